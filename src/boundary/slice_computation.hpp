@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "slice/complex.hpp"
+#include "slice/fraction.hpp"
+#include "slice/root_finder.hpp"
+#include "slice/slice_family.hpp"
+
+namespace corvane {
+
+class GraphicsDevice;
+class ProgressReporter;
+
+// The points of one pleating ray in tracing order; the cusp is not included.
+using PleatingRay = std::vector<Complex>;
+
+struct BoundaryPoint {
+    Fraction fraction;
+    Complex mu;
+    PleatingRay positiveRay;
+    PleatingRay negativeRay;
+};
+
+struct Viewport {
+    double left = 0.0;
+    double bottom = 0.0;
+    double right = 1.0;
+    double top = 1.0;
+};
+
+// The smallest and the largest distance from 2 over all image circles.
+struct ImageCircleResult {
+    double min = 1000.0;
+    double max = 0.0;
+};
+
+// Whether a result file was written, and if not, why.
+struct WriteStatus {
+    bool ok = true;
+    std::string error;
+};
+
+// The central object of a run: the cusps with their rays, and the operations
+// that compute and write them. The family, device and reporter are not owned.
+class SliceComputation {
+public:
+    explicit SliceComputation(const SliceFamily* family) : family(family) {}
+
+    // Boundary cusps along the Farey walk from start to end; startValue is
+    // the cusp of start and is stored unchanged.
+    void computeBoundary(const Fraction& start, const Fraction& end, Complex startValue);
+    void computePositiveRays();
+    void computeNegativeRays();
+
+    void computeViewport(double aspectRatio);
+
+    WriteStatus writeMathematica(const std::string& fileName) const;
+    WriteStatus writeText(const std::string& fileName) const;
+    WriteStatus writePostScript(const std::string& fileName) const;
+    WriteStatus traceDerivativeAnalysis(const std::string& fileName) const;
+    // An empty file name computes without writing a file.
+    ImageCircleResult imageCircleAnalysis(double epsilon, int steps, const std::string& fileName,
+                                          WriteStatus* status = nullptr) const;
+
+    std::vector<BoundaryPoint> points;
+    GraphicsDevice* device = nullptr;
+    ProgressReporter* progress = nullptr;
+    int rayCount = 0;
+    const SliceFamily* family;
+    Viewport viewport;
+    int qmax = 80;
+    int rayqmax = 10;
+    double lengthParameter = 0.0;
+    RootFinderSettings rootSettings;
+    double maxacc = 0.1;
+    double minacc = 0.1;
+    double initstep = 0.1;
+    bool pray = true;
+    bool nray = true;
+};
+
+}  // namespace corvane

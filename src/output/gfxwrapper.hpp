@@ -1,0 +1,112 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "output/output_file.hpp"
+
+namespace corvane {
+
+// Device-independent drawing in world coordinates. Devices are created and
+// destroyed through their concrete types.
+class GraphicsDevice {
+public:
+    virtual void setRegion(double xMin, double yMin, double xMax, double yMax);
+    virtual void setPageSize(double width, double height) = 0;
+    virtual void setFileName(const std::string& name) = 0;
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    virtual void clear() = 0;
+    virtual void setColor(double r, double g, double b) = 0;
+    virtual void dot(double x, double y) = 0;
+    virtual void line(double x0, double y0, double x1, double y1) = 0;
+    virtual void circle(double x, double y, double r) = 0;
+    virtual void filledCircle(double x, double y, double r) = 0;
+    virtual void moveTo(double x, double y) = 0;
+    virtual void lineTo(double x, double y) = 0;
+    virtual void stroke() = 0;
+    virtual void fill() = 0;
+
+    double xMin = 0.0;
+    double xMax = 0.0;
+    double yMin = 0.0;
+    double yMax = 0.0;
+
+protected:
+    GraphicsDevice() = default;
+    GraphicsDevice(const GraphicsDevice&) = default;
+    GraphicsDevice& operator=(const GraphicsDevice&) = default;
+    ~GraphicsDevice() = default;
+};
+
+// Accepts everything and draws nothing; the live device of a run.
+class NullDevice final : public GraphicsDevice {
+public:
+    void setPageSize(double, double) override {}
+    void setFileName(const std::string&) override {}
+    bool open() override { return true; }
+    void close() override {}
+    void clear() override {}
+    void setColor(double, double, double) override {}
+    void dot(double, double) override {}
+    void line(double, double, double, double) override {}
+    void circle(double, double, double) override {}
+    void filledCircle(double, double, double) override {}
+    void moveTo(double, double) override {}
+    void lineTo(double, double) override {}
+    void stroke() override {}
+    void fill() override {}
+};
+
+// A one-page PostScript file: a fixed prologue, one line per drawing
+// operation, and the trailer. World points map to inches with one uniform
+// scale, so shapes are never distorted.
+class PostScriptDevice final : public GraphicsDevice {
+public:
+    PostScriptDevice() = default;
+    // A file still open is abandoned: it is never put in place without its
+    // trailer.
+    ~PostScriptDevice() = default;
+    PostScriptDevice(const PostScriptDevice&) = delete;
+    PostScriptDevice& operator=(const PostScriptDevice&) = delete;
+
+    void setPageSize(double width, double height) override;
+    // The name is kept whole, however long, so that it is never cut and the
+    // picture written to some other file.
+    void setFileName(const std::string& name) override;
+    bool open() override;
+    void close() override;
+    void clear() override;
+    void setColor(double r, double g, double b) override;
+    void dot(double x, double y) override;
+    void line(double x0, double y0, double x1, double y1) override;
+    void circle(double x, double y, double r) override;
+    void filledCircle(double x, double y, double r) override;
+    void moveTo(double x, double y) override;
+    void lineTo(double x, double y) override;
+    void stroke() override;
+    void fill() override;
+
+    // Whether the file was written, closed and put in place without error,
+    // and if not, why.
+    bool completed() const { return completed_; }
+    const std::string& error() const { return out_.error(); }
+
+    double pageX(double x) const { return (x - xMin) * scale + xOffset; }
+    double pageY(double y) const { return (y - yMin) * scale + yOffset; }
+
+    std::string fileName;
+    double pageWidth = 0.0;
+    double pageHeight = 0.0;
+    double scale = 0.0;
+    double xOffset = 0.0;
+    double yOffset = 0.0;
+
+private:
+    void writeNumbers(std::initializer_list<double> values, const char* op);
+    OutputFile out_;
+    std::string line_;
+    bool completed_ = false;
+};
+
+}  // namespace corvane

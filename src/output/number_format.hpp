@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace corvane {
+
+// x as printf's %.{precision}g writes it, except that every NaN is written
+// "nan" whatever its sign bit. Infinities stay "inf" and "-inf".
+void appendGeneral(std::string& out, double x, int precision);
+std::string formatGeneral(double x, int precision);
+
+// What a standard stream writes for a double by default (six significant
+// digits), with the same NaN rule.
+inline std::string formatDefault(double x) { return formatGeneral(x, 6); }
+
+void appendInt(std::string& out, long long value);
+
+}  // namespace corvane

@@ -1,0 +1,160 @@
+#include "output/output_file.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Follows a chain of symbolic links to the path that is finally written.
+fs::path resolveLinks(fs::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+        const fs::path link = fs::read_symlink(path, ec);
+        if (ec) return path;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return path;
+}
+
+std::string temporaryCandidate(const fs::path& finalPath, unsigned attempt) {
+    static std::atomic<unsigned> serial{0};
+    const auto stamp = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    fs::path candidate = finalPath;
+    candidate += ".tmp-" + std::to_string(stamp % 1000000007ULL) + "-" +
+                 std::to_string(serial.fetch_add(1) + attempt);
+    return candidate.string();
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { abandon(); }
+
+void OutputFile::fail(const char* what, int errorNumber) {
+    if (!error_.empty()) return;
+    error_ = what;
+    if (errorNumber != 0) {
+        error_ += ": ";
+        error_ += std::strerror(errorNumber);
+    }
+}
+
+bool OutputFile::open(const std::string& target) {
+    abandon();
+    target_ = target;
+    error_.clear();
+    writeFailed_ = false;
+    writeErrno_ = 0;
+    temporaryPath_.clear();
+
+    const fs::path finalPath = resolveLinks(fs::path(target));
+    finalPath_ = finalPath.string();
+    std::error_code ec;
+    const fs::file_status status = fs::status(finalPath, ec);
+    const bool exists = fs::exists(status);
+
+    if (exists && !fs::is_regular_file(status)) {
+        errno = 0;
+        file_ = std::fopen(finalPath_.c_str(), "w");
+        if (file_ == nullptr) {
+            fail("cannot open the file for writing", errno);
+            return false;
+        }
+        return true;
+    }
+
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = temporaryCandidate(finalPath, attempt);
+        errno = 0;
+        file_ = std::fopen(candidate.c_str(), "wx");
+        if (file_ != nullptr) {
+            temporaryPath_ = candidate;
+            break;
+        }
+        if (errno != EEXIST) {
+            fail("cannot create the file", errno);
+            return false;
+        }
+    }
+    if (file_ == nullptr) {
+        fail("cannot create a temporary file beside it", EEXIST);
+        return false;
+    }
+    if (exists) {
+        // The replacement keeps the permissions of the file it replaces.
+        fs::permissions(temporaryPath_, status.permissions(), fs::perm_options::replace, ec);
+    }
+    return true;
+}
+
+void OutputFile::write(std::string_view text) {
+    if (file_ == nullptr || writeFailed_ || text.empty()) return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+        writeFailed_ = true;
+        writeErrno_ = errno;
+    }
+}
+
+void OutputFile::put(char c) { write(std::string_view(&c, 1)); }
+
+bool OutputFile::commit() {
+    if (file_ == nullptr) {
+        if (error_.empty()) fail("the file was not open", 0);
+        return false;
+    }
+    errno = 0;
+    const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    const int flushErrno = errno;
+    errno = 0;
+    const bool closed = std::fclose(file_) == 0;
+    const int closeErrno = errno;
+    file_ = nullptr;
+
+    if (writeFailed_) {
+        fail("writing failed", writeErrno_);
+    } else if (!flushed) {
+        fail("writing failed", flushErrno);
+    } else if (!closed) {
+        fail("closing failed", closeErrno);
+    }
+    if (!error_.empty()) {
+        if (!temporaryPath_.empty()) std::remove(temporaryPath_.c_str());
+        temporaryPath_.clear();
+        return false;
+    }
+    if (!temporaryPath_.empty()) {
+        std::error_code ec;
+        fs::rename(temporaryPath_, finalPath_, ec);
+        if (ec) {
+            error_ = "cannot put the file in place: " + ec.message();
+            std::remove(temporaryPath_.c_str());
+            temporaryPath_.clear();
+            return false;
+        }
+        temporaryPath_.clear();
+    }
+    return true;
+}
+
+void OutputFile::abandon() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temporaryPath_.empty()) {
+        std::remove(temporaryPath_.c_str());
+        temporaryPath_.clear();
+    }
+}
+
+}  // namespace corvane

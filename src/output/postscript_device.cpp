@@ -1,0 +1,119 @@
+#include "output/gfxwrapper.hpp"
+#include "output/number_format.hpp"
+
+namespace corvane {
+
+void GraphicsDevice::setRegion(double left, double bottom, double right, double top) {
+    xMin = left;
+    yMin = bottom;
+    xMax = right;
+    yMax = top;
+}
+
+void PostScriptDevice::setPageSize(double width, double height) {
+    pageWidth = width;
+    pageHeight = height;
+    xOffset = 0.2;
+    yOffset = 0.2;
+    const double sx = width / (xMax - xMin);
+    const double sy = height / (yMax - yMin);
+    scale = sx < sy ? sx : sy;
+}
+
+void PostScriptDevice::setFileName(const std::string& name) { fileName = name; }
+
+bool PostScriptDevice::open() {
+    if (out_.isOpen()) return false;
+    completed_ = false;
+    if (!out_.open(fileName)) return false;
+
+    std::string prologue;
+    prologue += "%!\n";
+    prologue += "% drawn by the gfxwrapper module of corvane\n";
+    prologue += "%%BoundingBox 14 14 ";
+    appendInt(prologue, static_cast<long long>((pageWidth + 0.2) * 72));
+    prologue += ' ';
+    appendInt(prologue, static_cast<long long>((pageHeight + 0.2) * 72));
+    prologue += '\n';
+    prologue += "/inch {72 mul} def\n";
+    prologue += "1 inch 1 inch scale\n";
+    prologue += "0.002 setlinewidth\n";
+    prologue += "1 setlinecap\n";
+    prologue += "/m {newpath moveto} def\n";
+    prologue += "/l {lineto} def\n";
+    prologue += "/s {stroke} def\n";
+    prologue += "/f {closepath fill} def\n";
+    prologue +=
+        "/d {newpath 1 index 1 index moveto lineto closepath gsave 0.004 setlinewidth stroke "
+        "grestore} def\n";
+    prologue += "/c {newpath 0 360 arc stroke} def\n";
+    prologue += "/fc {newpath 0 360 arc fill} def\n";
+    prologue += "/il {m l s} bind def\n";
+    prologue += "/rgb {setrgbcolor} def\n";
+    prologue += "\n";
+    out_.write(prologue);
+    return true;
+}
+
+void PostScriptDevice::close() {
+    if (!out_.isOpen()) return;
+    out_.write("\nshowpage\n");
+    completed_ = out_.commit();
+}
+
+void PostScriptDevice::writeNumbers(std::initializer_list<double> values, const char* op) {
+    if (!out_.isOpen()) return;
+    line_.clear();
+    bool first = true;
+    for (const double value : values) {
+        if (!first) line_ += ' ';
+        appendGeneral(line_, value, 6);
+        first = false;
+    }
+    line_ += op;
+    out_.write(line_);
+}
+
+void PostScriptDevice::clear() {
+    if (!out_.isOpen()) return;
+    out_.write("gsave\n");
+    setColor(1, 1, 1);
+    moveTo(xMin, yMin);
+    lineTo(xMax, yMin);
+    lineTo(xMax, yMax);
+    lineTo(xMin, yMax);
+    fill();
+    out_.write("grestore\n");
+}
+
+void PostScriptDevice::setColor(double r, double g, double b) {
+    writeNumbers({r, g, b}, " rgb\n");
+}
+
+void PostScriptDevice::dot(double x, double y) { writeNumbers({pageX(x), pageY(y)}, " d\n"); }
+
+void PostScriptDevice::line(double x0, double y0, double x1, double y1) {
+    writeNumbers({pageX(x0), pageY(y0), pageX(x1), pageY(y1)}, " il\n");
+}
+
+void PostScriptDevice::circle(double x, double y, double r) {
+    writeNumbers({pageX(x), pageY(y), r * scale}, " c\n");
+}
+
+void PostScriptDevice::filledCircle(double x, double y, double r) {
+    writeNumbers({pageX(x), pageY(y), r * scale}, " fc\n");
+}
+
+void PostScriptDevice::moveTo(double x, double y) { writeNumbers({pageX(x), pageY(y)}, " m\n"); }
+
+void PostScriptDevice::lineTo(double x, double y) { writeNumbers({pageX(x), pageY(y)}, " l\n"); }
+
+void PostScriptDevice::stroke() {
+    if (out_.isOpen()) out_.write("s\n");
+}
+
+void PostScriptDevice::fill() {
+    if (out_.isOpen()) out_.write("f\n");
+}
+
+}  // namespace corvane

@@ -59,3 +59,61 @@ TEST(RunDriver, CopiesTheSwitchesIntoTheComputation) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const defaultConsole =
+    "Computing boundary using the order 80 farey sequence\n"
+    "0% 10% 20% 30% 40% 50% 60% 70% 80% 90% finished.\n"
+    "Computing positive rays, order 10 sequence consisting of 31 rays\n"
+    "0% 10% 20% 30% 40% 50% 60% 70% 80% 90% finished.\n"
+    "Computing negative rays, order 10 sequence consisting of 31 rays\n"
+    "0% 10% 20% 30% 40% 50% 60% 70% 80% 90% finished.\n";
+
+TEST(RunDriverBinary, DefaultRun) {
+    ScratchDir dir;
+    const BinaryRun run = runBinary({}, dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, defaultConsole);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(RunDriver, DefaultRunInProcess) {
+    const InProcessRun run = runInProcess({});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, defaultConsole);
+    const auto& c = run.context->computation;
+    EXPECT_EQ(c.points.size(), 1966u);
+    EXPECT_EQ(c.rayCount, 31);
+    int rays = 0;
+    for (const auto& point : c.points) rays += !point.positiveRay.empty() + !point.negativeRay.empty();
+    EXPECT_EQ(rays, 62);
+}
+
+TEST(RunDriver, RaySwitches) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool positive, negative;
+    };
+    const Case cases[] = {
+        {{"-notpray", "-qmax", "10"}, false, true},
+        {{"-notnray", "-qmax", "10"}, true, false},
+        {{"-notpray", "-notnray", "-qmax", "10"}, false, false},
+    };
+    for (const Case& c : cases) {
+        const InProcessRun run = runInProcess(c.arguments);
+        EXPECT_EQ(run.status, 0);
+        bool anyPositive = false, anyNegative = false;
+        for (const auto& point : run.context->computation.points) {
+            anyPositive = anyPositive || !point.positiveRay.empty();
+            anyNegative = anyNegative || !point.negativeRay.empty();
+        }
+        EXPECT_EQ(anyPositive, c.positive);
+        EXPECT_EQ(anyNegative, c.negative);
+        EXPECT_EQ(run.out.find("positive rays") != std::string::npos, c.positive);
+        EXPECT_EQ(run.out.find("negative rays") != std::string::npos, c.negative);
+    }
+}
+
+}  // namespace

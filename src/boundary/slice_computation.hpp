@@ -79,6 +79,13 @@ public:
     double initstep = 0.1;
     bool pray = true;
     bool nray = true;
+
+private:
+    Complex solve(const FareyWordTrace& trace, Complex start) const;
+    void traceRays(bool positive);
 };
+
+// The progress total of a boundary walk from start to end in order qmax.
+int expectedBoundaryTotal(const Fraction& start, const Fraction& end, int qmax);
 
 }  // namespace corvane

@@ -33,8 +33,6 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
     Fraction start{0, 1};
     Fraction end{1, 1};
     Complex startValue = context.family.startValue();
-    (void)end;
-    (void)startValue;
 
     SliceComputation& computation = context.computation;
     computation.qmax = sw.qmax;
@@ -51,7 +49,10 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
     context.progress.out = &console;
     computation.progress = &context.progress;
     computation.viewport = rayTracingRegion;
-    (void)start;
+
+    computation.computeBoundary(start, end, startValue);
+    if (sw.pray) computation.computePositiveRays();
+    if (sw.nray) computation.computeNegativeRays();
     return 0;
 }
 

@@ -1,0 +1,68 @@
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "boundary/farey_sequence.hpp"
+#include "boundary/slice_computation.hpp"
+#include "driver/progress_reporter.hpp"
+#include "output/gfxwrapper.hpp"
+
+namespace corvane {
+
+namespace {
+
+// Truncation toward zero that stays defined for every double: values beyond
+// the int range clamp to its limits and NaN gives 0.
+int truncateToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+int expectedBoundaryTotal(const Fraction& start, const Fraction& end, int qmax) {
+    // About 3 n^2 / pi^2 terms per unit interval, evaluated left to right.
+    const double span = fractionValue(end) - fractionValue(start);
+    return truncateToInt(span * qmax * qmax * 3.0 * 0.10132118364233778);
+}
+
+void SliceComputation::computeBoundary(const Fraction& start, const Fraction& end,
+                                       Complex startValue) {
+    points.clear();
+    points.push_back(BoundaryPoint{start, startValue, {}, {}});
+    if (progress != nullptr) {
+        progress->title = "Computing boundary using the order " + std::to_string(qmax) +
+                          " farey sequence";
+        progress->total = expectedBoundaryTotal(start, end, qmax);
+        progress->set(0);
+    }
+    rayCount = 0;
+    device->setColor(0, 0, 0);
+
+    Complex previous = startValue;
+    FareyWalk walk(start, end, qmax);
+    Fraction fraction;
+    while (walk.next(fraction)) {
+        const Complex target{2.0 * std::cosh(fraction.q * lengthParameter * 0.5), 0.0};
+        const FareyWordTrace trace(fraction, target, family);
+        if (fraction.q <= rayqmax) ++rayCount;
+        const Complex cusp = solve(trace, previous);
+        device->line(previous.re, previous.im, cusp.re, cusp.im);
+        points.push_back(BoundaryPoint{fraction, cusp, {}, {}});
+        if (progress != nullptr) progress->set(progress->current + 1);
+        previous = cusp;
+    }
+    if (progress != nullptr) progress->finish();
+}
+
+Complex SliceComputation::solve(const FareyWordTrace& trace, Complex start) const {
+    return findRoot(trace, start, rootSettings);
+}
+
+}  // namespace corvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "slice/fraction.hpp"
+
+namespace corvane {
+
+// The term after cur, given the consecutive terms prev and cur of the Farey
+// sequence of order n. No checking: other pairs still give a fraction by the
+// same formula. The arithmetic is 64-bit, so no int fractions overflow it.
+Fraction fareyNext(const Fraction& prev, const Fraction& cur, int n);
+
+// The smallest j/i with 1 <= i <= n and 0 <= j <= i strictly between x and
+// 1/1, in its first (reduced) form; 1/1 when there is none. One candidate per
+// denominator.
+Fraction fareySuccessor(const Fraction& x, int n);
+
+// The same result by trying every j/i; the readable reference for the above.
+Fraction fareySuccessorExhaustive(const Fraction& x, int n);
+
+// The terms of the order-n sequence after start, up to the first one that is
+// not below end (yielded) or up to the last one below 1/1. The start itself
+// is never yielded.
+class FareyWalk {
+public:
+    FareyWalk(const Fraction& start, const Fraction& end, int order);
+
+    // Writes the next term and returns true, or returns false at the end.
+    bool next(Fraction& term);
+
+private:
+    Fraction prev_;
+    Fraction cur_;
+    Fraction end_;
+    int order_;
+    bool done_;
+};
+
+}  // namespace corvane

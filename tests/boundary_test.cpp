@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "boundary/slice_computation.hpp"
+#include "computation_fixture.hpp"
+#include "slice/farey_word_trace.hpp"
+
+using namespace corvane;
+
+namespace {
+
+// Counts the live drawing calls of a computation.
+class RecordingDevice final : public GraphicsDevice {
+public:
+    void setPageSize(double, double) override {}
+    void setFileName(const std::string&) override {}
+    bool open() override { return true; }
+    void close() override {}
+    void clear() override {}
+    void setColor(double r, double g, double b) override { colors.push_back({r, g, b}); }
+    void dot(double, double) override {}
+    void line(double, double, double, double) override { ++lines; }
+    void circle(double, double, double) override {}
+    void filledCircle(double, double, double) override {}
+    void moveTo(double, double) override {}
+    void lineTo(double, double) override {}
+    void stroke() override {}
+    void fill() override {}
+    std::vector<std::vector<double>> colors;
+    int lines = 0;
+};
+
+std::string text(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
+
+// The default boundary, computed once for the checks that only read it.
+const SliceComputation& defaultBoundary() {
+    static ComputationFixture fixture;
+    static bool computed = false;
+    if (!computed) {
+        fixture.computation.computeBoundary({0, 1}, {1, 1}, fixture.family.startValue());
+        computed = true;
+    }
+    return fixture.computation;
+}
+
+TEST(Boundary, DefaultRunRecords) {
+    const SliceComputation& c = defaultBoundary();
+    ASSERT_EQ(c.points.size(), 1966u);
+    EXPECT_EQ(text(c.points[0].fraction), "0/1");
+    EXPECT_TRUE(sameBits(c.points[0].mu, {0, 2}));
+    EXPECT_EQ(text(c.points[1].fraction), "1/80");
+    EXPECT_EQ(text(c.points.back().fraction), "79/80");
+    EXPECT_EQ(c.rayCount, 31);
+    int halves = 0;
+    for (const BoundaryPoint& point : c.points) {
+        EXPECT_TRUE(point.positiveRay.empty() && point.negativeRay.empty());
+        if (point.fraction.p == 1 && point.fraction.q == 2) {
+            ++halves;
+            EXPECT_NEAR(point.mu.re, 1.0, 1e-12);
+            EXPECT_NEAR(point.mu.im, std::sqrt(3.0), 1e-12);
+        }
+    }
+    EXPECT_EQ(halves, 1);
+}
+
+TEST(Boundary, EveryCuspHasTraceTwo) {
+    const SliceComputation& c = defaultBoundary();
+    for (const BoundaryPoint& point : c.points) {
+        const FareyWordTrace trace(point.fraction, {2, 0}, c.family);
+        EXPECT_LE(abs(trace.evaluate(point.mu)), 1e-9) << text(point.fraction);
+    }
+}
+
+TEST(Boundary, IsSymmetricUnderReflection) {
+    // mu -> 2 - conj(mu) maps the cusp of p/q to that of (q-p)/q.
+    const SliceComputation& c = defaultBoundary();
+    std::vector<std::vector<Complex>> cusp(21, std::vector<Complex>(21, {NAN, NAN}));
+    for (const BoundaryPoint& point : c.points) {
+        if (point.fraction.q <= 20) cusp[point.fraction.q][point.fraction.p] = point.mu;
+    }
+    int pairs = 0;
+    for (int q = 2; q <= 20; ++q) {
+        for (int p = 1; p < q; ++p) {
+            if (std::gcd(p, q) != 1) continue;
+            const Complex a = cusp[q][p], b = cusp[q][q - p];
+            EXPECT_NEAR(a.re + b.re, 2.0, 1e-9) << p << "/" << q;
+            EXPECT_NEAR(a.im, b.im, 1e-9) << p << "/" << q;
+            ++pairs;
+        }
+    }
+    EXPECT_EQ(pairs, 127);  // the fractions strictly between 0 and 1 with q <= 20
+}
+
+TEST(Boundary, ProgressAndDevice) {
+    ComputationFixture f;
+    RecordingDevice device;
+    f.computation.device = &device;
+    f.computation.qmax = 5;
+    f.computation.computeBoundary({0, 1}, {1, 1}, {0, 2});
+    EXPECT_EQ(f.console.str(), "Computing boundary using the order 5 farey sequence\n"
+                               "0% 10% 20% 30% 40% 50% 60% 70% 80% 90% finished.\n");
+    EXPECT_EQ(f.reporter.total, 7);  // 25 * 3 / pi^2 = 7.6
+    EXPECT_EQ(f.reporter.current, 9);
+    EXPECT_EQ(device.colors, (std::vector<std::vector<double>>{{0, 0, 0}}));
+    EXPECT_EQ(device.lines, 9);
+}
+
+TEST(Boundary, ProgressTotal) {
+    EXPECT_EQ(expectedBoundaryTotal({0, 1}, {1, 1}, 80), 1945);
+    EXPECT_EQ(expectedBoundaryTotal({1, 2}, {1, 2}, 80), 0);
+    EXPECT_EQ(expectedBoundaryTotal({1, 2}, {1, 3}, 80), -324);
+    EXPECT_EQ(expectedBoundaryTotal({0, 1}, {1, 1}, 100000), 2147483647);
+    EXPECT_EQ(expectedBoundaryTotal({0, 1}, {1, 0}, 80), 2147483647);
+    EXPECT_EQ(expectedBoundaryTotal({0, 1}, {-1, 0}, 80), -2147483647 - 1);
+    EXPECT_EQ(expectedBoundaryTotal({0, 1}, {0, 0}, 80), 0);  // NaN
+}
+
+TEST(Boundary, ShortWalks) {
+    struct Case {
+        Fraction start, end;
+        int qmax;
+        std::vector<std::string> fractions;
+        int rayCount;
+    };
+    const Case cases[] = {
+        {{1, 3}, {1, 2}, 5, {"1/3", "2/5", "1/2"}, 2},
+        {{1, 2}, {1, 2}, 80, {"1/2"}, 0},
+        {{1, 2}, {1, 3}, 80, {"1/2"}, 0},
+        {{0, 1}, {1, 1}, 0, {"0/1"}, 0},
+        {{0, 1}, {1, 1}, 3, {"0/1", "1/3", "1/2", "2/3"}, 3},
+    };
+    for (const Case& c : cases) {
+        ComputationFixture f;
+        f.computation.qmax = c.qmax;
+        f.computation.computeBoundary(c.start, c.end, {0.5, 1.5});
+        std::vector<std::string> fractions;
+        for (const auto& point : f.computation.points) fractions.push_back(text(point.fraction));
+        EXPECT_EQ(fractions, c.fractions) << text(c.start) << " " << text(c.end);
+        EXPECT_EQ(f.computation.rayCount, c.rayCount);
+        EXPECT_TRUE(sameBits(f.computation.points[0].mu, {0.5, 1.5}));
+    }
+}
+
+TEST(Boundary, SecondCallReplacesEverything) {
+    ComputationFixture f;
+    f.computation.qmax = 4;
+    f.computation.computeBoundary({0, 1}, {1, 1}, {0, 2});
+    f.computation.computePositiveRays();
+    ASSERT_FALSE(f.computation.points[2].positiveRay.empty());
+    f.computation.computeBoundary({0, 1}, {1, 1}, {0, 2});
+    EXPECT_EQ(f.computation.points.size(), 6u);
+    for (const auto& point : f.computation.points) EXPECT_TRUE(point.positiveRay.empty());
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <sstream>
+
+#include "boundary/slice_computation.hpp"
+#include "driver/progress_reporter.hpp"
+#include "output/gfxwrapper.hpp"
+#include "slice/slice_family.hpp"
+
+// A computation set up as a run sets it up, with its own family, live device
+// and reporter writing into a string.
+struct ComputationFixture {
+    ComputationFixture() : computation(&family) {
+        computation.device = &device;
+        reporter.out = &console;
+        computation.progress = &reporter;
+        computation.viewport = corvane::Viewport{0.0, 1.0, 2.0, 3.0};
+    }
+    corvane::MaskitFamily family;
+    corvane::NullDevice device;
+    corvane::ProgressReporter reporter;
+    std::ostringstream console;
+    corvane::SliceComputation computation;
+};

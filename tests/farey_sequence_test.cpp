@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "boundary/farey_sequence.hpp"
+
+using namespace corvane;
+
+namespace {
+
+std::string text(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
+
+std::vector<std::string> walk(Fraction start, Fraction end, int order) {
+    std::vector<std::string> terms;
+    FareyWalk farey(start, end, order);
+    Fraction term;
+    while (farey.next(term)) terms.push_back(text(term));
+    return terms;
+}
+
+using Terms = std::vector<std::string>;
+
+TEST(FareyWalk, YieldsTheTermsBetweenStartAndEnd) {
+    struct Case {
+        Fraction start, end;
+        int order;
+        Terms expected;
+    };
+    const Case cases[] = {
+        {{0, 1}, {1, 1}, 3, {"1/3", "1/2", "2/3"}},
+        {{1, 3}, {1, 2}, 5, {"2/5", "1/2"}},
+        {{4, 11}, {1, 1}, 5, {"2/5", "2/4", "2/3", "4/5"}},
+        // An end that is not a term: the first term beyond it is the last.
+        {{0, 1}, {2, 7}, 4, {"1/4", "1/3"}},
+        {{1, 2}, {1, 2}, 5, {}},
+        {{1, 2}, {1, 3}, 5, {}},
+        {{1, 1}, {2, 1}, 5, {}},
+        {{3, 2}, {2, 1}, 5, {}},
+        {{0, 1}, {1, 1}, 0, {}},
+        {{0, 1}, {1, 1}, 1, {}},
+        {{0, 1}, {1, 1}, 2, {"1/2"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(walk(c.start, c.end, c.order), c.expected)
+            << text(c.start) << " to " << text(c.end) << " in order " << c.order;
+    }
+}
+
+TEST(FareyWalk, OrderEighty) {
+    const Terms terms = walk({0, 1}, {1, 1}, 80);
+    ASSERT_EQ(terms.size(), 1965u);
+    EXPECT_EQ(terms[0], "1/80");
+    EXPECT_EQ(terms[1], "1/79");
+    EXPECT_EQ(terms.back(), "79/80");
+}
+
+TEST(FareyWalk, LargeOrdersDoNotOverflow) {
+    // Cross products of denominators near 10^5 leave 32 bits.
+    FareyWalk farey({0, 1}, {1, 1}, 100000);
+    Fraction first{}, second{};
+    ASSERT_TRUE(farey.next(first));
+    ASSERT_TRUE(farey.next(second));
+    EXPECT_EQ(text(first), "1/100000");
+    EXPECT_EQ(text(second), "1/99999");
+    FareyWalk nearOne({99997, 99998}, {1, 1}, 100000);
+    Fraction term{};
+    ASSERT_TRUE(nearOne.next(term));
+    EXPECT_EQ(text(term), "99998/99999");
+    ASSERT_TRUE(nearOne.next(term));
+    EXPECT_EQ(text(term), "99999/100000");
+    EXPECT_FALSE(nearOne.next(term));
+}
+
+TEST(FareyNext, Recurrence) {
+    EXPECT_EQ(text(fareyNext({1, 2}, {2, 3}, 3)), "1/1");
+    EXPECT_EQ(text(fareyNext({0, 1}, {1, 80}, 80)), "1/79");
+    EXPECT_EQ(text(fareyNext({46339, 46340}, {46340, 46341}, 46341)), "1/1");
+}
+
+TEST(FareySuccessor, Cases) {
+    struct Case {
+        Fraction x;
+        int order;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{0, 1}, 80, "1/80"}, {{1, 2}, 4, "2/3"},  {{-1, 2}, 5, "0/1"}, {{1, 3}, 0, "1/1"},
+        {{-5, 1}, 0, "1/1"},  {{1, 1}, 9, "1/1"},  {{7, 3}, 9, "1/1"},  {{2, 4}, 6, "3/5"},
+        {{0, 1}, 1, "1/1"},   {{4, 11}, 5, "2/5"}, {{1, 3}, 6, "2/5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text(fareySuccessor(c.x, c.order)), c.expected) << text(c.x) << " " << c.order;
+        EXPECT_EQ(text(fareySuccessorExhaustive(c.x, c.order)), c.expected) << text(c.x);
+    }
+}
+
+TEST(FareySuccessor, OneCandidatePerDenominatorMatchesTheExhaustiveSearch) {
+    // Non-reduced, negative, above 1, zero and negative denominators, order 0.
+    int compared = 0;
+    for (int order = -1; order <= 40; ++order) {
+        for (int q = -3; q <= 40; ++q) {
+            for (int p = -2 * (q < 0 ? -q : q) - 2; p <= 2 * (q < 0 ? -q : q) + 2; ++p) {
+                const Fraction x{p, q};
+                const Fraction fast = fareySuccessor(x, order);
+                const Fraction exhaustive = fareySuccessorExhaustive(x, order);
+                ASSERT_TRUE(fast.p == exhaustive.p && fast.q == exhaustive.q)
+                    << text(x) << " in order " << order << ": " << text(fast) << " vs "
+                    << text(exhaustive);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 50000);
+}
+
+TEST(FareySuccessor, ExtremeValuesStayExact) {
+    EXPECT_EQ(text(fareySuccessor({INT_MAX - 1, INT_MAX}, 3)), "1/1");
+    EXPECT_EQ(text(fareySuccessor({INT_MIN, 1}, 3)), "0/1");
+    EXPECT_EQ(text(fareySuccessor({1, INT_MAX}, 3)), "1/3");
+}
+
+}  // namespace

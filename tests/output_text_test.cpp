@@ -54,8 +54,9 @@ TEST(WriteText, ThreeRayPointsEachWay) {
     computation.points[1].positiveRay = {{1, 2}, {1, 2.5}, {1, 3}};
     computation.points[1].negativeRay = {{1, 1}, {1, 0.5}, {1, 0.25}};
     EXPECT_EQ(writtenText(computation),
-              boundaryBlock + positiveHeader + "1 rays in total\nnewray 4 1 2\n1 1.5\n1 2\n1 2.5\n1 3\n" +
-                  negativeHeader + "1 rays in total\nnewray 3 1 2\n1 1\n1 0.5\n1 0.25\nend\n");
+              boundaryBlock + positiveHeader +
+                  "1 rays in total\nnewray 4 1 2\n1 1.5\n1 2\n1 2.5\n1 3\n" + negativeHeader +
+                  "1 rays in total\nnewray 3 1 2\n1 1\n1 0.5\n1 0.25\nend\n");
 }
 
 TEST(WriteText, BothFlagsOffLeaveOnlyTheBoundary) {

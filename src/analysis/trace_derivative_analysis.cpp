@@ -1,0 +1,42 @@
+#include "boundary/slice_computation.hpp"
+#include "output/mathematica_format.hpp"
+#include "output/number_format.hpp"
+#include "output/output_file.hpp"
+#include "slice/farey_word_trace.hpp"
+#include "slice/root_finder.hpp"
+
+namespace corvane {
+
+// The derivative of each cusp's word trace at the cusp, as the Mathematica
+// list tracederivatives of {p/q, derivative} pairs.
+WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileName) const {
+    OutputFile out;
+    if (!out.open(fileName)) return {false, out.error()};
+
+    out.write("tracederivatives = {\n");
+    std::string line;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const BoundaryPoint& point = points[i];
+        // Target 0, so that the function is the trace itself.
+        const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
+        const Complex derivative =
+            estimateDerivative(trace, point.mu, rootSettings.differenceStep);
+        line.clear();
+        line += '{';
+        appendInt(line, point.fraction.p);
+        line += '/';
+        appendInt(line, point.fraction.q);
+        line += ',';
+        appendMathematicaComplex(line, derivative);
+        line += '}';
+        if (i + 1 < points.size()) line += ',';
+        line += '\n';
+        out.write(line);
+    }
+    out.write("};\n");
+
+    if (!out.commit()) return {false, out.error()};
+    return {};
+}
+
+}  // namespace corvane

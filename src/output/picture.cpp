@@ -1,0 +1,62 @@
+#include "boundary/slice_computation.hpp"
+#include "output/gfxwrapper.hpp"
+
+namespace corvane {
+
+namespace {
+
+// A ray starts at its cusp, so the polyline begins there.
+void drawRay(PostScriptDevice& device, const BoundaryPoint& point, const PleatingRay& ray) {
+    device.moveTo(point.mu.re, point.mu.im);
+    for (const Complex& z : ray) device.lineTo(z.re, z.im);
+    device.stroke();
+}
+
+WriteStatus failure(const PostScriptDevice& device) {
+    WriteStatus status{false, device.error()};
+    if (status.error.empty()) status.error = "the picture could not be written";
+    return status;
+}
+
+}  // namespace
+
+// Negative rays first, positive rays over them, the boundary last in black
+// over both, on an upright 7 x 11 inch page showing the viewport.
+WriteStatus SliceComputation::writePostScript(const std::string& fileName) const {
+    PostScriptDevice device;
+    device.setRegion(viewport.left, viewport.bottom, viewport.right, viewport.top);
+    device.setPageSize(7.0, 11.0);
+    device.setFileName(fileName);
+    if (!device.open()) return failure(device);
+
+    if (nray) {
+        for (const BoundaryPoint& point : points) {
+            if (point.negativeRay.empty()) continue;
+            device.setColor(fractionValue(point.fraction), 1.0, 0.0);
+            drawRay(device, point, point.negativeRay);
+        }
+    }
+    if (pray) {
+        for (const BoundaryPoint& point : points) {
+            if (point.positiveRay.empty()) continue;
+            device.setColor(1.0, 0.0, fractionValue(point.fraction));
+            drawRay(device, point, point.positiveRay);
+        }
+    }
+
+    // The boundary is an open polyline whose first lineTo repeats its start.
+    // Without any cusp there is no path to draw.
+    device.setColor(0.0, 0.0, 0.0);
+    if (!points.empty()) {
+        const Complex first = points.front().mu;
+        device.moveTo(first.re, first.im);
+        for (const BoundaryPoint& point : points) device.lineTo(point.mu.re, point.mu.im);
+        device.stroke();
+    }
+
+    device.close();
+    if (!device.completed()) return failure(device);
+    return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "output_test_support.hpp"
+
+using namespace corvane;
+
+namespace {
+
+// Reads back a number as the Mathematica files write it.
+double parseMathematicaReal(std::string text) {
+    const std::size_t power = text.find("*10^");
+    if (power != std::string::npos) text.replace(power, 4, "e");
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    EXPECT_EQ(*end, '\0') << "not a number: " << text;
+    return value;
+}
+
+Complex parseMathematicaComplex(const std::string& text) {
+    const std::size_t separator = text.find("+I*");
+    EXPECT_NE(separator, std::string::npos) << text;
+    return {parseMathematicaReal(text.substr(0, separator)),
+            parseMathematicaReal(text.substr(separator + 3))};
+}
+
+// The cusps of 0/1 and 1/2 of the Maskit slice: 2i, and 1 + sqrt(3) i where
+// the trace of W_{1/2}, -mu^2 + 2 mu - 2, equals 2.
+SliceComputation twoCusps() {
+    SliceComputation computation(&maskitFamily());
+    computation.points = {
+        {{0, 1}, {0, 2}, {}, {}},
+        {{1, 2}, {1, std::sqrt(3.0)}, {}, {}},
+    };
+    return computation;
+}
+
+std::string traceDerivativeFile(const SliceComputation& computation) {
+    ScratchDirectory scratch;
+    const std::string name = scratch.file("tda.m");
+    const WriteStatus status = computation.traceDerivativeAnalysis(name);
+    EXPECT_TRUE(status.ok) << status.error;
+    return readFile(name);
+}
+
+TEST(TraceDerivativeAnalysis, DerivativesAtTheCusps) {
+    const std::vector<std::string> lines = splitLines(traceDerivativeFile(twoCusps()));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "tracederivatives = {");
+    EXPECT_EQ(lines[3], "};");
+
+    // The trace of W_{0/1} is -i mu, whose derivative is -i.
+    ASSERT_EQ(lines[1].rfind("{0/1,", 0), 0u) << lines[1];
+    ASSERT_EQ(lines[1].substr(lines[1].size() - 2), "},");
+    const Complex d01 = parseMathematicaComplex(lines[1].substr(5, lines[1].size() - 7));
+    EXPECT_NEAR(d01.re, 0.0, 1e-6);
+    EXPECT_NEAR(d01.im, -1.0, 1e-6);
+    EXPECT_NE(lines[1].find("+I*-"), std::string::npos);
+
+    // That of W_{1/2} is -mu^2 + 2 mu - 2, with derivative -2 mu + 2, which is
+    // -2 sqrt(3) i at its cusp. The last line has no comma.
+    ASSERT_EQ(lines[2].rfind("{1/2,", 0), 0u) << lines[2];
+    ASSERT_EQ(lines[2].back(), '}');
+    const Complex d12 = parseMathematicaComplex(lines[2].substr(5, lines[2].size() - 6));
+    EXPECT_NEAR(d12.re, 0.0, 1e-6);
+    EXPECT_NEAR(d12.im, -2.0 * std::sqrt(3.0), 1e-6);
+}
+
+TEST(TraceDerivativeAnalysis, EmptyBoundaryGivesHeadAndTail) {
+    SliceComputation computation(&maskitFamily());
+    EXPECT_EQ(traceDerivativeFile(computation), "tracederivatives = {\n};\n");
+}
+
+TEST(TraceDerivativeAnalysis, SameFileOnEveryRun) {
+    const SliceComputation computation = twoCusps();
+    EXPECT_EQ(traceDerivativeFile(computation), traceDerivativeFile(computation));
+}
+
+TEST(ImageCircleAnalysis, CircleOfTheFirstCuspHasRadiusEpsilon) {
+    // -i mu is linear with derivative of modulus 1, so the image circle about 2
+    // has radius epsilon up to rounding. The derivative is a difference
+    // quotient with step 1e-8 of values near 2, which keeps about eight of
+    // the sixteen digits: rounding here means a relative 1e-7.
+    SliceComputation computation = twoCusps();
+    computation.points.resize(1);
+    const int steps = 80;
+    const double tolerance = 1e-7;
+    for (const double epsilon : {1.0, 0.25}) {
+        ScratchDirectory scratch;
+        const std::string name = scratch.file("ica.m");
+        WriteStatus status;
+        const ImageCircleResult result =
+            computation.imageCircleAnalysis(epsilon, steps, name, &status);
+        ASSERT_TRUE(status.ok) << status.error;
+        EXPECT_NEAR(result.min, epsilon, tolerance * epsilon);
+        EXPECT_NEAR(result.max, epsilon, tolerance * epsilon);
+        EXPECT_LE(result.min, result.max);
+
+        const std::vector<std::string> lines = splitLines(readFile(name));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(steps) + 4);
+        EXPECT_EQ(lines[0], "imagecircles = {");
+        EXPECT_EQ(lines[1], "{0/1, {");
+        EXPECT_EQ(lines[steps + 2], "}}");
+        EXPECT_EQ(lines[steps + 3], "};");
+        for (int k = 0; k < steps; ++k) {
+            std::string sample = lines[2 + k];
+            if (k < steps - 1) {
+                ASSERT_EQ(sample.back(), ',') << sample;
+                sample.pop_back();
+            }
+            const Complex w = parseMathematicaComplex(sample);
+            EXPECT_NEAR(std::hypot(w.re - 2.0, w.im), epsilon, tolerance * epsilon) << k;
+        }
+        // Sample 0 lies straight right of the cusp, at 2i + epsilon, whose
+        // trace is 2 - epsilon i.
+        const Complex first = parseMathematicaComplex(lines[2].substr(0, lines[2].size() - 1));
+        EXPECT_NEAR(first.re, 2.0, 1e-15);
+        EXPECT_NEAR(first.im, -epsilon, tolerance * epsilon);
+    }
+}
+
+TEST(ImageCircleAnalysis, NoSamplesLeaveTheStartingValues) {
+    struct Case {
+        std::vector<BoundaryPoint> points;
+        int steps;
+        const char* file;
+    };
+    const std::vector<BoundaryPoint> two = twoCusps().points;
+    const Case cases[] = {
+        {two, 0, "imagecircles = {\n{0/1, {\n}},\n{1/2, {\n}}\n};\n"},
+        {two, -3, "imagecircles = {\n{0/1, {\n}},\n{1/2, {\n}}\n};\n"},
+        {{}, 80, "imagecircles = {\n};\n"},
+    };
+    for (const Case& c : cases) {
+        SliceComputation computation(&maskitFamily());
+        computation.points = c.points;
+        ScratchDirectory scratch;
+        const std::string name = scratch.file("ica.m");
+        const ImageCircleResult result = computation.imageCircleAnalysis(1.0, c.steps, name);
+        EXPECT_EQ(result.min, 1000.0) << c.steps;
+        EXPECT_EQ(result.max, 0.0) << c.steps;
+        EXPECT_EQ(readFile(name), c.file) << c.steps;
+    }
+}
+
+TEST(ImageCircleAnalysis, SavingDoesNotChangeTheResult) {
+    const SliceComputation computation = twoCusps();
+    ScratchDirectory scratch;
+    WriteStatus status;
+    const ImageCircleResult saved =
+        computation.imageCircleAnalysis(0.5, 16, scratch.file("ica.m"), &status);
+    ASSERT_TRUE(status.ok) << status.error;
+
+    // Without a name nothing is written, not even in the working directory.
+    ScratchDirectory workingDirectory;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(workingDirectory.path());
+    status = WriteStatus{false, "not set"};
+    const ImageCircleResult unsaved = computation.imageCircleAnalysis(0.5, 16, "", &status);
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(status.ok);
+    EXPECT_TRUE(workingDirectory.empty());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(saved.min), std::bit_cast<std::uint64_t>(unsaved.min));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(saved.max), std::bit_cast<std::uint64_t>(unsaved.max));
+    // The trace of W_{1/2} is not linear, so its circle is not round.
+    EXPECT_LT(saved.min, saved.max);
+}
+
+TEST(ImageCircleAnalysis, NotANumberReplacesMinAndNeverBecomesMax) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    SliceComputation computation = twoCusps();
+    computation.points[1].mu = {nan, nan};
+    const ImageCircleResult nanLast = computation.imageCircleAnalysis(1.0, 8, "");
+    EXPECT_TRUE(std::isnan(nanLast.min));
+    EXPECT_NEAR(nanLast.max, 1.0, 1e-7);
+
+    // After a NaN any distance replaces min again.
+    std::swap(computation.points[0], computation.points[1]);
+    const ImageCircleResult nanFirst = computation.imageCircleAnalysis(1.0, 8, "");
+    EXPECT_NEAR(nanFirst.min, 1.0, 1e-7);
+    EXPECT_NEAR(nanFirst.max, 1.0, 1e-7);
+}
+
+TEST(ImageCircleAnalysis, FileThatCannotBeOpenedStopsAtOnce) {
+    const SliceComputation computation = twoCusps();
+    ScratchDirectory scratch;
+    const std::string name = scratch.file("missing/ica.m");
+    WriteStatus status;
+    const ImageCircleResult result = computation.imageCircleAnalysis(1.0, 80, name, &status);
+    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status.error.empty());
+    EXPECT_EQ(result.min, 1000.0);
+    EXPECT_EQ(result.max, 0.0);
+    // Without a status to fill the result is the same.
+    const ImageCircleResult quiet = computation.imageCircleAnalysis(1.0, 80, name);
+    EXPECT_EQ(quiet.min, 1000.0);
+    EXPECT_EQ(quiet.max, 0.0);
+}
+
+}  // namespace

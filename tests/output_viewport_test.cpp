@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "output_test_support.hpp"
+
+using namespace corvane;
+
+namespace {
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+Viewport fitted(const std::vector<Complex>& cusps, double aspectRatio) {
+    SliceComputation computation(&maskitFamily());
+    for (const Complex& mu : cusps) computation.points.push_back({{0, 1}, mu, {}, {}});
+    // The ray-tracing region the run driver leaves there must be overwritten.
+    computation.viewport = {0, 1, 2, 3};
+    computation.computeViewport(aspectRatio);
+    return computation.viewport;
+}
+
+struct Case {
+    const char* what;
+    std::vector<Complex> cusps;
+    double aspectRatio;
+    Viewport expected;
+};
+
+TEST(ComputeViewport, Cases) {
+    const Case cases[] = {
+        {"ratio equal to a", {{0, 0}, {2, 1}}, 2.0, {0, 0, 2, 1}},
+        {"ratio equal to the default a", {{0, 0}, {1.41421, 1}}, 1.41421, {0, 0, 1.41421, 1}},
+        {"ratio 2a doubles the height", {{0, 0}, {4, 1}}, 2.0, {0, -0.5, 4, 1.5}},
+        {"too narrow widens about the centre", {{0, 0}, {1, 1}}, 2.0, {-0.5, 0, 1.5, 1}},
+        {"the first point is not an extreme", {{1, 1}, {0, 3}, {2, 2}}, 1.0, {0, 1, 2, 3}},
+        {"flat box", {{0, 1}, {4, 1}}, 2.0, {0, 0, 4, 2}},
+        {"thin box", {{1, 0}, {1, 2}}, 2.0, {-1, 0, 3, 2}},
+        {"single point", {{1, 2}}, 2.0, {0, 1.5, 2, 2.5}},
+        {"one point several times", {{1, 2}, {1, 2}, {1, 2}}, 2.0, {0, 1.5, 2, 2.5}},
+        {"NaN parts neither start nor widen the box",
+         {{nan, 1}, {0, nan}, {4, 2}, {-nan, 0}, {nan, nan}}, 2.0, {0, 0, 4, 2}},
+        {"infinite parts neither start nor widen the box",
+         {{inf, 0}, {0, 0}, {2, -inf}, {-inf, 1}, {2, 1}}, 2.0, {0, 0, 2, 1}},
+        {"no finite part at all is taken as the point 0", {{nan, inf}, {-nan, nan}}, 2.0,
+         {-1, -0.5, 1, 0.5}},
+        {"a finite real part without any finite imaginary part", {{1, nan}, {3, inf}}, 2.0,
+         {1, -0.5, 3, 0.5}},
+        {"empty boundary is taken as the point 0", {}, 2.0, {-1, -0.5, 1, 0.5}},
+    };
+    for (const Case& c : cases) {
+        const Viewport v = fitted(c.cusps, c.aspectRatio);
+        EXPECT_EQ(v.left, c.expected.left) << c.what;
+        EXPECT_EQ(v.bottom, c.expected.bottom) << c.what;
+        EXPECT_EQ(v.right, c.expected.right) << c.what;
+        EXPECT_EQ(v.top, c.expected.top) << c.what;
+    }
+}
+
+// An ordinary box, every figure the product of the fit's own formulas in
+// their order.
+TEST(ComputeViewport, OrdinaryBoxesKeepTheirArithmetic) {
+    const double a = 1.41421;
+    {
+        const double left = 0.1, right = 1.7, bottom = 1.3, top = 2.9;  // too narrow
+        const Viewport v = fitted({{left, bottom}, {right, top}, {0.9, 2.0}}, a);
+        const double w = right - left, h = top - bottom, ratio = w / h;
+        const double cx = (left + right) * 0.5, hw = (w * 0.5) * (a / ratio);
+        EXPECT_EQ(v.left, cx - hw);
+        EXPECT_EQ(v.right, cx + hw);
+        EXPECT_EQ(v.bottom, bottom);
+        EXPECT_EQ(v.top, top);
+        EXPECT_NEAR((v.right - v.left) / (v.top - v.bottom), a, 1e-12);
+    }
+    {
+        const double left = -0.3, right = 2.2, bottom = 1.1, top = 1.6;  // wide enough
+        const Viewport v = fitted({{0.5, top}, {left, 1.2}, {right, bottom}}, a);
+        const double w = right - left, h = top - bottom, ratio = w / h;
+        const double cy = (bottom + top) * 0.5, hh = (h * 0.5) * (ratio / a);
+        EXPECT_EQ(v.left, left);
+        EXPECT_EQ(v.right, right);
+        EXPECT_EQ(v.bottom, cy - hh);
+        EXPECT_EQ(v.top, cy + hh);
+        EXPECT_NEAR((v.right - v.left) / (v.top - v.bottom), a, 1e-12);
+    }
+}
+
+TEST(ComputeViewport, RayPointsDoNotCount) {
+    SliceComputation computation(&maskitFamily());
+    computation.points = {{{0, 1}, {0, 0}, {{10, 10}}, {{-10, -10}}}, {{1, 2}, {2, 1}, {}, {}}};
+    computation.computeViewport(2.0);
+    EXPECT_EQ(computation.viewport.left, 0);
+    EXPECT_EQ(computation.viewport.bottom, 0);
+    EXPECT_EQ(computation.viewport.right, 2);
+    EXPECT_EQ(computation.viewport.top, 1);
+}
+
+}  // namespace

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Follows a chain of symbolic links to the path that is finally written.
+// Follows a chain of symbolic links to the path that is finally written,
+// also where the last link dangles.
 fs::path resolveLinks(fs::path path) {
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
@@ -23,6 +24,31 @@ fs::path resolveLinks(fs::path path) {
         path = link.is_absolute() ? link : path.parent_path() / link;
     }
     return path;
+}
+
+bool isDescriptorPath(const fs::path& path) {
+    const std::string text = path.lexically_normal().string();
+    if (text.rfind("/dev/fd/", 0) == 0 || text == "/dev/stdout" || text == "/dev/stderr" ||
+        text == "/dev/stdin") {
+        return true;
+    }
+    if (text.rfind("/proc/", 0) != 0) return false;
+    const std::size_t fd = text.find("/fd/", 6);
+    return fd != std::string::npos && text.find('/', 6) == fd;
+}
+
+// /dev/stdout and its kin name a file this process already has open: writing
+// there must continue that stream, never replace the file behind it.
+bool namesAnOpenDescriptor(fs::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        if (isDescriptorPath(path)) return true;
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return false;
+        const fs::path link = fs::read_symlink(path, ec);
+        if (ec) return false;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return false;
 }
 
 std::string temporaryCandidate(const fs::path& finalPath, unsigned attempt) {
@@ -56,21 +82,25 @@ bool OutputFile::open(const std::string& target) {
     writeErrno_ = 0;
     temporaryPath_.clear();
 
-    const fs::path finalPath = resolveLinks(fs::path(target));
-    finalPath_ = finalPath.string();
     std::error_code ec;
-    const fs::file_status status = fs::status(finalPath, ec);
+    const fs::file_status status = fs::status(target, ec);
     const bool exists = fs::exists(status);
 
-    if (exists && !fs::is_regular_file(status)) {
+    if (namesAnOpenDescriptor(target) || (exists && !fs::is_regular_file(status))) {
+        // Appending: a descriptor that leads to a regular file (standard output
+        // sent to a file) must keep what was written there before.
         errno = 0;
-        file_ = std::fopen(finalPath_.c_str(), "w");
+        file_ = std::fopen(target.c_str(), "a");
         if (file_ == nullptr) {
             fail("cannot open the file for writing", errno);
             return false;
         }
         return true;
     }
+
+    fs::path finalPath = exists ? fs::canonical(target, ec) : resolveLinks(fs::path(target));
+    if (ec) finalPath = resolveLinks(fs::path(target));
+    finalPath_ = finalPath.string();
 
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = temporaryCandidate(finalPath, attempt);

@@ -1,0 +1,90 @@
+#include "driver/zoom_request.hpp"
+
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace corvane {
+
+namespace {
+
+// As the stream extraction of an int: blanks, a sign, digits up to the first
+// other character; no digits or a value beyond the int range fail.
+bool readLeadingInt(const std::string& text, int& value) {
+    std::istringstream in(text);
+    return static_cast<bool>(in >> value);
+}
+
+void skipLine(std::istream& in) { in.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
+
+}  // namespace
+
+bool ZoomRequest::parseArgument(const std::string& text, std::ostream& console) {
+    const auto npos = std::string::npos;
+    const std::size_t colon = text.find(':');
+    const std::size_t slash1 = colon == npos ? npos : text.find('/', colon);
+    const std::size_t comma = text.find(',');
+    const std::size_t slash2 = comma == npos ? npos : text.find('/', comma);
+    const bool ordered = colon != npos && slash1 != npos && comma != npos && slash2 != npos &&
+                         colon < slash1 && slash1 < comma && comma < slash2;
+    int p1 = 0, q1 = 0, p2 = 0, q2 = 0;
+    if (!ordered || !readLeadingInt(text.substr(colon + 1, slash1 - colon - 1), p1) ||
+        !readLeadingInt(text.substr(slash1 + 1, comma - slash1 - 1), q1) ||
+        !readLeadingInt(text.substr(comma + 1, slash2 - comma - 1), p2) ||
+        !readLeadingInt(text.substr(slash2 + 1), q2)) {
+        console << "Error in argument to -zoom" << std::endl;
+        return false;
+    }
+    dataFile = text.substr(0, colon);
+    start = Fraction{p1, q1};
+    end = Fraction{p2, q2};
+
+    // The word traces, the rays and the analyses all evaluate the start
+    // record, and the trace walk never ends for such a fraction.
+    if (p1 < 0 || q1 < 1) {
+        console << "p1/q1 must have p1 >= 0 and q1 >= 1." << std::endl;
+        return false;
+    }
+    if (std::int64_t{p1} * q2 - std::int64_t{p2} * q1 >= 0) {
+        console << "p1/q1 must be smaller than p2/q2." << std::endl;
+    }
+    return true;
+}
+
+bool ZoomRequest::readDataFile(std::ostream& console) {
+    std::ifstream in(dataFile);
+    if (!in.is_open()) {
+        console << "Failed to load zoom file." << std::endl;
+        return false;
+    }
+    bool startFound = false;
+    bool endFound = false;
+    if (start.p == 0 && start.q == 1) {
+        startCusp = Complex{0.0, 2.0};
+        startFound = true;
+    }
+    if (end.p == 1 && end.q == 1) endFound = true;
+
+    // Viewport header, viewport values, boundary header: not read.
+    for (int line = 0; line < 3; ++line) skipLine(in);
+    int count = 0;
+    if (!(in >> count)) count = 0;
+    skipLine(in);
+    for (int record = 0; record < count && !in.eof(); ++record) {
+        double x = 0.0, y = 0.0;
+        int p = 0, q = 0;
+        if (!(in >> x >> y >> p >> q)) break;
+        skipLine(in);
+        if (p == start.p && q == start.q) {
+            startCusp = Complex{x, y};
+            startFound = true;
+        }
+        if (p == end.p && q == end.q) endFound = true;
+    }
+    if (startFound && endFound) return true;
+    console << "Could not find those fractions in that datafile." << std::endl;
+    return false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "driver/zoom_request.hpp"
+#include "run_binary.hpp"
+
+using corvane::ZoomRequest;
+
+namespace {
+
+TEST(ZoomRequest, ParseArgument) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* console;
+        const char* file;
+        int p1, q1, p2, q2;
+    };
+    const char* const bad = "Error in argument to -zoom\n";
+    const char* const reversed = "p1/q1 must be smaller than p2/q2.\n";
+    const char* const negative = "p1/q1 must have p1 >= 0 and q1 >= 1.\n";
+    const Case cases[] = {
+        {"out.txt:1/3,1/2", true, "", "out.txt", 1, 3, 1, 2},
+        {"a:1/3,1/2", true, "", "a", 1, 3, 1, 2},
+        {":1/3,1/2", true, "", "", 1, 3, 1, 2},
+        {"out.txt:1/3,1/2x", true, "", "out.txt", 1, 3, 1, 2},
+        {"out.txt: 1/ +3, 2/5", true, "", "out.txt", 1, 3, 2, 5},
+        {"d/e.txt:1/3,1/2", true, "", "d/e.txt", 1, 3, 1, 2},
+        {"out.txt:1/2,1/3", true, reversed, "out.txt", 1, 2, 1, 3},
+        {"out.txt:1/2,2/4", true, reversed, "out.txt", 1, 2, 2, 4},
+        {"out.txt 1/3,1/2", false, bad, "", 0, 1, 0, 1},
+        {"dir,x/out.txt:1/3,1/2", false, bad, "", 0, 1, 0, 1},
+        {"out.txt:1/3,/2", false, bad, "", 0, 1, 0, 1},
+        {"out.txt:/3,1/2", false, bad, "", 0, 1, 0, 1},
+        {"out.txt:1/3,1/", false, bad, "", 0, 1, 0, 1},
+        {"out.txt:1/3;1/2", false, bad, "", 0, 1, 0, 1},
+        {"out.txt:1,3/1/2", false, bad, "", 0, 1, 0, 1},
+        {"out.txt:1/99999999999,1/2", false, bad, "", 0, 1, 0, 1},
+        {"out.txt:-1/2,1/2", false, negative, "out.txt", -1, 2, 1, 2},
+        {"out.txt:1/0,1/2", false, negative, "out.txt", 1, 0, 1, 2},
+        {"out.txt:1/-2,1/2", false, negative, "out.txt", 1, -2, 1, 2},
+        // Cross products beyond 32 bits still order the fractions correctly.
+        {"f:2147483646/2147483647,2147483647/2147483647", true, "", "f", 2147483646, 2147483647,
+         2147483647, 2147483647},
+        {"f:2147483647/2147483647,2147483646/2147483647", true, reversed, "f", 2147483647,
+         2147483647, 2147483646, 2147483647},
+    };
+    for (const Case& c : cases) {
+        ZoomRequest zoom;
+        std::ostringstream console;
+        EXPECT_EQ(zoom.parseArgument(c.text, console), c.ok) << c.text;
+        EXPECT_EQ(console.str(), c.console) << c.text;
+        if (console.str() == bad) continue;
+        EXPECT_EQ(zoom.dataFile, c.file) << c.text;
+        EXPECT_EQ(zoom.start.p, c.p1) << c.text;
+        EXPECT_EQ(zoom.start.q, c.q1) << c.text;
+        EXPECT_EQ(zoom.end.p, c.p2) << c.text;
+        EXPECT_EQ(zoom.end.q, c.q2) << c.text;
+    }
+}
+
+const char* const header =
+    "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n";
+
+struct ReadResult {
+    bool ok;
+    std::string console;
+    corvane::Complex cusp;
+};
+
+ReadResult readWith(const std::string& contents, const std::string& argument) {
+    ScratchDir dir;
+    std::ofstream(dir / "data.txt") << contents;
+    ZoomRequest zoom;
+    std::ostringstream console;
+    EXPECT_TRUE(zoom.parseArgument((dir / "data.txt").string() + argument, console));
+    const bool ok = zoom.readDataFile(console);
+    return {ok, console.str(), zoom.startCusp};
+}
+
+TEST(ZoomRequest, ReadDataFile) {
+    const char* const notFound = "Could not find those fractions in that datafile.\n";
+    const std::string records = std::string(header) +
+                                "4 points in total\n"
+                                "0 2 0 1\n"
+                                "0.5 1.25 1 3 trailing words\n"
+                                "1 1.7320508 1 2\n"
+                                "0.75 1.5 1 3\n"
+                                "9 9 2 3\n";
+    struct Case {
+        std::string contents, argument;
+        bool ok;
+        const char* console;
+        double re, im;
+    };
+    const Case cases[] = {
+        // A later record of the same fraction overrides the earlier one.
+        {records, ":1/3,1/2", true, "", 0.75, 1.5},
+        {records, ":0/1,1/1", true, "", 0, 2},
+        {"", ":0/1,1/1", true, "", 0, 2},
+        {records, ":1/2,1/1", true, "", 1, 1.7320508},
+        {records, ":2/4,1/2", false,
+         "p1/q1 must be smaller than p2/q2.\nCould not find those fractions in that datafile.\n", 0, 0},
+        // The fifth record lies beyond the count and is not searched.
+        {records, ":1/3,2/3", false, notFound, 0, 0},
+        {std::string(header) + "nan points in total\n0.5 1.5 1 3\n", ":1/3,1/1", false, notFound,
+         0, 0},
+        {std::string(header) + "9999999999 points in total\n0.5 1.5 1 3\n", ":1/3,1/1", false,
+         notFound, 0, 0},
+        // A record holding nan ends the reading.
+        {std::string(header) + "3 points\n0.5 1.5 1 3\nnan 1 1 2\n1 2 2 3\n", ":1/3,2/3", false,
+         notFound, 0.5, 1.5},
+        {std::string(header) + "2 points\n0.5 1.5 1 3\n1 2 2 3", ":1/3,2/3", true, "", 0.5, 1.5},
+    };
+    for (const Case& c : cases) {
+        const ReadResult result = readWith(c.contents, c.argument);
+        EXPECT_EQ(result.ok, c.ok) << c.argument;
+        EXPECT_EQ(result.console, c.console) << c.argument;
+        if (c.ok) {
+            EXPECT_EQ(result.cusp.re, c.re) << c.argument;
+            EXPECT_EQ(result.cusp.im, c.im) << c.argument;
+        }
+    }
+}
+
+TEST(ZoomRequest, MissingFile) {
+    for (const char* argument : {"/nonexistent/out.txt:0/1,1/1", ":0/1,1/1"}) {
+        ZoomRequest zoom;
+        std::ostringstream console;
+        ASSERT_TRUE(zoom.parseArgument(argument, console));
+        EXPECT_FALSE(zoom.readDataFile(console));
+        EXPECT_EQ(console.str(), "Failed to load zoom file.\n");
+    }
+}
+
+}  // namespace

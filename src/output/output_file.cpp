@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace corvane {
@@ -13,15 +14,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where a symbolic link points, or nothing when the path is not a link.
+std::optional<fs::path> linkTarget(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return std::nullopt;
+    const fs::path link = fs::read_symlink(path, ec);
+    if (ec) return std::nullopt;
+    return link.is_absolute() ? link : path.parent_path() / link;
+}
+
+constexpr int maxLinkHops = 40;
+
 // Follows a chain of symbolic links to the path that is finally written,
 // also where the last link dangles.
 fs::path resolveLinks(fs::path path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-        const fs::path link = fs::read_symlink(path, ec);
-        if (ec) return path;
-        path = link.is_absolute() ? link : path.parent_path() / link;
+    for (int hops = 0; hops < maxLinkHops; ++hops) {
+        const auto next = linkTarget(path);
+        if (!next) break;
+        path = *next;
     }
     return path;
 }
@@ -40,13 +50,11 @@ bool isDescriptorPath(const fs::path& path) {
 // /dev/stdout and its kin name a file this process already has open: writing
 // there must continue that stream, never replace the file behind it.
 bool namesAnOpenDescriptor(fs::path path) {
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0; hops < maxLinkHops; ++hops) {
         if (isDescriptorPath(path)) return true;
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec))) return false;
-        const fs::path link = fs::read_symlink(path, ec);
-        if (ec) return false;
-        path = link.is_absolute() ? link : path.parent_path() / link;
+        const auto next = linkTarget(path);
+        if (!next) return false;
+        path = *next;
     }
     return false;
 }

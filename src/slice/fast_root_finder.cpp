@@ -1,0 +1,89 @@
+#include "slice/fast_root_finder.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace corvane {
+
+namespace {
+
+bool hasNaN(Complex z) { return std::isnan(z.re) || std::isnan(z.im); }
+
+// findRoot's stop test: a NaN modulus is never greater than a tolerance.
+bool withinTolerance(Complex fz, Complex z, Complex zPrev, const RootFinderSettings& settings) {
+    return !(abs(fz) > settings.valueTolerance) && !(abs(z - zPrev) > settings.stepTolerance);
+}
+
+// The iterates of the solve in progress, z_0 = start first. One buffer per
+// thread, cleared for each solve and never shrunk, so solving allocates only
+// when a solve runs longer than every earlier one on the thread (once, for the
+// default cap of 100 steps).
+std::vector<Complex>& iterateHistory() {
+    thread_local std::vector<Complex> history;
+    return history;
+}
+
+}  // namespace
+
+NewtonLanes newtonPoints(Complex z, double h) {
+    // z -/+ ih goes through the full complex operations, which decide the
+    // sign of a zero real part.
+    const Complex ih = I * h;
+    return {z, Complex{z.re - h, z.im}, Complex{z.re + h, z.im}, z - ih, z + ih};
+}
+
+Complex derivativeFromLanes(const NewtonLanes& values, double h) {
+    const Complex ih = I * h;
+    const Complex realDiff = values[2] - values[1];
+    const Complex a{realDiff.re / h, realDiff.im / h};
+    const Complex b = (values[4] - values[3]) / ih;
+    return (a + b) * 0.25;
+}
+
+Complex estimateDerivativeFast(const FareyWordTrace& f, Complex z, double h) {
+    return derivativeFromLanes(f.evaluateFastBatch(newtonPoints(z, h)), h);
+}
+
+Complex findRootFast(const FareyWordTrace& f, Complex start, const RootFinderSettings& settings) {
+    // With no step allowed the plain loop returns the start whatever f says.
+    if (settings.maxIterations <= 0) return start;
+    const double h = settings.differenceStep;
+    std::vector<Complex>& history = iterateHistory();
+    history.clear();
+
+    Complex z = start;
+    Complex zPrev = start;
+    // The difference points are evaluated before the stop test that may make
+    // them unnecessary; the returned value does not depend on them.
+    NewtonLanes values = f.evaluateFastBatch(newtonPoints(z, h));
+    for (int count = 0;;) {
+        const Complex fz = values[0];
+        if (withinTolerance(fz, z, zPrev, settings)) return z;
+
+        // The next iterate depends on this one alone, so a repeat z_count =
+        // z_i makes the loop periodic from i on with period count - i. Every
+        // later stop test repeats a failed one (this one was made, and failed,
+        // because its step length differs from that at z_i), so the plain loop
+        // runs to the cap and returns z_{i + (maxIterations - i) mod period}.
+        // NaN never counts as a repeat.
+        if (!hasNaN(z)) {
+            for (int i = 0; i < count; ++i) {
+                if (sameBits(history[static_cast<std::size_t>(i)], z)) {
+                    const int period = count - i;
+                    return history[static_cast<std::size_t>(i + (settings.maxIterations - i) % period)];
+                }
+            }
+        }
+        history.push_back(z);
+
+        ++count;
+        zPrev = z;
+        z = z - fz / derivativeFromLanes(values, h);
+        // The plain loop ends here on its cap with this z, whatever f(z) is.
+        if (count >= settings.maxIterations) return z;
+        values = f.evaluateFastBatch(newtonPoints(z, h));
+    }
+}
+
+}  // namespace corvane

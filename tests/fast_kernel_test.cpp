@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "slice/fast_root_finder.hpp"
+#include "slice/farey_word_trace.hpp"
+#include "slice/root_finder.hpp"
+#include "slice/slice_family.hpp"
+#include "slice/stern_brocot_path.hpp"
+
+using namespace corvane;
+
+namespace {
+
+const MaskitFamily maskit;
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// The fast result must have the plain result's bits; a NaN part only has to be
+// NaN as well, since NaN payloads carry no meaning here.
+bool samePart(double fast, double plain) {
+    if (std::isnan(plain)) return std::isnan(fast);
+    return std::bit_cast<std::uint64_t>(fast) == std::bit_cast<std::uint64_t>(plain);
+}
+
+::testing::AssertionResult sameResult(Complex fast, Complex plain) {
+    if (samePart(fast.re, plain.re) && samePart(fast.im, plain.im)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "fast (" << fast.re << ", " << fast.im << ") against plain (" << plain.re << ", "
+           << plain.im << ")";
+}
+
+// Every fraction p/q in [0, 1] in lowest terms with q <= order.
+std::vector<Fraction> fareyFractions(int order) {
+    std::vector<Fraction> fractions;
+    for (int q = 1; q <= order; ++q) {
+        for (int p = 0; p <= q; ++p) {
+            if (std::gcd(p, q) == 1) fractions.push_back({p, q});
+        }
+    }
+    return fractions;
+}
+
+// Not in lowest terms, above 1, or with a large denominator but a short path.
+const Fraction unusualFractions[] = {
+    {2, 4}, {0, 7}, {7, 7}, {3, 3}, {6, 9}, {10, 4}, {4, 2}, {3, 1}, {5, 3}, {200, 7},
+    {1000, 999}, {377, 1000}, {754, 2000}, {1, 1000}, {999, 1000}, {1134903170, 1836311903},
+    {1836311903, 1134903170}, {0, 0}, {-3, -3}, {0, -5}};
+
+// Points near the boundary, values whose traces overflow to infinity (and then
+// to NaN), infinite and NaN parts, signed zeros and tiny parts.
+std::vector<Complex> parameterValues() {
+    std::vector<Complex> values;
+    for (int i = 0; i <= 8; ++i) {
+        for (int j = 0; j <= 4; ++j) values.push_back({0.25 * i, 1.0 + 0.3 * j});
+    }
+    const Complex special[] = {
+        {0.3217, 1.9441}, {1.0, 1.7320508075688772}, {1e3, 1e3}, {-40.0, 7.5}, {1e10, -3.0},
+        {1e200, 1e200}, {inf, 1.0}, {-inf, 2.0}, {0.5, inf}, {NAN, 1.5}, {0.5, NAN},
+        {NAN, NAN}, {0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0}, {-0.0, 2.0},
+        {0.0, -2.0}, {2.0, -0.0}, {1e-300, 1e-300}, {-5e-324, 4e-320}};
+    values.insert(values.end(), std::begin(special), std::end(special));
+    return values;
+}
+
+// The turns of the cross-multiplying walk from 1/1 to p/q, true for right.
+std::vector<bool> turnsOfTheWalk(const Fraction& f) {
+    const std::int64_t p = f.p, q = f.q;
+    std::int64_t lNum = 0, lDen = 1, rNum = 1, rDen = 0, mNum = 1, mDen = 1;
+    std::vector<bool> turns;
+    do {
+        const bool right = p * mDen - q * mNum >= 0;
+        turns.push_back(right);
+        if (right) {
+            lNum = mNum, lDen = mDen;
+        } else {
+            rNum = mNum, rDen = mDen;
+        }
+        mNum = lNum + rNum, mDen = lDen + rDen;
+    } while (p * mDen != q * mNum);
+    return turns;
+}
+
+std::vector<bool> turnsOfThePath(const SternBrocotPath& path) {
+    std::vector<bool> turns;
+    for (int i = 0; i < path.runCount(); ++i) turns.insert(turns.end(), path.run(i), i % 2 == 0);
+    return turns;
+}
+
+TEST(SternBrocotPath, TurnsAreThoseOfTheCrossMultiplyingWalk) {
+    std::vector<Fraction> fractions = fareyFractions(200);
+    fractions.insert(fractions.end(), std::begin(unusualFractions), std::end(unusualFractions));
+    for (const Fraction& f : fractions) {
+        const SternBrocotPath path(f);
+        if (f.p == 0) {
+            EXPECT_EQ(path.kind(), SternBrocotPath::Kind::base01) << f.p << "/" << f.q;
+        } else if (f.p == f.q) {
+            EXPECT_EQ(path.kind(), SternBrocotPath::Kind::base11) << f.p << "/" << f.q;
+        } else {
+            ASSERT_EQ(path.kind(), SternBrocotPath::Kind::walk) << f.p << "/" << f.q;
+            const std::vector<bool> expected = turnsOfTheWalk(f);
+            EXPECT_EQ(turnsOfThePath(path), expected) << f.p << "/" << f.q;
+            EXPECT_EQ(path.depth(), static_cast<std::int64_t>(expected.size()));
+        }
+    }
+}
+
+TEST(SternBrocotPath, KnownPaths) {
+    struct Case {
+        Fraction fraction;
+        std::vector<int> runs;
+    };
+    const Case cases[] = {
+        {{1, 2}, {0, 1}},     {{2, 5}, {0, 2, 1}}, {{1, 80}, {0, 79}}, {{79, 80}, {0, 1, 78}},
+        {{3, 1}, {2}},        {{2, 1}, {1}},       {{6, 4}, {1, 1}},   {{5, 8}, {0, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const SternBrocotPath path(c.fraction);
+        std::vector<int> runs;
+        for (int i = 0; i < path.runCount(); ++i) runs.push_back(path.run(i));
+        EXPECT_EQ(runs, c.runs) << c.fraction.p << "/" << c.fraction.q;
+    }
+    EXPECT_EQ(SternBrocotPath({1, 80}).depth(), 79);
+}
+
+TEST(SternBrocotPath, LongestContinuedFractionFits) {
+    // Consecutive Fibonacci numbers have the most partial quotients of any
+    // pair of ints: 1134903170/1836311903 = [0; 1, 1, ..., 1, 2] with 44 ones.
+    const SternBrocotPath below({1134903170, 1836311903});
+    ASSERT_EQ(below.kind(), SternBrocotPath::Kind::walk);
+    EXPECT_EQ(below.runCount(), 45);
+    EXPECT_EQ(below.depth(), 44);
+    EXPECT_LE(below.runCount(), SternBrocotPath::maxRuns);
+}
+
+TEST(SternBrocotPath, FractionsOutsideTheRangeAreUnusable) {
+    const Fraction outside[] = {{1, 0}, {-1, 3}, {1, -2}, {-2, -3}, {5, 0},
+                                {std::numeric_limits<int>::min(), 1},
+                                {1, std::numeric_limits<int>::min()}};
+    for (const Fraction& f : outside) {
+        EXPECT_EQ(SternBrocotPath(f).kind(), SternBrocotPath::Kind::unusable) << f.p << "/" << f.q;
+        const FareyWordTrace word(f, {2, 0}, &maskit);
+        const Complex value = word.evaluateFast({0.5, 1.5});
+        EXPECT_TRUE(std::isnan(value.re) && std::isnan(value.im));
+    }
+    // 0/q and q/q are answered before the range is looked at, as by the plain walk.
+    EXPECT_EQ(SternBrocotPath({0, -5}).kind(), SternBrocotPath::Kind::base01);
+    EXPECT_EQ(SternBrocotPath({-3, -3}).kind(), SternBrocotPath::Kind::base11);
+}
+
+// Checks evaluateFast and the batch against evaluate at every parameter value;
+// the batch lanes mix all kinds of values so that lanes cannot leak.
+void expectFastTraceMatches(const Fraction& f, Complex target, const std::vector<Complex>& mus) {
+    const FareyWordTrace word(f, target, &maskit);
+    for (std::size_t first = 0; first < mus.size(); first += newtonLanes) {
+        NewtonLanes batch;
+        for (int k = 0; k < newtonLanes; ++k) batch[k] = mus[(first + 7 * k) % mus.size()];
+        const NewtonLanes values = word.evaluateFastBatch(batch);
+        for (int k = 0; k < newtonLanes; ++k) {
+            const Complex plain = word.evaluate(batch[k]);
+            ASSERT_TRUE(sameResult(values[k], plain))
+                << f.p << "/" << f.q << " lane " << k << " at (" << batch[k].re << ", " << batch[k].im << ")";
+            ASSERT_TRUE(sameResult(word.evaluateFast(batch[k]), plain))
+                << f.p << "/" << f.q << " at (" << batch[k].re << ", " << batch[k].im << ")";
+        }
+    }
+}
+
+TEST(FastTrace, MatchesThePlainWalkOnTheOrder200Walk) {
+    const std::vector<Complex> mus = parameterValues();
+    for (const Fraction& f : fareyFractions(200)) expectFastTraceMatches(f, {2, 0}, mus);
+}
+
+TEST(FastTrace, MatchesThePlainWalkOffTheWalk) {
+    const std::vector<Complex> mus = parameterValues();
+    for (const Fraction& f : unusualFractions) {
+        for (const Complex target : {Complex{2, 0}, Complex{0, 0}, Complex{-0.0, -0.0}, Complex{1.5, -0.25}}) {
+            expectFastTraceMatches(f, target, mus);
+        }
+    }
+}
+
+// Wraps the Maskit family, counts the word evaluations (each calls trace01
+// exactly once) and can record the points evaluated.
+class CountingFamily final : public SliceFamily {
+public:
+    Complex trace01(Complex mu) const override {
+        ++calls;
+        if (recording) seen.push_back(mu);
+        return maskit.trace01(mu);
+    }
+    Complex trace10(Complex mu) const override { return maskit.trace10(mu); }
+    Complex trace11(Complex mu) const override { return maskit.trace11(mu); }
+    Complex startValue() const override { return maskit.startValue(); }
+    mutable int calls = 0;
+    bool recording = false;
+    mutable std::vector<Complex> seen;
+};
+
+TEST(FastTrace, BaseTracesAreEvaluatedOncePerPoint) {
+    CountingFamily counting;
+    const FareyWordTrace word({3, 8}, {2, 0}, &counting);
+    word.evaluateFast({0.5, 1.5});
+    EXPECT_EQ(counting.calls, 1);
+    counting.calls = 0;
+    word.evaluateFastBatch(newtonPoints({0.5, 1.5}, 1e-8));
+    EXPECT_EQ(counting.calls, newtonLanes);
+}
+
+TEST(FastDerivative, MatchesEstimateDerivative) {
+    const std::vector<Complex> mus = parameterValues();
+    const Fraction fractions[] = {{0, 1}, {1, 1}, {1, 2}, {2, 5}, {1, 80}, {37, 80}, {377, 1000}};
+    for (const Fraction& f : fractions) {
+        const FareyWordTrace word(f, {2, 0}, &maskit);
+        for (const Complex z : mus) {
+            for (const double h : {1e-8, 0.25, -1e-8, 0.0}) {
+                EXPECT_TRUE(sameResult(estimateDerivativeFast(word, z, h), estimateDerivative(word, z, h)))
+                    << f.p << "/" << f.q << " at (" << z.re << ", " << z.im << ") h " << h;
+            }
+        }
+    }
+}
+
+TEST(FastDerivative, DifferencePointsAreThoseOfEstimateDerivative) {
+    CountingFamily recording;
+    recording.recording = true;
+    const FareyWordTrace word({1, 3}, {2, 0}, &recording);
+    const Complex z{-0.0, 1.5};
+    estimateDerivative(word, z, 0.25);
+    const NewtonLanes points = newtonPoints(z, 0.25);
+    ASSERT_EQ(recording.seen.size(), 4u);
+    EXPECT_TRUE(sameBits(points[0], z));
+    for (int k = 1; k < newtonLanes; ++k) EXPECT_TRUE(sameBits(points[k], recording.seen[k - 1]));
+}
+
+const RootFinderSettings defaults{1e-13, 1e-07, 1e-08, 100};
+
+// How a plain solve ended, read from the points it evaluated: z_0 first, then
+// per Newton step four difference points and the new iterate.
+struct PlainSolve {
+    Complex result;
+    std::vector<Complex> iterates;
+    int steps = 0;
+};
+
+PlainSolve solvePlain(const Fraction& f, Complex target, Complex start, const RootFinderSettings& s) {
+    CountingFamily recording;
+    recording.recording = true;
+    const FareyWordTrace word(f, target, &recording);
+    PlainSolve solve;
+    solve.result = findRoot(word, start, s);
+    for (std::size_t i = 0; i < recording.seen.size(); i += 5) solve.iterates.push_back(recording.seen[i]);
+    solve.steps = static_cast<int>(solve.iterates.size()) - 1;
+    return solve;
+}
+
+// The first iterate index j that repeats an earlier non-NaN iterate and after
+// which the plain loop went on (so its stop test failed), or -1.
+int firstRepeat(const PlainSolve& solve) {
+    for (int j = 1; j < solve.steps; ++j) {
+        const Complex z = solve.iterates[static_cast<std::size_t>(j)];
+        if (std::isnan(z.re) || std::isnan(z.im)) continue;
+        for (int i = 0; i < j; ++i) {
+            if (sameBits(solve.iterates[static_cast<std::size_t>(i)], z)) return j;
+        }
+    }
+    return -1;
+}
+
+struct Outcomes {
+    int byTolerance = 0, byNaN = 0, byCapWithoutRepeat = 0, byCycle = 0;
+};
+
+// Compares one solve, and checks from the work done that the cycle was
+// skipped exactly when the plain iterates repeat: the fast solve evaluates
+// five points at each iterate that is tested, so it evaluates 5 (k + 1) points
+// when it stops at z_k (by the tolerance or by a repeat) and 5 cap points when
+// it runs to the cap, where z_cap itself needs no evaluation.
+void compareSolve(const Fraction& f, Complex target, Complex start, const RootFinderSettings& s,
+                  Outcomes& outcomes) {
+    const PlainSolve plain = solvePlain(f, target, start, s);
+    CountingFamily counting;
+    const FareyWordTrace word(f, target, &counting);
+    const Complex fast = findRootFast(word, start, s);
+    ASSERT_TRUE(sameResult(fast, plain.result))
+        << f.p << "/" << f.q << " target (" << target.re << ", " << target.im << ") start (" << start.re
+        << ", " << start.im << ") cap " << s.maxIterations << " h " << s.differenceStep;
+
+    const int cap = std::max(s.maxIterations, 0);
+    const int repeat = firstRepeat(plain);
+    const bool byTolerance = plain.steps < cap;
+    // A loop that repeats an iterate never stops by the tolerance.
+    if (byTolerance) {
+        EXPECT_EQ(repeat, -1);
+    }
+    const int expectedCalls = 5 * (byTolerance ? plain.steps + 1 : repeat >= 0 ? repeat + 1 : cap);
+    EXPECT_EQ(counting.calls, expectedCalls)
+        << f.p << "/" << f.q << " start (" << start.re << ", " << start.im << ") cap " << cap;
+    const bool skipSaves = !byTolerance && repeat >= 0 && repeat + 1 < cap;
+
+    if (std::isnan(plain.result.re) || std::isnan(plain.result.im)) {
+        ++outcomes.byNaN;
+    } else if (byTolerance) {
+        ++outcomes.byTolerance;
+    } else if (skipSaves) {
+        ++outcomes.byCycle;
+    } else {
+        ++outcomes.byCapWithoutRepeat;
+    }
+}
+
+TEST(FastRootFinder, MatchesThePlainRootFinder) {
+    const Fraction fractions[] = {{0, 1}, {1, 2}, {1, 3}, {2, 5}, {3, 7}, {1, 10}, {7, 10}, {13, 31},
+                                  {1, 80}, {37, 80}, {79, 80}, {2, 4}, {3, 2}};
+    const Complex targets[] = {{2, 0}, {2.5, 0}, {1.2, 0}, {2, 0.3}};
+    const Complex starts[] = {{0, 2},     {0.5, 2},  {1.0, 1.7320508075688772}, {0.3, 1.9},
+                              {1.9, 1.1}, {-0.0, 0}, {0, -0.0},                 {1e200, 1e200},
+                              {inf, 2},   {NAN, 1},  {1, NAN}};
+    const int caps[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 37, 100, 101, -1};
+    Outcomes outcomes;
+    for (const Fraction& f : fractions) {
+        for (const Complex target : targets) {
+            for (const Complex start : starts) {
+                for (const int cap : caps) {
+                    RootFinderSettings s = defaults;
+                    s.maxIterations = cap;
+                    compareSolve(f, target, start, s, outcomes);
+                }
+            }
+        }
+    }
+    EXPECT_GT(outcomes.byTolerance, 0);
+    EXPECT_GT(outcomes.byNaN, 0);
+    EXPECT_GT(outcomes.byCapWithoutRepeat, 0);
+    EXPECT_GT(outcomes.byCycle, 0);
+}
+
+TEST(FastRootFinder, MatchesAlongTheBoundaryWalk) {
+    // Each cusp from the cusp before it, along the Farey sequence of order 90
+    // by the next-term recurrence: most of these solves end in a cycle of
+    // floating-point values.
+    const int order = 90;
+    Outcomes outcomes;
+    Fraction previous{0, 1}, current{1, order};
+    Complex cusp{0, 2};
+    while (current.q != 1) {
+        compareSolve(current, {2, 0}, cusp, defaults, outcomes);
+        cusp = findRoot(FareyWordTrace(current, {2, 0}, &maskit), cusp, defaults);
+        const int k = (order + previous.q) / current.q;
+        const Fraction next{k * current.p - previous.p, k * current.q - previous.q};
+        previous = current;
+        current = next;
+    }
+    EXPECT_GT(outcomes.byCycle, 0);
+}
+
+TEST(FastRootFinder, OtherSettings) {
+    const RootFinderSettings variants[] = {
+        {0.0, 0.0, 1e-8, 23},   {1e-13, 1e-7, -1e-8, 17}, {1e-13, 1e-7, 0.0, 5},
+        {1e-13, 1e-7, 1e-3, 31}, {NAN, 1e-7, 1e-8, 9},     {1e-13, NAN, 1e-8, 9},
+        {inf, inf, 1e-8, 9},    {1e-13, 1e-7, 1e-8, 1000}};
+    const Complex starts[] = {{0, 2}, {0.4, 1.8}, {-0.0, -0.0}, {1.1, 1.2}};
+    Outcomes outcomes;
+    for (const RootFinderSettings& s : variants) {
+        for (const Fraction& f : {Fraction{1, 2}, Fraction{3, 10}, Fraction{1, 40}}) {
+            for (const Complex start : starts) compareSolve(f, {2, 0}, start, s, outcomes);
+        }
+    }
+    EXPECT_GT(outcomes.byCycle, 0);
+}
+
+TEST(FastRootFinder, ConstantFunctionGivesNaNAfterRunningToTheCap) {
+    class ConstantFamily final : public SliceFamily {
+    public:
+        Complex trace01(Complex) const override { return {1, 0}; }
+        Complex trace10(Complex) const override { return {2, 0}; }
+        Complex trace11(Complex) const override { return {3, 0}; }
+        Complex startValue() const override { return {0, 0}; }
+    } constant;
+    for (const Fraction& f : {Fraction{0, 1}, Fraction{2, 3}}) {
+        const FareyWordTrace word(f, {0, 0}, &constant);
+        for (const int cap : {1, 2, 7, 100}) {
+            RootFinderSettings s = defaults;
+            s.maxIterations = cap;
+            const Complex fast = findRootFast(word, {0.5, 0.5}, s);
+            EXPECT_TRUE(std::isnan(fast.re) && std::isnan(fast.im));
+            EXPECT_TRUE(sameResult(fast, findRoot(word, {0.5, 0.5}, s)));
+        }
+    }
+}
+
+TEST(FastRootFinder, NoIterationsReturnsTheStartWithoutEvaluating) {
+    CountingFamily counting;
+    const FareyWordTrace word({1, 2}, {2, 0}, &counting);
+    for (const int cap : {0, -1, std::numeric_limits<int>::min()}) {
+        RootFinderSettings s = defaults;
+        s.maxIterations = cap;
+        for (const Complex start : {Complex{NAN, -0.0}, Complex{0.25, 2.5}, Complex{-0.0, inf}}) {
+            EXPECT_TRUE(sameBits(findRootFast(word, start, s), start));
+        }
+    }
+    EXPECT_EQ(counting.calls, 0);
+}
+
+}  // namespace

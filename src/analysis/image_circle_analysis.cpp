@@ -42,7 +42,7 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
         // Target 0, so that the function is the trace itself.
         const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
         const Complex derivative =
-            estimateDerivative(trace, point.mu, rootSettings.differenceStep);
+            derivativeAt(trace, point.mu);
         if (saving) {
             line.clear();
             line += '{';
@@ -58,7 +58,7 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
             const double theta = static_cast<double>(k) * twoPi / static_cast<double>(steps);
             const Complex z{point.mu.re + radius * std::cos(theta),
                             point.mu.im + radius * std::sin(theta)};
-            const Complex w = trace.evaluate(z);
+            const Complex w = traceAt(trace, z);
             if (saving) {
                 line.clear();
                 appendMathematicaComplex(line, w);

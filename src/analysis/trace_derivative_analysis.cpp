@@ -20,7 +20,7 @@ WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileNam
         // Target 0, so that the function is the trace itself.
         const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
         const Complex derivative =
-            estimateDerivative(trace, point.mu, rootSettings.differenceStep);
+            derivativeAt(trace, point.mu);
         line.clear();
         line += '{';
         appendInt(line, point.fraction.p);

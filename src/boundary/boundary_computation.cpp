@@ -61,8 +61,4 @@ void SliceComputation::computeBoundary(const Fraction& start, const Fraction& en
     if (progress != nullptr) progress->finish();
 }
 
-Complex SliceComputation::solve(const FareyWordTrace& trace, Complex start) const {
-    return findRoot(trace, start, rootSettings);
-}
-
 }  // namespace corvane

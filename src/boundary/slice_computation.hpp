@@ -42,6 +42,10 @@ struct WriteStatus {
     std::string error;
 };
 
+// Which evaluation the root solves and the analyses use. Both give the same
+// bits; the reference is the plain walk, kept readable and to compare with.
+enum class TraceKernel { reference, fast };
+
 // The central object of a run: the cusps with their rays, and the operations
 // that compute and write them. The family, device and reporter are not owned.
 class SliceComputation {
@@ -79,9 +83,12 @@ public:
     double initstep = 0.1;
     bool pray = true;
     bool nray = true;
+    TraceKernel kernel = TraceKernel::fast;
 
 private:
     Complex solve(const FareyWordTrace& trace, Complex start) const;
+    Complex derivativeAt(const FareyWordTrace& trace, Complex z) const;
+    Complex traceAt(const FareyWordTrace& trace, Complex z) const;
     void traceRays(bool positive);
 };
 

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/run_context.hpp"
+#include "run_binary.hpp"
+
+using namespace corvane;
+
+namespace {
+
+// Every output of one in-process run with the given evaluation, keyed by file.
+struct RunOutputs {
+    int status = 0;
+    std::string console;
+    std::map<std::string, std::string> files;
+};
+
+RunOutputs runWithKernel(TraceKernel kernel, const ScratchDir& dir, const std::string& tag,
+                         std::vector<std::string> arguments) {
+    const std::vector<std::pair<std::string, std::string>> outputs = {
+        {"-mathematica", "m"}, {"-text", "t"}, {"-ps", "p"}, {"-tda", "d"}, {"-ica", "c"}};
+    for (const auto& [option, name] : outputs) {
+        arguments.push_back(option);
+        arguments.push_back((dir / (tag + "-" + name)).string());
+    }
+    arguments.insert(arguments.begin(), "corvane");
+    std::vector<const char*> argv;
+    for (const auto& argument : arguments) argv.push_back(argument.c_str());
+
+    RunContext context;
+    context.computation.kernel = kernel;
+    std::ostringstream console, errors;
+    RunOutputs result;
+    result.status =
+        runCorvane(context, static_cast<int>(argv.size()), argv.data(), console, errors);
+    // The console names the files, whose names differ by tag.
+    result.console = console.str();
+    for (std::size_t at; (at = result.console.find(tag + "-")) != std::string::npos;) {
+        result.console.erase(at, tag.size() + 1);
+    }
+    for (const auto& [option, name] : outputs) {
+        result.files[name] = readWholeFile(dir / (tag + "-" + name));
+    }
+    EXPECT_EQ(errors.str(), "");
+    return result;
+}
+
+void expectSameBytes(const std::vector<std::string>& arguments, const char* what) {
+    ScratchDir dir;
+    const RunOutputs reference = runWithKernel(TraceKernel::reference, dir, "reference", arguments);
+    const RunOutputs fast = runWithKernel(TraceKernel::fast, dir, "fast", arguments);
+    ASSERT_EQ(reference.status, 0) << what;
+    EXPECT_EQ(fast.status, reference.status) << what;
+    EXPECT_EQ(fast.console, reference.console) << what;
+    for (const auto& [name, bytes] : reference.files) {
+        ASSERT_GT(bytes.size(), 100u) << what << " " << name;
+        EXPECT_TRUE(fast.files.at(name) == bytes) << what << ": file " << name << " differs";
+    }
+}
+
+TEST(KernelEquivalence, DefaultRun) {
+    expectSameBytes({"-icasteps", "16"}, "default run");
+}
+
+TEST(KernelEquivalence, LargerOrderWithMoreRays) {
+    expectSameBytes({"-qmax", "300", "-rayqmax", "30", "-icasteps", "4"}, "-qmax 300 -rayqmax 30");
+}
+
+TEST(KernelEquivalence, ZoomedRun) {
+    ScratchDir dir;
+    const std::string earlier = (dir / "earlier.txt").string();
+    RunContext context;
+    const char* argv[] = {"corvane", "-qmax", "20", "-notpray", "-notnray", "-text", earlier.c_str()};
+    std::ostringstream console, errors;
+    ASSERT_EQ(runCorvane(context, 7, argv, console, errors), 0);
+    expectSameBytes({"-zoom", earlier + ":1/3,1/2", "-qmax", "400", "-rayqmax", "24",
+                     "-icasteps", "8"},
+                    "zoom from 1/3 to 1/2");
+}
+
+TEST(KernelEquivalence, OddStepSettings) {
+    expectSameBytes({"-qmax", "60", "-initstep", "0.7", "-maxacc", "0.02", "-minacc", "0.3",
+                     "-icaeps", "0.01"},
+                    "odd ray step settings");
+}
+
+}  // namespace

@@ -135,21 +135,29 @@ bool OutputFile::open(const std::string& target) {
 }
 
 void OutputFile::write(std::string_view text) {
-    if (file_ == nullptr || writeFailed_ || text.empty()) return;
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-        writeFailed_ = true;
-        writeErrno_ = errno;
-    }
+    if (file_ == nullptr || writeFailed_) return;
+    buffer_.append(text);
+    if (buffer_.size() >= bufferLimit) flushBuffer();
 }
 
 void OutputFile::put(char c) { write(std::string_view(&c, 1)); }
+
+void OutputFile::flushBuffer() {
+    if (file_ == nullptr || writeFailed_ || buffer_.empty()) return;
+    errno = 0;
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+        writeFailed_ = true;
+        writeErrno_ = errno;
+    }
+    buffer_.clear();
+}
 
 bool OutputFile::commit() {
     if (file_ == nullptr) {
         if (error_.empty()) fail("the file was not open", 0);
         return false;
     }
+    flushBuffer();
     errno = 0;
     const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
     const int flushErrno = errno;
@@ -185,6 +193,7 @@ bool OutputFile::commit() {
 }
 
 void OutputFile::abandon() {
+    buffer_.clear();
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;

@@ -36,13 +36,18 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // Lines are gathered here and handed to the C stream in large pieces.
+    static constexpr std::size_t bufferLimit = std::size_t{1} << 16;
+
     void fail(const char* what, int errorNumber);
+    void flushBuffer();
 
     std::FILE* file_ = nullptr;
     std::string target_;
     std::string finalPath_;
     std::string temporaryPath_;  // empty when writing the target directly
     std::string error_;
+    std::string buffer_;
     bool writeFailed_ = false;
     int writeErrno_ = 0;
 };

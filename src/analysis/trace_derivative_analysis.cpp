@@ -19,8 +19,7 @@ WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileNam
         const BoundaryPoint& point = points[i];
         // Target 0, so that the function is the trace itself.
         const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
-        const Complex derivative =
-            derivativeAt(trace, point.mu);
+        const Complex derivative = derivativeAt(trace, point.mu);
         line.clear();
         line += '{';
         appendInt(line, point.fraction.p);

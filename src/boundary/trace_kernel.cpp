@@ -19,4 +19,14 @@ Complex SliceComputation::traceAt(const FareyWordTrace& trace, Complex z) const 
     return kernel == TraceKernel::fast ? trace.evaluateFast(z) : trace.evaluate(z);
 }
 
+NewtonLanes SliceComputation::tracesAt(const FareyWordTrace& trace, const NewtonLanes& z,
+                                       int count) const {
+    if (kernel == TraceKernel::fast) return trace.evaluateFastBatch(z);
+    NewtonLanes values{};
+    for (int j = 0; j < count; ++j) {
+        values[static_cast<std::size_t>(j)] = trace.evaluate(z[static_cast<std::size_t>(j)]);
+    }
+    return values;
+}
+
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "slice/fast_root_finder.hpp"
@@ -74,8 +76,13 @@ void BM_TraceFastBatch(benchmark::State& state) {
 BENCHMARK(BM_TraceFastBatch)->Apply(traceFractions);
 
 // The cusp of a fraction's Stern-Brocot parent (a Farey neighbour), found by
-// solving down the path from 0/1 as the boundary walk would reach it.
+// solving down the path from 0/1 as the boundary walk would reach it. Kept,
+// because the path to 1/1000 takes a thousand solves and the benchmark
+// library calls each benchmark several times.
 Complex cuspOfParent(const Fraction& target) {
+    static std::map<std::pair<int, int>, Complex> known;
+    const auto key = std::make_pair(target.p, target.q);
+    if (const auto found = known.find(key); found != known.end()) return found->second;
     Fraction left{0, 1}, right{1, 0};
     Fraction current{1, 1};
     Complex cusp{0, 2};
@@ -88,6 +95,7 @@ Complex cuspOfParent(const Fraction& target) {
         }
         current = {left.p + right.p, left.q + right.q};
     }
+    known.emplace(key, cusp);
     return cusp;
 }
 

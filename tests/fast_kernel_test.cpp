@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -261,21 +262,29 @@ PlainSolve solvePlain(const Fraction& f, Complex target, Complex start, const Ro
     return solve;
 }
 
-// The first iterate index j that repeats an earlier non-NaN iterate and after
-// which the plain loop went on (so its stop test failed), or -1.
-int firstRepeat(const PlainSolve& solve) {
+// The first iterate z_j that repeats an earlier non-NaN iterate z_i and after
+// which the plain loop went on (so its stop test failed).
+struct Repeat {
+    int at = -1;
+    int period = 0;
+};
+
+Repeat firstRepeat(const PlainSolve& solve) {
     for (int j = 1; j < solve.steps; ++j) {
         const Complex z = solve.iterates[static_cast<std::size_t>(j)];
         if (std::isnan(z.re) || std::isnan(z.im)) continue;
         for (int i = 0; i < j; ++i) {
-            if (sameBits(solve.iterates[static_cast<std::size_t>(i)], z)) return j;
+            if (sameBits(solve.iterates[static_cast<std::size_t>(i)], z)) return {j, j - i};
         }
     }
-    return -1;
+    return {};
 }
 
 struct Outcomes {
     int byTolerance = 0, byNaN = 0, byCapWithoutRepeat = 0, byCycle = 0;
+    // Skipped cycles longer than a fixed point, where the member returned
+    // depends on the cap.
+    int byLongerCycle = 0;
 };
 
 // Compares one solve, and checks from the work done that the cycle was
@@ -283,18 +292,19 @@ struct Outcomes {
 // five points at each iterate that is tested, so it evaluates 5 (k + 1) points
 // when it stops at z_k (by the tolerance or by a repeat) and 5 cap points when
 // it runs to the cap, where z_cap itself needs no evaluation.
-void compareSolve(const Fraction& f, Complex target, Complex start, const RootFinderSettings& s,
-                  Outcomes& outcomes) {
+Repeat compareSolve(const Fraction& f, Complex target, Complex start, const RootFinderSettings& s,
+                    Outcomes& outcomes) {
     const PlainSolve plain = solvePlain(f, target, start, s);
     CountingFamily counting;
     const FareyWordTrace word(f, target, &counting);
     const Complex fast = findRootFast(word, start, s);
-    ASSERT_TRUE(sameResult(fast, plain.result))
+    EXPECT_TRUE(sameResult(fast, plain.result))
         << f.p << "/" << f.q << " target (" << target.re << ", " << target.im << ") start (" << start.re
         << ", " << start.im << ") cap " << s.maxIterations << " h " << s.differenceStep;
 
     const int cap = std::max(s.maxIterations, 0);
-    const int repeat = firstRepeat(plain);
+    const Repeat found = firstRepeat(plain);
+    const int repeat = found.at;
     const bool byTolerance = plain.steps < cap;
     // A loop that repeats an iterate never stops by the tolerance.
     if (byTolerance) {
@@ -311,9 +321,11 @@ void compareSolve(const Fraction& f, Complex target, Complex start, const RootFi
         ++outcomes.byTolerance;
     } else if (skipSaves) {
         ++outcomes.byCycle;
+        if (found.period > 1) ++outcomes.byLongerCycle;
     } else {
         ++outcomes.byCapWithoutRepeat;
     }
+    return found;
 }
 
 TEST(FastRootFinder, MatchesThePlainRootFinder) {
@@ -351,7 +363,13 @@ TEST(FastRootFinder, MatchesAlongTheBoundaryWalk) {
     Fraction previous{0, 1}, current{1, order};
     Complex cusp{0, 2};
     while (current.q != 1) {
-        compareSolve(current, {2, 0}, cusp, defaults, outcomes);
+        const Repeat found = compareSolve(current, {2, 0}, cusp, defaults, outcomes);
+        // Every cap past the repeat, over two periods, lands on each member.
+        for (int cap = found.at + 1; found.period > 1 && cap <= found.at + 2 * found.period + 1; ++cap) {
+            RootFinderSettings capped = defaults;
+            capped.maxIterations = cap;
+            compareSolve(current, {2, 0}, cusp, capped, outcomes);
+        }
         cusp = findRoot(FareyWordTrace(current, {2, 0}, &maskit), cusp, defaults);
         const int k = (order + previous.q) / current.q;
         const Fraction next{k * current.p - previous.p, k * current.q - previous.q};
@@ -359,6 +377,7 @@ TEST(FastRootFinder, MatchesAlongTheBoundaryWalk) {
         current = next;
     }
     EXPECT_GT(outcomes.byCycle, 0);
+    EXPECT_GT(outcomes.byLongerCycle, 0);
 }
 
 TEST(FastRootFinder, OtherSettings) {
@@ -374,6 +393,68 @@ TEST(FastRootFinder, OtherSettings) {
         }
     }
     EXPECT_GT(outcomes.byCycle, 0);
+}
+
+// A trace of W_{0/1} that is linear near each of three anchors on the real
+// axis, with dyadic values and slopes so that every difference quotient and
+// every Newton step is exact: from 4 the iterates go to 2, then alternate
+// between 2 + 2^-30 and 2 for ever.
+class TwoCycleFamily final : public SliceFamily {
+public:
+    struct Anchor {
+        double at, value, slope;
+    };
+    explicit TwoCycleFamily(double valueAtTwo)
+        : anchors_{{{4.0, 2.0, 1.0},
+                    {2.0, valueAtTwo, -valueAtTwo * 0x1p30},
+                    {2.0 + 0x1p-30, 1.0, 0x1p30}}} {}
+    Complex trace01(Complex mu) const override {
+        ++calls;
+        const Anchor* nearest = &anchors_[0];
+        for (const Anchor& a : anchors_) {
+            if (std::fabs(mu.re - a.at) < std::fabs(mu.re - nearest->at)) nearest = &a;
+        }
+        return Complex{nearest->value, 0} + Complex{nearest->slope, 0} * (mu - Complex{nearest->at, 0});
+    }
+    Complex trace10(Complex) const override { return {2, 0}; }
+    Complex trace11(Complex) const override { return {3, 0}; }
+    Complex startValue() const override { return {4, 0}; }
+    mutable int calls = 0;
+
+private:
+    std::array<Anchor, 3> anchors_;
+};
+
+TEST(FastRootFinder, ReturnsTheCycleMemberOfTheCap) {
+    const RootFinderSettings fine{1e-13, 1e-07, 0x1p-40, 100};
+    const Complex two{2, 0}, twoAndABit{2 + 0x1p-30, 0};
+    // |f| = 1 at both members: the loop never stops before the cap. z_k is 2
+    // for odd k and 2 + 2^-30 for even k >= 2.
+    TwoCycleFamily family(1.0);
+    const FareyWordTrace word({0, 1}, {0, 0}, &family);
+    for (const int cap : {1, 2, 3, 4, 5, 6, 7, 10, 11, 99, 100, 101}) {
+        RootFinderSettings s = fine;
+        s.maxIterations = cap;
+        const Complex expected = cap % 2 == 1 ? two : twoAndABit;
+        EXPECT_TRUE(sameBits(findRoot(word, family.startValue(), s), expected)) << cap;
+        family.calls = 0;
+        EXPECT_TRUE(sameBits(findRootFast(word, family.startValue(), s), expected)) << cap;
+        // z_3 repeats z_1 and is recognised at once when the cap lies beyond.
+        if (cap > 4) {
+            EXPECT_EQ(family.calls, 5 * 4) << cap;
+        }
+    }
+}
+
+TEST(FastRootFinder, StopTestAtTheRepeatedIterateIsMade) {
+    // f(2) = 2^-50 is within the value tolerance, but z_1 = 2 follows a step
+    // of length 2; at its repeat z_3 the last step is 2^-30 long, so the loop
+    // stops there with 2 instead of running to the cap.
+    const RootFinderSettings fine{1e-13, 1e-07, 0x1p-40, 100};
+    TwoCycleFamily family(0x1p-50);
+    const FareyWordTrace word({0, 1}, {0, 0}, &family);
+    EXPECT_TRUE(sameBits(findRoot(word, family.startValue(), fine), {2, 0}));
+    EXPECT_TRUE(sameBits(findRootFast(word, family.startValue(), fine), {2, 0}));
 }
 
 TEST(FastRootFinder, ConstantFunctionGivesNaNAfterRunningToTheCap) {

@@ -15,12 +15,16 @@ bool withinTolerance(Complex fz, Complex z, Complex zPrev, const RootFinderSetti
     return !(abs(fz) > settings.valueTolerance) && !(abs(z - zPrev) > settings.stepTolerance);
 }
 
-// The iterates of the solve in progress, z_0 = start first. One buffer per
-// thread, cleared for each solve and never shrunk, so solving allocates only
-// when a solve runs longer than every earlier one on the thread (once, for the
-// default cap of 100 steps).
+// The iterates of the solve in progress, z_0 = start first: at most
+// maxIterations of them are kept, since z_maxIterations is returned untested.
+// One buffer per thread, cleared for each solve and never shrunk, so solving
+// allocates only when a solve runs longer than every earlier one on the thread:
+// once per thread for the usual caps, which the first reservation covers.
 std::vector<Complex>& iterateHistory() {
+    constexpr std::size_t usualCap = 1024;
     thread_local std::vector<Complex> history;
+    history.clear();
+    if (history.capacity() < usualCap) history.reserve(usualCap);
     return history;
 }
 
@@ -50,7 +54,6 @@ Complex findRootFast(const FareyWordTrace& f, Complex start, const RootFinderSet
     if (settings.maxIterations <= 0) return start;
     const double h = settings.differenceStep;
     std::vector<Complex>& history = iterateHistory();
-    history.clear();
 
     Complex z = start;
     Complex zPrev = start;

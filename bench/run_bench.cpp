@@ -157,7 +157,7 @@ void BM_FormatBoundaryNumbers(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(text.data());
     }
-    state.SetLabel(viaSnprintf ? "snprintf" : "to_chars");
+    state.SetLabel(viaSnprintf ? "snprintf" : "appendGeneral");
 }
 BENCHMARK(BM_FormatBoundaryNumbers)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 

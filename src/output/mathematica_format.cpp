@@ -1,8 +1,8 @@
 #include "output/mathematica_format.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <string_view>
+
+#include "output/number_format.hpp"
 
 namespace corvane {
 
@@ -15,24 +15,18 @@ void appendMathematicaReal(std::string& out, double x) {
         out += x > 0 ? "Infinity" : "-Infinity";
         return;
     }
-    // The general form of to_chars is printf's %g in the C locale, so the
-    // text is the same as %.15g without going through the locale.
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 15);
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-
-    const std::size_t e = text.find('e');
-    if (e == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += text.substr(0, e);
-    out += "*10^";
+    // printf's %.15g text, then its exponent rewritten for Mathematica.
+    const std::size_t begin = out.size();
+    appendGeneral(out, x, 15);
+    const std::size_t e = out.find('e', begin);
+    if (e == std::string::npos) return;
     // After the "e" stand a sign and at least two digits; a double's decimal
     // exponent never needs more than three.
-    out += text[e + 1];
-    const std::string_view digits = text.substr(e + 2);
+    const char sign = out[e + 1];
+    const std::string digits = out.substr(e + 2);
+    out.resize(e);
+    out += "*10^";
+    out += sign;
     for (std::size_t width = digits.size(); width < 3; ++width) out += '0';
     out += digits;
 }

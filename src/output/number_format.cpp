@@ -1,11 +1,121 @@
 #include "output/number_format.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace corvane {
 
+namespace {
+
+__extension__ typedef unsigned __int128 UInt128;
+
+constexpr std::uint64_t powersOfTen[] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+};
+
+// x's digits rounded to `precision` significant digits, exactly as printf
+// rounds them (to nearest, ties to even), for the values written in fixed
+// notation: normal numbers whose decimal exponent X lies in -4 <= X <
+// precision. x = m * 2^-s, so x * 10^k is m * 10^k shifted right by s, which
+// 128 bits hold exactly for these exponents. False where this does not apply;
+// the caller then formats by the library.
+bool appendFixedGeneral(std::string& out, double x, int precision) {
+    if (precision < 1 || precision > 17) return false;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0 || biased == 0x7ff) return false;  // zero, subnormal, inf, NaN
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = 1075 - biased;  // x = mantissa * 2^-shift
+    if (shift <= 0 || shift >= 120) return false;
+
+    // floor(log10 x) is this estimate or one more.
+    const int binaryExponent = biased - 1023;
+    int decimalExponent =
+        static_cast<int>(std::floor(binaryExponent * 0.30102999566398119521));
+    const std::uint64_t limit = powersOfTen[precision];
+    std::uint64_t digits = 0;
+    UInt128 scaled = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int k = precision - 1 - decimalExponent;
+        if (k < 0 || k > 19) return false;
+        scaled = UInt128{mantissa} * powersOfTen[k];
+        const UInt128 quotient = scaled >> shift;
+        if (quotient < limit) {
+            digits = static_cast<std::uint64_t>(quotient);
+            break;
+        }
+        ++decimalExponent;
+        if (attempt == 1) return false;
+    }
+    const UInt128 remainder = scaled & ((UInt128{1} << shift) - 1);
+    const UInt128 half = UInt128{1} << (shift - 1);
+    if (remainder > half || (remainder == half && (digits & 1) != 0)) ++digits;
+    if (digits == limit) {
+        digits = powersOfTen[precision - 1];
+        ++decimalExponent;
+    }
+    if (decimalExponent < -4 || decimalExponent >= precision) return false;
+
+    char text[24];
+    for (int i = precision - 1; i >= 0; --i) {
+        text[i] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    int length = precision;
+    while (length > 1 && text[length - 1] == '0') --length;  // trailing zeros of the fraction
+
+    if ((bits >> 63) != 0) out += '-';
+    if (decimalExponent >= 0) {
+        const int integerDigits = decimalExponent + 1;
+        if (length <= integerDigits) {
+            out.append(text, static_cast<std::size_t>(length));
+            out.append(static_cast<std::size_t>(integerDigits - length), '0');
+        } else {
+            out.append(text, static_cast<std::size_t>(integerDigits));
+            out += '.';
+            out.append(text + integerDigits, static_cast<std::size_t>(length - integerDigits));
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-decimalExponent - 1), '0');
+        out.append(text, static_cast<std::size_t>(length));
+    }
+    return true;
+}
+
+}  // namespace
+
 void appendGeneral(std::string& out, double x, int precision) {
+    if (std::isnan(x)) {
+        out += "nan";
+        return;
+    }
+    if (appendFixedGeneral(out, x, precision)) return;
+    appendGeneralByLibrary(out, x, precision);
+}
+
+void appendGeneralByLibrary(std::string& out, double x, int precision) {
     if (std::isnan(x)) {
         out += "nan";
         return;

@@ -6,7 +6,11 @@ namespace corvane {
 
 // x as printf's %.{precision}g writes it, except that every NaN is written
 // "nan" whatever its sign bit. Infinities stay "inf" and "-inf".
+// Values written in fixed notation take an exact integer path; the rest go
+// through the library.
 void appendGeneral(std::string& out, double x, int precision);
+// The same text, always through std::to_chars.
+void appendGeneralByLibrary(std::string& out, double x, int precision);
 std::string formatGeneral(double x, int precision);
 
 // What a standard stream writes for a double by default (six significant

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "default_run_console.hpp"
 #include "help_listing.hpp"
 #include "run_binary.hpp"
 #include "run_in_process.hpp"
@@ -62,19 +63,11 @@ TEST(RunDriver, CopiesTheSwitchesIntoTheComputation) {
 
 namespace {
 
-const char* const defaultConsole =
-    "Computing boundary using the order 80 farey sequence\n"
-    "0% 10% 20% 30% 40% 50% 60% 70% 80% 90% finished.\n"
-    "Computing positive rays, order 10 sequence consisting of 31 rays\n"
-    "0% 10% 20% 30% 40% 50% 60% 70% 80% 90% finished.\n"
-    "Computing negative rays, order 10 sequence consisting of 31 rays\n"
-    "0% 10% 20% 30% 40% 50% 60% 70% 80% 90% finished.\n";
-
 TEST(RunDriverBinary, DefaultRun) {
     ScratchDir dir;
     const BinaryRun run = runBinary({}, dir);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, defaultConsole);
+    EXPECT_EQ(run.out, defaultRunConsole);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -82,7 +75,7 @@ TEST(RunDriverBinary, DefaultRun) {
 TEST(RunDriver, DefaultRunInProcess) {
     const InProcessRun run = runInProcess({});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, defaultConsole);
+    EXPECT_EQ(run.out, defaultRunConsole);
     const auto& c = run.context->computation;
     EXPECT_EQ(c.points.size(), 1966u);
     EXPECT_EQ(c.rayCount, 31);

@@ -5,6 +5,7 @@
 
 #include "boundary/slice_computation.hpp"
 #include "computation_fixture.hpp"
+#include "default_run_console.hpp"
 #include "slice/farey_word_trace.hpp"
 
 using namespace corvane;
@@ -63,14 +64,7 @@ TEST(PleatingRays, DefaultRunTracesTheThirtyOneCusps) {
 
 TEST(PleatingRays, ProgressDisplays) {
     const RayRun& run = defaultRays();
-    const std::string expected =
-        "Computing boundary using the order 80 farey sequence\n"
-        "0% 10% 20% 30% 40% 50% 60% 70% 80% 90% finished.\n"
-        "Computing positive rays, order 10 sequence consisting of 31 rays\n"
-        "0% 10% 20% 30% 40% 50% 60% 70% 80% 90% finished.\n"
-        "Computing negative rays, order 10 sequence consisting of 31 rays\n"
-        "0% 10% 20% 30% 40% 50% 60% 70% 80% 90% finished.\n";
-    EXPECT_EQ(run.console.str(), expected);
+    EXPECT_EQ(run.console.str(), defaultRunConsole);
     EXPECT_EQ(run.reporter.current, 31);
 }
 

@@ -80,9 +80,7 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
         if (saving) {
             line.clear();
             line += '{';
-            appendInt(line, point.fraction.p);
-            line += '/';
-            appendInt(line, point.fraction.q);
+            appendFraction(line, point.fraction.p, point.fraction.q);
             line += ", {\n";
             out.write(line);
         }

@@ -22,9 +22,7 @@ WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileNam
         const Complex derivative = derivativeAt(trace, point.mu);
         line.clear();
         line += '{';
-        appendInt(line, point.fraction.p);
-        line += '/';
-        appendInt(line, point.fraction.q);
+        appendFraction(line, point.fraction.p, point.fraction.q);
         line += ',';
         appendMathematicaComplex(line, derivative);
         line += '}';

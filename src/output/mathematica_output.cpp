@@ -7,12 +7,6 @@ namespace corvane {
 
 namespace {
 
-void appendFraction(std::string& text, const Fraction& fraction) {
-    appendInt(text, fraction.p);
-    text += '/';
-    appendInt(text, fraction.q);
-}
-
 // One list of {fraction, {cusp, ray points...}} pairs; records without a ray
 // of this sign are left out. The caller writes what follows the closing brace.
 void writeRaySection(OutputFile& out, const std::vector<BoundaryPoint>& points,
@@ -25,7 +19,7 @@ void writeRaySection(OutputFile& out, const std::vector<BoundaryPoint>& points,
         if (!first) text += ",\n";
         first = false;
         text += '{';
-        appendFraction(text, point.fraction);
+        appendFraction(text, point.fraction.p, point.fraction.q);
         text += ",\n{";
         appendMathematicaComplex(text, point.mu);
         for (const Complex& z : rayPoints) {
@@ -64,7 +58,7 @@ WriteStatus SliceComputation::writeMathematica(const std::string& fileName) cons
         text += '{';
         appendMathematicaComplex(text, points[i].mu);
         text += ',';
-        appendFraction(text, points[i].fraction);
+        appendFraction(text, points[i].fraction.p, points[i].fraction.q);
         text += '}';
         if (i + 1 < points.size()) text += ',';
         text += '\n';

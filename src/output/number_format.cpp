@@ -138,4 +138,10 @@ void appendInt(std::string& out, long long value) {
     out.append(buffer, result.ptr);
 }
 
+void appendFraction(std::string& out, int numerator, int denominator) {
+    appendInt(out, numerator);
+    out += '/';
+    appendInt(out, denominator);
+}
+
 }  // namespace corvane

@@ -19,4 +19,7 @@ inline std::string formatDefault(double x) { return formatGeneral(x, 6); }
 
 void appendInt(std::string& out, long long value);
 
+// p/q as written in the Mathematica lists: numerator and denominator as stored.
+void appendFraction(std::string& out, int numerator, int denominator);
+
 }  // namespace corvane

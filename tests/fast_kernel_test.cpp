@@ -14,6 +14,7 @@
 #include "slice/root_finder.hpp"
 #include "slice/slice_family.hpp"
 #include "slice/stern_brocot_path.hpp"
+#include "test_families.hpp"
 
 using namespace corvane;
 
@@ -187,23 +188,6 @@ TEST(FastTrace, MatchesThePlainWalkOffTheWalk) {
         }
     }
 }
-
-// Wraps the Maskit family, counts the word evaluations (each calls trace01
-// exactly once) and can record the points evaluated.
-class CountingFamily final : public SliceFamily {
-public:
-    Complex trace01(Complex mu) const override {
-        ++calls;
-        if (recording) seen.push_back(mu);
-        return maskit.trace01(mu);
-    }
-    Complex trace10(Complex mu) const override { return maskit.trace10(mu); }
-    Complex trace11(Complex mu) const override { return maskit.trace11(mu); }
-    Complex startValue() const override { return maskit.startValue(); }
-    mutable int calls = 0;
-    bool recording = false;
-    mutable std::vector<Complex> seen;
-};
 
 TEST(FastTrace, BaseTracesAreEvaluatedOncePerPoint) {
     CountingFamily counting;
@@ -458,13 +442,7 @@ TEST(FastRootFinder, StopTestAtTheRepeatedIterateIsMade) {
 }
 
 TEST(FastRootFinder, ConstantFunctionGivesNaNAfterRunningToTheCap) {
-    class ConstantFamily final : public SliceFamily {
-    public:
-        Complex trace01(Complex) const override { return {1, 0}; }
-        Complex trace10(Complex) const override { return {2, 0}; }
-        Complex trace11(Complex) const override { return {3, 0}; }
-        Complex startValue() const override { return {0, 0}; }
-    } constant;
+    const ConstantFamily constant;
     for (const Fraction& f : {Fraction{0, 1}, Fraction{2, 3}}) {
         const FareyWordTrace word(f, {0, 0}, &constant);
         for (const int cap : {1, 2, 7, 100}) {

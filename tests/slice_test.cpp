@@ -6,6 +6,7 @@
 #include "slice/farey_word_trace.hpp"
 #include "slice/root_finder.hpp"
 #include "slice/slice_family.hpp"
+#include "test_families.hpp"
 
 using namespace corvane;
 
@@ -83,28 +84,6 @@ TEST(FareyWordTrace, MaskitPolynomials) {
     expectNear(zeroWord.evaluate({0.5, 1}), -I * Complex{0.5, 1} - Complex{2, 0}, 0);
     expectNear(zeroWord.evaluate({0, 2}), {0, 0}, 0);
 }
-
-// Wraps the Maskit family and counts the evaluations of a word trace, which
-// call trace01 exactly once each.
-class CountingFamily final : public SliceFamily {
-public:
-    Complex trace01(Complex mu) const override {
-        ++calls;
-        return maskit.trace01(mu);
-    }
-    Complex trace10(Complex mu) const override { return maskit.trace10(mu); }
-    Complex trace11(Complex mu) const override { return maskit.trace11(mu); }
-    Complex startValue() const override { return maskit.startValue(); }
-    mutable int calls = 0;
-};
-
-class ConstantFamily final : public SliceFamily {
-public:
-    Complex trace01(Complex) const override { return {1, 0}; }
-    Complex trace10(Complex) const override { return {2, 0}; }
-    Complex trace11(Complex) const override { return {3, 0}; }
-    Complex startValue() const override { return {0, 0}; }
-};
 
 const RootFinderSettings defaults{1e-13, 1e-07, 1e-08, 100};
 
@@ -184,18 +163,8 @@ TEST(RootFinder, StopTestComparisonsAreStrict) {
 }
 
 TEST(RootFinder, DerivativeEvaluationOrder) {
-    // Records the points at which the word trace is evaluated.
-    class RecordingFamily final : public SliceFamily {
-    public:
-        Complex trace01(Complex mu) const override {
-            seen.push_back(mu);
-            return maskit.trace01(mu);
-        }
-        Complex trace10(Complex mu) const override { return maskit.trace10(mu); }
-        Complex trace11(Complex mu) const override { return maskit.trace11(mu); }
-        Complex startValue() const override { return maskit.startValue(); }
-        mutable std::vector<Complex> seen;
-    } recording;
+    CountingFamily recording;
+    recording.recording = true;
     const FareyWordTrace f({1, 3}, {2, 0}, &recording);
     const Complex z{-0.0, 1.5};
     estimateDerivative(f, z, 0.25);

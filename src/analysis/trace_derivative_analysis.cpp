@@ -3,7 +3,6 @@
 #include "output/number_format.hpp"
 #include "output/output_file.hpp"
 #include "slice/farey_word_trace.hpp"
-#include "slice/root_finder.hpp"
 
 namespace corvane {
 

@@ -88,7 +88,6 @@ public:
 private:
     Complex solve(const FareyWordTrace& trace, Complex start) const;
     Complex derivativeAt(const FareyWordTrace& trace, Complex z) const;
-    Complex traceAt(const FareyWordTrace& trace, Complex z) const;
     // The first count lanes are wanted; the fast kernel walks all lanes at once.
     NewtonLanes tracesAt(const FareyWordTrace& trace, const NewtonLanes& z, int count) const;
     void traceRays(bool positive);

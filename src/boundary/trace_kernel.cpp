@@ -15,10 +15,6 @@ Complex SliceComputation::derivativeAt(const FareyWordTrace& trace, Complex z) c
                : estimateDerivative(trace, z, rootSettings.differenceStep);
 }
 
-Complex SliceComputation::traceAt(const FareyWordTrace& trace, Complex z) const {
-    return kernel == TraceKernel::fast ? trace.evaluateFast(z) : trace.evaluate(z);
-}
-
 NewtonLanes SliceComputation::tracesAt(const FareyWordTrace& trace, const NewtonLanes& z,
                                        int count) const {
     if (kernel == TraceKernel::fast) return trace.evaluateFastBatch(z);

@@ -140,8 +140,6 @@ void OutputFile::write(std::string_view text) {
     if (buffer_.size() >= bufferLimit) flushBuffer();
 }
 
-void OutputFile::put(char c) { write(std::string_view(&c, 1)); }
-
 void OutputFile::flushBuffer() {
     if (file_ == nullptr || writeFailed_ || buffer_.empty()) return;
     errno = 0;

@@ -23,7 +23,6 @@ public:
     bool isOpen() const { return file_ != nullptr; }
 
     void write(std::string_view text);
-    void put(char c);
 
     // Flushes, closes and puts the file in place. False (with error() set) if
     // any write, the close or the rename failed; the temporary is then gone.

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "boundary/slice_computation.hpp"
 #include "output/number_format.hpp"
 #include "output/output_file.hpp"
@@ -14,14 +17,39 @@ void appendPoint(std::string& line, Complex z) {
     appendGeneral(line, z.im, digits);
 }
 
-void appendNewRay(std::string& line, long long count, const Fraction& fraction) {
-    line += "newray ";
-    appendInt(line, count);
-    line += ' ';
-    appendInt(line, fraction.p);
-    line += ' ';
-    appendInt(line, fraction.q);
-    line += '\n';
+// One section of rays: its header, the announced count, then a "newray"
+// block per record with a ray of this sign. n counts the point lines that
+// follow; the positive section repeats the cusp before the ray, the negative
+// one does not.
+void writeRaySection(OutputFile& out, const char* header, int rayCount,
+                     const std::vector<BoundaryPoint>& points, PleatingRay BoundaryPoint::*ray,
+                     bool withCusp) {
+    std::string line = header;
+    appendInt(line, rayCount);
+    line += " rays in total\n";
+    out.write(line);
+    for (const BoundaryPoint& point : points) {
+        const PleatingRay& rayPoints = point.*ray;
+        if (rayPoints.empty()) continue;
+        line = "newray ";
+        appendInt(line, static_cast<long long>(rayPoints.size()) + (withCusp ? 1 : 0));
+        line += ' ';
+        appendInt(line, point.fraction.p);
+        line += ' ';
+        appendInt(line, point.fraction.q);
+        line += '\n';
+        if (withCusp) {
+            appendPoint(line, point.mu);
+            line += '\n';
+        }
+        out.write(line);
+        for (const Complex& z : rayPoints) {
+            line.clear();
+            appendPoint(line, z);
+            line += '\n';
+            out.write(line);
+        }
+    }
 }
 
 }  // namespace
@@ -62,44 +90,14 @@ WriteStatus SliceComputation::writeText(const std::string& fileName) const {
     // The count after " rays in total" is the number the boundary computation
     // announced, not the number of blocks that follow.
     if (pray) {
-        line = "pray - Positive Rays (x y) or (newray n p q) with n number of ray points\n";
-        appendInt(line, rayCount);
-        line += " rays in total\n";
-        out.write(line);
-        for (const BoundaryPoint& point : points) {
-            if (point.positiveRay.empty()) continue;
-            // The positive block repeats the cusp, and n counts it.
-            line.clear();
-            appendNewRay(line, static_cast<long long>(point.positiveRay.size()) + 1,
-                         point.fraction);
-            appendPoint(line, point.mu);
-            line += '\n';
-            out.write(line);
-            for (const Complex& z : point.positiveRay) {
-                line.clear();
-                appendPoint(line, z);
-                line += '\n';
-                out.write(line);
-            }
-        }
+        writeRaySection(out,
+                        "pray - Positive Rays (x y) or (newray n p q) with n number of ray points\n",
+                        rayCount, points, &BoundaryPoint::positiveRay, true);
     }
     if (nray) {
-        line = "nray - Negative Rays (x y) or (newray n p q) with n number of ray points\n";
-        appendInt(line, rayCount);
-        line += " rays in total\n";
-        out.write(line);
-        for (const BoundaryPoint& point : points) {
-            if (point.negativeRay.empty()) continue;
-            line.clear();
-            appendNewRay(line, static_cast<long long>(point.negativeRay.size()), point.fraction);
-            out.write(line);
-            for (const Complex& z : point.negativeRay) {
-                line.clear();
-                appendPoint(line, z);
-                line += '\n';
-                out.write(line);
-            }
-        }
+        writeRaySection(out,
+                        "nray - Negative Rays (x y) or (newray n p q) with n number of ray points\n",
+                        rayCount, points, &BoundaryPoint::negativeRay, false);
     }
     out.write("end\n");
 

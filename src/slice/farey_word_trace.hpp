@@ -39,7 +39,6 @@ public:
     const SliceFamily* family() const { return family_; }
     const Fraction& fraction() const { return fraction_; }
     Complex target() const { return target_; }
-    const SternBrocotPath& path() const { return path_; }
 
 private:
     const SliceFamily* family_;

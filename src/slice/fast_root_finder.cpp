@@ -10,11 +10,6 @@ namespace {
 
 bool hasNaN(Complex z) { return std::isnan(z.re) || std::isnan(z.im); }
 
-// findRoot's stop test: a NaN modulus is never greater than a tolerance.
-bool withinTolerance(Complex fz, Complex z, Complex zPrev, const RootFinderSettings& settings) {
-    return !(abs(fz) > settings.valueTolerance) && !(abs(z - zPrev) > settings.stepTolerance);
-}
-
 // The iterates of the solve in progress, z_0 = start first: at most
 // maxIterations of them are kept, since z_maxIterations is returned untested.
 // One buffer per thread, cleared for each solve and never shrunk, so solving
@@ -29,21 +24,6 @@ std::vector<Complex>& iterateHistory() {
 }
 
 }  // namespace
-
-NewtonLanes newtonPoints(Complex z, double h) {
-    // z -/+ ih goes through the full complex operations, which decide the
-    // sign of a zero real part.
-    const Complex ih = I * h;
-    return {z, Complex{z.re - h, z.im}, Complex{z.re + h, z.im}, z - ih, z + ih};
-}
-
-Complex derivativeFromLanes(const NewtonLanes& values, double h) {
-    const Complex ih = I * h;
-    const Complex realDiff = values[2] - values[1];
-    const Complex a{realDiff.re / h, realDiff.im / h};
-    const Complex b = (values[4] - values[3]) / ih;
-    return (a + b) * 0.25;
-}
 
 Complex estimateDerivativeFast(const FareyWordTrace& f, Complex z, double h) {
     return derivativeFromLanes(f.evaluateFastBatch(newtonPoints(z, h)), h);
@@ -62,7 +42,7 @@ Complex findRootFast(const FareyWordTrace& f, Complex start, const RootFinderSet
     NewtonLanes values = f.evaluateFastBatch(newtonPoints(z, h));
     for (int count = 0;;) {
         const Complex fz = values[0];
-        if (withinTolerance(fz, z, zPrev, settings)) return z;
+        if (passesStopTest(fz, z, zPrev, settings)) return z;
 
         // The next iterate depends on this one alone, so a repeat z_count =
         // z_i makes the loop periodic from i on with period count - i. Every

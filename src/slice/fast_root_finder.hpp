@@ -6,13 +6,6 @@
 
 namespace corvane {
 
-// The five points at which a Newton step evaluates f, in the lane order
-// z, z-h, z+h, z-ih, z+ih, formed exactly as estimateDerivative forms them.
-NewtonLanes newtonPoints(Complex z, double h);
-
-// estimateDerivative's arithmetic on values already computed at newtonPoints.
-Complex derivativeFromLanes(const NewtonLanes& values, double h);
-
 // The bits of estimateDerivative, with the four points walked together.
 Complex estimateDerivativeFast(const FareyWordTrace& f, Complex z, double h);
 

@@ -2,16 +2,30 @@
 
 namespace corvane {
 
-Complex estimateDerivative(const FareyWordTrace& f, Complex z, double h) {
+NewtonLanes newtonPoints(Complex z, double h) {
     const Complex ih = I * h;
-    const Complex fMinusH = f.evaluate(Complex{z.re - h, z.im});
-    const Complex fPlusH = f.evaluate(Complex{z.re + h, z.im});
-    const Complex fMinusIH = f.evaluate(z - ih);
-    const Complex fPlusIH = f.evaluate(z + ih);
-    const Complex realDiff = fPlusH - fMinusH;
+    return {z, Complex{z.re - h, z.im}, Complex{z.re + h, z.im}, z - ih, z + ih};
+}
+
+Complex derivativeFromLanes(const NewtonLanes& values, double h) {
+    const Complex ih = I * h;
+    const Complex realDiff = values[2] - values[1];
     const Complex a{realDiff.re / h, realDiff.im / h};
-    const Complex b = (fPlusIH - fMinusIH) / ih;
+    const Complex b = (values[4] - values[3]) / ih;
     return (a + b) * 0.25;
+}
+
+bool passesStopTest(Complex fz, Complex z, Complex zPrev, const RootFinderSettings& settings) {
+    return !(abs(fz) > settings.valueTolerance) && !(abs(z - zPrev) > settings.stepTolerance);
+}
+
+Complex estimateDerivative(const FareyWordTrace& f, Complex z, double h) {
+    const NewtonLanes points = newtonPoints(z, h);
+    NewtonLanes values{};
+    for (int lane = 1; lane < newtonLanes; ++lane) {
+        values[static_cast<std::size_t>(lane)] = f.evaluate(points[static_cast<std::size_t>(lane)]);
+    }
+    return derivativeFromLanes(values, h);
 }
 
 Complex findRoot(const FareyWordTrace& f, Complex start, const RootFinderSettings& settings) {
@@ -20,10 +34,7 @@ Complex findRoot(const FareyWordTrace& f, Complex start, const RootFinderSetting
     Complex fz = f.evaluate(z);
     int count = 0;
     for (;;) {
-        // A NaN modulus is never greater than a tolerance, so NaN stops here.
-        if (!(abs(fz) > settings.valueTolerance) && !(abs(z - zPrev) > settings.stepTolerance)) {
-            return z;
-        }
+        if (passesStopTest(fz, z, zPrev, settings)) return z;
         if (count >= settings.maxIterations) return z;
         ++count;
         zPrev = z;

@@ -12,6 +12,19 @@ struct RootFinderSettings {
     int maxIterations = 100;
 };
 
+// The points of one Newton step, in lane order z, z-h, z+h, z-ih, z+ih.
+// z -/+ h changes the real part alone; z -/+ ih goes through the full complex
+// operations, which decide the sign of a zero real part.
+NewtonLanes newtonPoints(Complex z, double h);
+
+// The derivative estimate from f's values at lanes 1 to 4 of newtonPoints
+// (lane 0 is not read): the mean of the two central differences.
+Complex derivativeFromLanes(const NewtonLanes& values, double h);
+
+// The stop test of a solve: both |f(z)| and the last step within tolerance.
+// The comparisons are strict, and a NaN modulus is never greater, so NaN stops.
+bool passesStopTest(Complex fz, Complex z, Complex zPrev, const RootFinderSettings& settings);
+
 // Mean of the central differences along the real and the imaginary axis;
 // evaluates f at z-h, z+h, z-ih, z+ih in this order.
 Complex estimateDerivative(const FareyWordTrace& f, Complex z, double h);

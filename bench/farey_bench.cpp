@@ -11,13 +11,13 @@ namespace {
 
 void BM_FareySuccessor(benchmark::State& state) {
     const int order = static_cast<int>(state.range(1));
-    const bool exhaustive = state.range(0) == 0;
+    const bool reference = state.range(0) == 0;
     for (auto _ : state) {
-        const Fraction next = exhaustive ? fareySuccessorExhaustive({0, 1}, order)
-                                         : fareySuccessor({0, 1}, order);
+        const Fraction next = reference ? fareySuccessor({0, 1}, order)
+                                        : fareySuccessorFast({0, 1}, order);
         benchmark::DoNotOptimize(next);
     }
-    state.SetLabel(exhaustive ? "exhaustive" : "one candidate per denominator");
+    state.SetLabel(reference ? "reference" : "fast");
 }
 BENCHMARK(BM_FareySuccessor)->ArgsProduct({{0, 1}, {80, 2000}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FareySuccessor)->Args({1, 100000})->Unit(benchmark::kMicrosecond);

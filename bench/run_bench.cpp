@@ -27,17 +27,18 @@ std::unique_ptr<SliceComputation> makeComputation(int qmax, int rayqmax, TraceKe
     computation->qmax = qmax;
     computation->rayqmax = rayqmax;
     computation->kernel = kernel;
-    computation->viewport = Viewport{0.0, 1.0, 2.0, 3.0};
+    applyRunSetup(*computation);
     return computation;
 }
 
 // A boundary with its rays and viewport, computed once per (qmax, rayqmax).
-const SliceComputation& computedRun(int qmax, int rayqmax) {
+// The analyses switch its kernel, so it is handed out for change.
+SliceComputation& computedRun(int qmax, int rayqmax) {
     static std::map<std::pair<int, int>, std::unique_ptr<SliceComputation>> runs;
     auto& run = runs[{qmax, rayqmax}];
     if (!run) {
         run = makeComputation(qmax, rayqmax, TraceKernel::fast);
-        run->computeBoundary({0, 1}, {1, 1}, family.startValue());
+        run->computeBoundary(runStartFraction, runEndFraction, family.startValue());
         run->computePositiveRays();
         run->computeNegativeRays();
         run->computeViewport(1.41421);
@@ -62,7 +63,7 @@ void BM_ComputeBoundary(benchmark::State& state) {
     const int qmax = static_cast<int>(state.range(1));
     auto computation = makeComputation(qmax, 10, kernelOf(state));
     for (auto _ : state) {
-        computation->computeBoundary({0, 1}, {1, 1}, family.startValue());
+        computation->computeBoundary(runStartFraction, runEndFraction, family.startValue());
         benchmark::DoNotOptimize(computation->points.data());
     }
     setKernelLabel(state);
@@ -78,7 +79,7 @@ BENCHMARK(BM_ComputeBoundary)
 void BM_Rays(benchmark::State& state) {
     const int rayqmax = static_cast<int>(state.range(1));
     auto computation = makeComputation(80, rayqmax, kernelOf(state));
-    computation->computeBoundary({0, 1}, {1, 1}, family.startValue());
+    computation->computeBoundary(runStartFraction, runEndFraction, family.startValue());
     for (auto _ : state) {
         computation->computePositiveRays();
         computation->computeNegativeRays();
@@ -89,7 +90,7 @@ void BM_Rays(benchmark::State& state) {
 BENCHMARK(BM_Rays)->ArgsProduct({{0, 1}, {10, 40}})->Unit(benchmark::kMillisecond);
 
 void BM_TraceDerivativeAnalysis(benchmark::State& state) {
-    SliceComputation& computation = const_cast<SliceComputation&>(computedRun(1000, 10));
+    SliceComputation& computation = computedRun(1000, 10);
     computation.kernel = kernelOf(state);
     const std::string file = scratchFile("tda.txt");
     for (auto _ : state) benchmark::DoNotOptimize(computation.traceDerivativeAnalysis(file).ok);
@@ -100,7 +101,7 @@ void BM_TraceDerivativeAnalysis(benchmark::State& state) {
 BENCHMARK(BM_TraceDerivativeAnalysis)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 void BM_ImageCircleAnalysis(benchmark::State& state) {
-    SliceComputation& computation = const_cast<SliceComputation&>(computedRun(1000, 10));
+    SliceComputation& computation = computedRun(1000, 10);
     computation.kernel = kernelOf(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(computation.imageCircleAnalysis(1.0, 80, "").min);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/run_setup.hpp"
 #include "slice/fast_root_finder.hpp"
 #include "slice/farey_word_trace.hpp"
 #include "slice/root_finder.hpp"
@@ -14,7 +15,6 @@ using namespace corvane;
 namespace {
 
 const MaskitFamily maskit;
-const RootFinderSettings defaults{1e-13, 1e-07, 1e-08, 100};
 
 // A point near the boundary, where the traces neither overflow nor vanish.
 constexpr Complex nearBoundary{0.3217, 1.9441};
@@ -33,7 +33,7 @@ FareyWordTrace wordOf(const benchmark::State& state) {
                           &maskit);
 }
 
-void BM_TracePlain(benchmark::State& state) {
+void BM_TraceReference(benchmark::State& state) {
     const FareyWordTrace word = wordOf(state);
     Complex mu = nearBoundary;
     for (auto _ : state) {
@@ -41,7 +41,7 @@ void BM_TracePlain(benchmark::State& state) {
         benchmark::DoNotOptimize(word.evaluate(mu));
     }
 }
-BENCHMARK(BM_TracePlain)->Apply(traceFractions);
+BENCHMARK(BM_TraceReference)->Apply(traceFractions);
 
 void BM_TraceFast(benchmark::State& state) {
     const FareyWordTrace word = wordOf(state);
@@ -53,21 +53,21 @@ void BM_TraceFast(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceFast)->Apply(traceFractions);
 
-// The five points of a Newton step, one plain walk each.
-void BM_TracePlainFivePoints(benchmark::State& state) {
+// The five points of a Newton step, one reference walk each.
+void BM_TraceReferenceFivePoints(benchmark::State& state) {
     const FareyWordTrace word = wordOf(state);
-    NewtonLanes points = newtonPoints(nearBoundary, defaults.differenceStep);
+    NewtonLanes points = newtonPoints(nearBoundary, runRootSettings.differenceStep);
     for (auto _ : state) {
         benchmark::DoNotOptimize(points);
         for (const Complex mu : points) benchmark::DoNotOptimize(word.evaluate(mu));
     }
 }
-BENCHMARK(BM_TracePlainFivePoints)->Apply(traceFractions);
+BENCHMARK(BM_TraceReferenceFivePoints)->Apply(traceFractions);
 
 // The same five points walked together as lanes.
 void BM_TraceFastBatch(benchmark::State& state) {
     const FareyWordTrace word = wordOf(state);
-    NewtonLanes points = newtonPoints(nearBoundary, defaults.differenceStep);
+    NewtonLanes points = newtonPoints(nearBoundary, runRootSettings.differenceStep);
     for (auto _ : state) {
         benchmark::DoNotOptimize(points);
         benchmark::DoNotOptimize(word.evaluateFastBatch(points));
@@ -87,7 +87,7 @@ Complex cuspOfParent(const Fraction& target) {
     Fraction current{1, 1};
     Complex cusp{0, 2};
     while (!(current.p == target.p && current.q == target.q)) {
-        cusp = findRoot(FareyWordTrace(current, {2, 0}, &maskit), cusp, defaults);
+        cusp = findRoot(FareyWordTrace(current, {2, 0}, &maskit), cusp, runRootSettings);
         if (crossProduct(target, current) < 0) {
             right = current;
         } else {
@@ -106,17 +106,17 @@ void solveFractions(benchmark::internal::Benchmark* b) {
     b->ArgNames({"p", "q"});
 }
 
-void BM_SolvePlain(benchmark::State& state) {
+void BM_SolveReference(benchmark::State& state) {
     const FareyWordTrace word = wordOf(state);
     const Complex start = cuspOfParent(word.fraction());
-    for (auto _ : state) benchmark::DoNotOptimize(findRoot(word, start, defaults));
+    for (auto _ : state) benchmark::DoNotOptimize(findRoot(word, start, runRootSettings));
 }
-BENCHMARK(BM_SolvePlain)->Apply(solveFractions);
+BENCHMARK(BM_SolveReference)->Apply(solveFractions);
 
 void BM_SolveFast(benchmark::State& state) {
     const FareyWordTrace word = wordOf(state);
     const Complex start = cuspOfParent(word.fraction());
-    for (auto _ : state) benchmark::DoNotOptimize(findRootFast(word, start, defaults));
+    for (auto _ : state) benchmark::DoNotOptimize(findRootFast(word, start, runRootSettings));
 }
 BENCHMARK(BM_SolveFast)->Apply(solveFractions);
 

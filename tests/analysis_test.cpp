@@ -95,10 +95,8 @@ TEST(ImageCircleAnalysis, CircleOfTheFirstCuspHasRadiusEpsilon) {
     for (const double epsilon : {1.0, 0.25}) {
         ScratchDirectory scratch;
         const std::string name = scratch.file("ica.m");
-        WriteStatus status;
-        const ImageCircleResult result =
-            computation.imageCircleAnalysis(epsilon, steps, name, &status);
-        ASSERT_TRUE(status.ok) << status.error;
+        const ImageCircleResult result = computation.imageCircleAnalysis(epsilon, steps, name);
+        ASSERT_TRUE(result.status.ok) << result.status.error;
         EXPECT_NEAR(result.min, epsilon, tolerance * epsilon);
         EXPECT_NEAR(result.max, epsilon, tolerance * epsilon);
         EXPECT_LE(result.min, result.max);
@@ -153,19 +151,17 @@ TEST(ImageCircleAnalysis, NoSamplesLeaveTheStartingValues) {
 TEST(ImageCircleAnalysis, SavingDoesNotChangeTheResult) {
     const SliceComputation computation = twoCusps();
     ScratchDirectory scratch;
-    WriteStatus status;
-    const ImageCircleResult saved =
-        computation.imageCircleAnalysis(0.5, 16, scratch.file("ica.m"), &status);
-    ASSERT_TRUE(status.ok) << status.error;
+    const ImageCircleResult saved = computation.imageCircleAnalysis(0.5, 16, scratch.file("ica.m"));
+    ASSERT_TRUE(saved.status.ok) << saved.status.error;
 
     // Without a name nothing is written, not even in the working directory.
     ScratchDirectory workingDirectory;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(workingDirectory.path());
-    status = WriteStatus{false, "not set"};
-    const ImageCircleResult unsaved = computation.imageCircleAnalysis(0.5, 16, "", &status);
+    const ImageCircleResult unsaved = computation.imageCircleAnalysis(0.5, 16, "");
     std::filesystem::current_path(previous);
-    EXPECT_TRUE(status.ok);
+    EXPECT_TRUE(unsaved.status.ok);
+    EXPECT_EQ(unsaved.status.error, "");
     EXPECT_TRUE(workingDirectory.empty());
     EXPECT_EQ(std::bit_cast<std::uint64_t>(saved.min), std::bit_cast<std::uint64_t>(unsaved.min));
     EXPECT_EQ(std::bit_cast<std::uint64_t>(saved.max), std::bit_cast<std::uint64_t>(unsaved.max));
@@ -192,16 +188,11 @@ TEST(ImageCircleAnalysis, FileThatCannotBeOpenedStopsAtOnce) {
     const SliceComputation computation = twoCusps();
     ScratchDirectory scratch;
     const std::string name = scratch.file("missing/ica.m");
-    WriteStatus status;
-    const ImageCircleResult result = computation.imageCircleAnalysis(1.0, 80, name, &status);
-    EXPECT_FALSE(status.ok);
-    EXPECT_FALSE(status.error.empty());
+    const ImageCircleResult result = computation.imageCircleAnalysis(1.0, 80, name);
+    EXPECT_FALSE(result.status.ok);
+    EXPECT_FALSE(result.status.error.empty());
     EXPECT_EQ(result.min, 1000.0);
     EXPECT_EQ(result.max, 0.0);
-    // Without a status to fill the result is the same.
-    const ImageCircleResult quiet = computation.imageCircleAnalysis(1.0, 80, name);
-    EXPECT_EQ(quiet.min, 1000.0);
-    EXPECT_EQ(quiet.max, 0.0);
 }
 
 }  // namespace

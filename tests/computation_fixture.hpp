@@ -14,7 +14,7 @@ struct ComputationFixture {
         computation.device = &device;
         reporter.out = &console;
         computation.progress = &reporter;
-        computation.viewport = corvane::Viewport{0.0, 1.0, 2.0, 3.0};
+        corvane::applyRunSetup(computation);
     }
     corvane::MaskitFamily family;
     corvane::NullDevice device;

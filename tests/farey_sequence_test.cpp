@@ -91,23 +91,23 @@ TEST(FareySuccessor, Cases) {
         {{0, 1}, 1, "1/1"},   {{4, 11}, 5, "2/5"}, {{1, 3}, 6, "2/5"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(text(fareySuccessor(c.x, c.order)), c.expected) << text(c.x) << " " << c.order;
-        EXPECT_EQ(text(fareySuccessorExhaustive(c.x, c.order)), c.expected) << text(c.x);
+        EXPECT_EQ(text(fareySuccessorFast(c.x, c.order)), c.expected) << text(c.x) << " " << c.order;
+        EXPECT_EQ(text(fareySuccessor(c.x, c.order)), c.expected) << text(c.x);
     }
 }
 
-TEST(FareySuccessor, OneCandidatePerDenominatorMatchesTheExhaustiveSearch) {
+TEST(FareySuccessor, FastSearchMatchesTheReference) {
     // Non-reduced, negative, above 1, zero and negative denominators, order 0.
     int compared = 0;
     for (int order = -1; order <= 40; ++order) {
         for (int q = -3; q <= 40; ++q) {
             for (int p = -2 * (q < 0 ? -q : q) - 2; p <= 2 * (q < 0 ? -q : q) + 2; ++p) {
                 const Fraction x{p, q};
-                const Fraction fast = fareySuccessor(x, order);
-                const Fraction exhaustive = fareySuccessorExhaustive(x, order);
-                ASSERT_TRUE(fast.p == exhaustive.p && fast.q == exhaustive.q)
+                const Fraction fast = fareySuccessorFast(x, order);
+                const Fraction reference = fareySuccessor(x, order);
+                ASSERT_TRUE(fast.p == reference.p && fast.q == reference.q)
                     << text(x) << " in order " << order << ": " << text(fast) << " vs "
-                    << text(exhaustive);
+                    << text(reference);
                 ++compared;
             }
         }
@@ -116,9 +116,9 @@ TEST(FareySuccessor, OneCandidatePerDenominatorMatchesTheExhaustiveSearch) {
 }
 
 TEST(FareySuccessor, ExtremeValuesStayExact) {
-    EXPECT_EQ(text(fareySuccessor({INT_MAX - 1, INT_MAX}, 3)), "1/1");
-    EXPECT_EQ(text(fareySuccessor({INT_MIN, 1}, 3)), "0/1");
-    EXPECT_EQ(text(fareySuccessor({1, INT_MAX}, 3)), "1/3");
+    EXPECT_EQ(text(fareySuccessorFast({INT_MAX - 1, INT_MAX}, 3)), "1/1");
+    EXPECT_EQ(text(fareySuccessorFast({INT_MIN, 1}, 3)), "0/1");
+    EXPECT_EQ(text(fareySuccessorFast({1, INT_MAX}, 3)), "1/3");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <vector>
 
+#include "boundary/run_setup.hpp"
 #include "slice/fast_root_finder.hpp"
 #include "slice/farey_word_trace.hpp"
 #include "slice/root_finder.hpp"
@@ -23,20 +24,20 @@ namespace {
 const MaskitFamily maskit;
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// The fast result must have the plain result's bits; a NaN part only has to be
+// The fast result must have the reference result's bits; a NaN part only has to be
 // NaN as well, since NaN payloads carry no meaning here.
-bool samePart(double fast, double plain) {
-    if (std::isnan(plain)) return std::isnan(fast);
-    return std::bit_cast<std::uint64_t>(fast) == std::bit_cast<std::uint64_t>(plain);
+bool samePart(double fast, double reference) {
+    if (std::isnan(reference)) return std::isnan(fast);
+    return std::bit_cast<std::uint64_t>(fast) == std::bit_cast<std::uint64_t>(reference);
 }
 
-::testing::AssertionResult sameResult(Complex fast, Complex plain) {
-    if (samePart(fast.re, plain.re) && samePart(fast.im, plain.im)) {
+::testing::AssertionResult sameResult(Complex fast, Complex reference) {
+    if (samePart(fast.re, reference.re) && samePart(fast.im, reference.im)) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()
-           << "fast (" << fast.re << ", " << fast.im << ") against plain (" << plain.re << ", "
-           << plain.im << ")";
+           << "fast (" << fast.re << ", " << fast.im << ") against reference (" << reference.re << ", "
+           << reference.im << ")";
 }
 
 // Every fraction p/q in [0, 1] in lowest terms with q <= order.
@@ -152,7 +153,7 @@ TEST(SternBrocotPath, FractionsOutsideTheRangeAreUnusable) {
         const Complex value = word.evaluateFast({0.5, 1.5});
         EXPECT_TRUE(std::isnan(value.re) && std::isnan(value.im));
     }
-    // 0/q and q/q are answered before the range is looked at, as by the plain walk.
+    // 0/q and q/q are answered before the range is looked at, as by the reference walk.
     EXPECT_EQ(SternBrocotPath({0, -5}).kind(), SternBrocotPath::Kind::base01);
     EXPECT_EQ(SternBrocotPath({-3, -3}).kind(), SternBrocotPath::Kind::base11);
 }
@@ -166,21 +167,21 @@ void expectFastTraceMatches(const Fraction& f, Complex target, const std::vector
         for (int k = 0; k < newtonLanes; ++k) batch[k] = mus[(first + 7 * k) % mus.size()];
         const NewtonLanes values = word.evaluateFastBatch(batch);
         for (int k = 0; k < newtonLanes; ++k) {
-            const Complex plain = word.evaluate(batch[k]);
-            ASSERT_TRUE(sameResult(values[k], plain))
+            const Complex reference = word.evaluate(batch[k]);
+            ASSERT_TRUE(sameResult(values[k], reference))
                 << f.p << "/" << f.q << " lane " << k << " at (" << batch[k].re << ", " << batch[k].im << ")";
-            ASSERT_TRUE(sameResult(word.evaluateFast(batch[k]), plain))
+            ASSERT_TRUE(sameResult(word.evaluateFast(batch[k]), reference))
                 << f.p << "/" << f.q << " at (" << batch[k].re << ", " << batch[k].im << ")";
         }
     }
 }
 
-TEST(FastTrace, MatchesThePlainWalkOnTheOrder200Walk) {
+TEST(FastTrace, MatchesTheReferenceWalkOnTheOrder200Walk) {
     const std::vector<Complex> mus = parameterValues();
     for (const Fraction& f : fareyFractions(200)) expectFastTraceMatches(f, {2, 0}, mus);
 }
 
-TEST(FastTrace, MatchesThePlainWalkOffTheWalk) {
+TEST(FastTrace, MatchesTheReferenceWalkOffTheWalk) {
     const std::vector<Complex> mus = parameterValues();
     for (const Fraction& f : unusualFractions) {
         for (const Complex target : {Complex{2, 0}, Complex{0, 0}, Complex{-0.0, -0.0}, Complex{1.5, -0.25}}) {
@@ -225,21 +226,21 @@ TEST(FastDerivative, DifferencePointsAreThoseOfEstimateDerivative) {
     for (int k = 1; k < newtonLanes; ++k) EXPECT_TRUE(sameBits(points[k], recording.seen[k - 1]));
 }
 
-const RootFinderSettings defaults{1e-13, 1e-07, 1e-08, 100};
+const RootFinderSettings defaults = runRootSettings;
 
-// How a plain solve ended, read from the points it evaluated: z_0 first, then
+// How a reference solve ended, read from the points it evaluated: z_0 first, then
 // per Newton step four difference points and the new iterate.
-struct PlainSolve {
+struct ReferenceSolve {
     Complex result;
     std::vector<Complex> iterates;
     int steps = 0;
 };
 
-PlainSolve solvePlain(const Fraction& f, Complex target, Complex start, const RootFinderSettings& s) {
+ReferenceSolve solveReference(const Fraction& f, Complex target, Complex start, const RootFinderSettings& s) {
     CountingFamily recording;
     recording.recording = true;
     const FareyWordTrace word(f, target, &recording);
-    PlainSolve solve;
+    ReferenceSolve solve;
     solve.result = findRoot(word, start, s);
     for (std::size_t i = 0; i < recording.seen.size(); i += 5) solve.iterates.push_back(recording.seen[i]);
     solve.steps = static_cast<int>(solve.iterates.size()) - 1;
@@ -247,13 +248,13 @@ PlainSolve solvePlain(const Fraction& f, Complex target, Complex start, const Ro
 }
 
 // The first iterate z_j that repeats an earlier non-NaN iterate z_i and after
-// which the plain loop went on (so its stop test failed).
+// which the reference loop went on (so its stop test failed).
 struct Repeat {
     int at = -1;
     int period = 0;
 };
 
-Repeat firstRepeat(const PlainSolve& solve) {
+Repeat firstRepeat(const ReferenceSolve& solve) {
     for (int j = 1; j < solve.steps; ++j) {
         const Complex z = solve.iterates[static_cast<std::size_t>(j)];
         if (std::isnan(z.re) || std::isnan(z.im)) continue;
@@ -272,34 +273,34 @@ struct Outcomes {
 };
 
 // Compares one solve, and checks from the work done that the cycle was
-// skipped exactly when the plain iterates repeat: the fast solve evaluates
+// skipped exactly when the reference iterates repeat: the fast solve evaluates
 // five points at each iterate that is tested, so it evaluates 5 (k + 1) points
 // when it stops at z_k (by the tolerance or by a repeat) and 5 cap points when
 // it runs to the cap, where z_cap itself needs no evaluation.
 Repeat compareSolve(const Fraction& f, Complex target, Complex start, const RootFinderSettings& s,
                     Outcomes& outcomes) {
-    const PlainSolve plain = solvePlain(f, target, start, s);
+    const ReferenceSolve reference = solveReference(f, target, start, s);
     CountingFamily counting;
     const FareyWordTrace word(f, target, &counting);
     const Complex fast = findRootFast(word, start, s);
-    EXPECT_TRUE(sameResult(fast, plain.result))
+    EXPECT_TRUE(sameResult(fast, reference.result))
         << f.p << "/" << f.q << " target (" << target.re << ", " << target.im << ") start (" << start.re
         << ", " << start.im << ") cap " << s.maxIterations << " h " << s.differenceStep;
 
     const int cap = std::max(s.maxIterations, 0);
-    const Repeat found = firstRepeat(plain);
+    const Repeat found = firstRepeat(reference);
     const int repeat = found.at;
-    const bool byTolerance = plain.steps < cap;
+    const bool byTolerance = reference.steps < cap;
     // A loop that repeats an iterate never stops by the tolerance.
     if (byTolerance) {
         EXPECT_EQ(repeat, -1);
     }
-    const int expectedCalls = 5 * (byTolerance ? plain.steps + 1 : repeat >= 0 ? repeat + 1 : cap);
+    const int expectedCalls = 5 * (byTolerance ? reference.steps + 1 : repeat >= 0 ? repeat + 1 : cap);
     EXPECT_EQ(counting.calls, expectedCalls)
         << f.p << "/" << f.q << " start (" << start.re << ", " << start.im << ") cap " << cap;
     const bool skipSaves = !byTolerance && repeat >= 0 && repeat + 1 < cap;
 
-    if (std::isnan(plain.result.re) || std::isnan(plain.result.im)) {
+    if (std::isnan(reference.result.re) || std::isnan(reference.result.im)) {
         ++outcomes.byNaN;
     } else if (byTolerance) {
         ++outcomes.byTolerance;
@@ -312,7 +313,7 @@ Repeat compareSolve(const Fraction& f, Complex target, Complex start, const Root
     return found;
 }
 
-TEST(FastRootFinder, MatchesThePlainRootFinder) {
+TEST(FastRootFinder, MatchesTheReferenceRootFinder) {
     const Fraction fractions[] = {{0, 1}, {1, 2}, {1, 3}, {2, 5}, {3, 7}, {1, 10}, {7, 10}, {13, 31},
                                   {1, 80}, {37, 80}, {79, 80}, {2, 4}, {3, 2}};
     const Complex targets[] = {{2, 0}, {2.5, 0}, {1.2, 0}, {2, 0.3}};

@@ -25,9 +25,7 @@ const Writer writers[] = {
      [](const SliceComputation& c, const std::string& f) { return c.traceDerivativeAnalysis(f); }},
     {"image circle analysis",
      [](const SliceComputation& c, const std::string& f) {
-         WriteStatus status;
-         c.imageCircleAnalysis(1.0, 8, f, &status);
-         return status;
+         return c.imageCircleAnalysis(1.0, 8, f).status;
      }},
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "boundary/run_setup.hpp"
 #include "slice/farey_word_trace.hpp"
 #include "slice/root_finder.hpp"
 #include "slice/slice_family.hpp"
@@ -85,7 +86,7 @@ TEST(FareyWordTrace, MaskitPolynomials) {
     expectNear(zeroWord.evaluate({0, 2}), {0, 0}, 0);
 }
 
-const RootFinderSettings defaults{1e-13, 1e-07, 1e-08, 100};
+const RootFinderSettings defaults = runRootSettings;
 
 TEST(RootFinder, StartThatIsARootIsReturnedExactly) {
     CountingFamily counting;

@@ -53,16 +53,14 @@ private:
 // distance of the image points from 2. With a file name the image points are
 // also saved as the Mathematica list imagecircles.
 ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int steps,
-                                                        const std::string& fileName,
-                                                        WriteStatus* status) const {
+                                                        const std::string& fileName) const {
     ImageCircleResult result;
-    if (status != nullptr) *status = WriteStatus{};
 
     OutputFile out;
     const bool saving = !fileName.empty();
     if (saving) {
         if (!out.open(fileName)) {
-            if (status != nullptr) *status = WriteStatus{false, out.error()};
+            result.status = WriteStatus{false, out.error()};
             return result;
         }
         out.write("imagecircles = {\n");
@@ -119,7 +117,7 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
 
     if (saving) {
         out.write("};\n");
-        if (!out.commit() && status != nullptr) *status = WriteStatus{false, out.error()};
+        if (!out.commit()) result.status = WriteStatus{false, out.error()};
     }
     return result;
 }

@@ -22,7 +22,7 @@ Fraction fareyNext(const Fraction& prev, const Fraction& cur, int n) {
     return Fraction{static_cast<int>(k * c - a), static_cast<int>(k * d - b)};
 }
 
-Fraction fareySuccessorExhaustive(const Fraction& x, int n) {
+Fraction fareySuccessor(const Fraction& x, int n) {
     Fraction best = one;
     for (int i = 1; i <= n; ++i) {
         for (int j = 0; j <= i; ++j) {
@@ -33,7 +33,7 @@ Fraction fareySuccessorExhaustive(const Fraction& x, int n) {
     return best;
 }
 
-Fraction fareySuccessor(const Fraction& x, int n) {
+Fraction fareySuccessorFast(const Fraction& x, int n) {
     // j/i > x means j*x.q - x.p*i > 0. Per denominator only the smallest such
     // j can improve on the best so far; later denominators replace it only when
     // strictly smaller, so an equal value keeps its first, reduced form.
@@ -63,7 +63,7 @@ bool FareyWalk::next(Fraction& term) {
     if (done_) return false;
     // prev equals cur only on the first step, where one term is all we know.
     const Fraction following =
-        sameValue(prev_, cur_) ? fareySuccessor(prev_, order_) : fareyNext(prev_, cur_, order_);
+        sameValue(prev_, cur_) ? fareySuccessorFast(prev_, order_) : fareyNext(prev_, cur_, order_);
     prev_ = cur_;
     cur_ = following;
     if (sameValue(cur_, one)) {

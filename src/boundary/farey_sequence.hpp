@@ -10,12 +10,15 @@ namespace corvane {
 Fraction fareyNext(const Fraction& prev, const Fraction& cur, int n);
 
 // The smallest j/i with 1 <= i <= n and 0 <= j <= i strictly between x and
-// 1/1, in its first (reduced) form; 1/1 when there is none. One candidate per
-// denominator.
+// 1/1, in its first (reduced) form; 1/1 when there is none. The reference:
+// every j/i is tried, denominators ascending, so that an equal value keeps
+// its first form.
 Fraction fareySuccessor(const Fraction& x, int n);
 
-// The same result by trying every j/i; the readable reference for the above.
-Fraction fareySuccessorExhaustive(const Fraction& x, int n);
+// The same result with one candidate per denominator, the smallest j with
+// j/i > x; the walk's first step uses it, since the search above costs n^2/2
+// comparisons.
+Fraction fareySuccessorFast(const Fraction& x, int n);
 
 // The terms of the order-n sequence after start, up to the first one that is
 // not below end (yielded) or up to the last one below 1/1. The start itself

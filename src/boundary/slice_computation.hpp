@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/image_circle_result.hpp"
+#include "boundary/run_setup.hpp"
+#include "boundary/trace_kernel.hpp"
+#include "output/viewport.hpp"
+#include "output/write_status.hpp"
 #include "slice/complex.hpp"
 #include "slice/fraction.hpp"
 #include "slice/root_finder.hpp"
@@ -23,29 +28,6 @@ struct BoundaryPoint {
     PleatingRay negativeRay;
 };
 
-struct Viewport {
-    double left = 0.0;
-    double bottom = 0.0;
-    double right = 1.0;
-    double top = 1.0;
-};
-
-// The smallest and the largest distance from 2 over all image circles.
-struct ImageCircleResult {
-    double min = 1000.0;
-    double max = 0.0;
-};
-
-// Whether a result file was written, and if not, why.
-struct WriteStatus {
-    bool ok = true;
-    std::string error;
-};
-
-// Which evaluation the root solves and the analyses use. Both give the same
-// bits; the reference is the plain walk, kept readable and to compare with.
-enum class TraceKernel { reference, fast };
-
 // The central object of a run: the cusps with their rays, and the operations
 // that compute and write them. The family, device and reporter are not owned.
 class SliceComputation {
@@ -65,8 +47,8 @@ public:
     WriteStatus writePostScript(const std::string& fileName) const;
     WriteStatus traceDerivativeAnalysis(const std::string& fileName) const;
     // An empty file name computes without writing a file.
-    ImageCircleResult imageCircleAnalysis(double epsilon, int steps, const std::string& fileName,
-                                          WriteStatus* status = nullptr) const;
+    ImageCircleResult imageCircleAnalysis(double epsilon, int steps,
+                                          const std::string& fileName) const;
 
     std::vector<BoundaryPoint> points;
     GraphicsDevice* device = nullptr;
@@ -77,7 +59,7 @@ public:
     int qmax = 80;
     int rayqmax = 10;
     double lengthParameter = 0.0;
-    RootFinderSettings rootSettings;
+    RootFinderSettings rootSettings = runRootSettings;
     double maxacc = 0.1;
     double minacc = 0.1;
     double initstep = 0.1;

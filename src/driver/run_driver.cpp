@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "driver/run_context.hpp"
@@ -10,28 +11,24 @@ namespace corvane {
 
 namespace {
 
-// The region in which the pleating rays are followed.
-constexpr Viewport rayTracingRegion{0.0, 1.0, 2.0, 3.0};
-
 constexpr int exitComplete = 0;
 constexpr int exitWriteFailed = 1;
 constexpr int exitRefused = -1;
 
-// A file that could not be written must not pass for one that was: the user
-// is told which and why, and the run ends with a failure status.
-void reportWriteFailure(const std::string& name, const WriteStatus& status, std::ostream& errors,
-                        bool& anyFailed) {
-    if (status.ok) return;
-    anyFailed = true;
-    errors << "corvane: could not write file " << name << ": " << status.error << std::endl;
-}
+// One output of a run: whether a switch asks for it, its console line, the
+// file it writes (empty for none) and the writer. A file that could not be
+// written must not pass for one that was, so every writer returns its status.
+struct OutputStep {
+    bool wanted;
+    std::string announcement;
+    std::string fileName;
+    std::function<WriteStatus()> run;
+};
 
 }  // namespace
 
 int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostream& console,
                std::ostream& errors) {
-    const RootFinderSettings settings{1e-13, 1e-07, 1e-08, 100};
-
     SwitchVariables& sw = context.switches;
     const auto table = makeSwitchTable(sw);
     SwitchRegistry registry;
@@ -45,8 +42,8 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
         return exitRefused;
     }
 
-    Fraction start{0, 1};
-    Fraction end{1, 1};
+    Fraction start = runStartFraction;
+    Fraction end = runEndFraction;
     Complex startValue = context.family.startValue();
     if (!sw.zoom.empty()) {
         ZoomRequest zoom;
@@ -59,10 +56,9 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
     }
 
     SliceComputation& computation = context.computation;
+    applyRunSetup(computation);
     computation.qmax = sw.qmax;
     computation.rayqmax = sw.rayqmax;
-    computation.lengthParameter = 0.0;
-    computation.rootSettings = settings;
     computation.maxacc = sw.maxacc;
     computation.minacc = sw.minacc;
     computation.initstep = sw.initstep;
@@ -72,46 +68,51 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
     context.progress.steps = 10;
     context.progress.out = &console;
     computation.progress = &context.progress;
-    computation.viewport = rayTracingRegion;
 
     computation.computeBoundary(start, end, startValue);
     if (sw.pray) computation.computePositiveRays();
     if (sw.nray) computation.computeNegativeRays();
     computation.computeViewport(sw.ar);
 
+    // The outputs in their fixed order, whatever the order of the switches.
+    // Each is announced on the console before it runs; a failed file is
+    // reported on the error stream and fails the run, but the later outputs
+    // are still written.
+    const OutputStep steps[] = {
+        {!sw.mathematica.empty(), "Writing Mathematica output to file " + sw.mathematica,
+         sw.mathematica, [&] { return computation.writeMathematica(sw.mathematica); }},
+        {!sw.text.empty(), "Writing text output to file " + sw.text, sw.text,
+         [&] { return computation.writeText(sw.text); }},
+        {!sw.ps.empty(), "Writing postscript output to file " + sw.ps, sw.ps,
+         [&] { return computation.writePostScript(sw.ps); }},
+        {!sw.tda.empty(), "Running trace derivative analysis and saving to file " + sw.tda, sw.tda,
+         [&] { return computation.traceDerivativeAnalysis(sw.tda); }},
+        // With a file named the analysis always saves; icanosave alone runs it
+        // without a file.
+        {!sw.ica.empty() || sw.icanosave,
+         sw.ica.empty() ? std::string("Running image circle analysis without saving.")
+                        : "Running image circle analysis and saving to file " + sw.ica,
+         sw.ica,
+         [&] {
+             const ImageCircleResult result =
+                 computation.imageCircleAnalysis(sw.icaeps, sw.icasteps, sw.ica);
+             // Without its file the starting values 1000 and 0 are no results.
+             if (result.status.ok) {
+                 console << "Results: Min = " << formatDefault(result.min)
+                         << ", Max = " << formatDefault(result.max) << std::endl;
+             }
+             return result.status;
+         }},
+    };
     bool anyFailed = false;
-    if (!sw.mathematica.empty()) {
-        console << "Writing Mathematica output to file " << sw.mathematica << std::endl;
-        reportWriteFailure(sw.mathematica, computation.writeMathematica(sw.mathematica), errors,
-                           anyFailed);
-    }
-    if (!sw.text.empty()) {
-        console << "Writing text output to file " << sw.text << std::endl;
-        reportWriteFailure(sw.text, computation.writeText(sw.text), errors, anyFailed);
-    }
-    if (!sw.ps.empty()) {
-        console << "Writing postscript output to file " << sw.ps << std::endl;
-        reportWriteFailure(sw.ps, computation.writePostScript(sw.ps), errors, anyFailed);
-    }
-    if (!sw.tda.empty()) {
-        console << "Running trace derivative analysis and saving to file " << sw.tda << std::endl;
-        reportWriteFailure(sw.tda, computation.traceDerivativeAnalysis(sw.tda), errors, anyFailed);
-    }
-    if (!sw.ica.empty() || sw.icanosave) {
-        if (!sw.ica.empty()) {
-            console << "Running image circle analysis and saving to file " << sw.ica << std::endl;
-        } else {
-            console << "Running image circle analysis without saving." << std::endl;
-        }
-        WriteStatus status;
-        const ImageCircleResult result =
-            computation.imageCircleAnalysis(sw.icaeps, sw.icasteps, sw.ica, &status);
-        reportWriteFailure(sw.ica, status, errors, anyFailed);
-        // Without its file the starting values 1000 and 0 are no results.
-        if (status.ok) {
-            console << "Results: Min = " << formatDefault(result.min)
-                    << ", Max = " << formatDefault(result.max) << std::endl;
-        }
+    for (const OutputStep& step : steps) {
+        if (!step.wanted) continue;
+        console << step.announcement << std::endl;
+        const WriteStatus status = step.run();
+        if (status.ok) continue;
+        anyFailed = true;
+        errors << "corvane: could not write file " << step.fileName << ": " << status.error
+               << std::endl;
     }
     return anyFailed ? exitWriteFailed : exitComplete;
 }

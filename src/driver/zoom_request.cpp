@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "slice/slice_family.hpp"
+
 namespace corvane {
 
 namespace {
@@ -61,7 +63,7 @@ bool ZoomRequest::readDataFile(std::ostream& console) {
     bool startFound = false;
     bool endFound = false;
     if (start.p == 0 && start.q == 1) {
-        startCusp = Complex{0.0, 2.0};
+        startCusp = MaskitFamily::startCusp;
         startFound = true;
     }
     if (end.p == 1 && end.q == 1) endFound = true;

@@ -5,11 +5,13 @@
 
 namespace corvane {
 
+// The four settings of every solve; a run's values, and why, are in
+// boundary/run_setup.hpp.
 struct RootFinderSettings {
-    double valueTolerance = 1e-13;
-    double stepTolerance = 1e-07;
-    double differenceStep = 1e-08;
-    int maxIterations = 100;
+    double valueTolerance = 0.0;  // bound on |f(z)|
+    double stepTolerance = 0.0;   // bound on the last Newton step |z - zPrev|
+    double differenceStep = 0.0;  // h of the difference quotients
+    int maxIterations = 0;        // the greatest number of Newton steps
 };
 
 // The points of one Newton step, in lane order z, z-h, z+h, z-ih, z+ih.

@@ -28,7 +28,10 @@ public:
     Complex trace01(Complex mu) const override { return (-mu) * I; }
     Complex trace10(Complex) const override { return {2.0, 0.0}; }
     Complex trace11(Complex mu) const override { return (-mu) * I + (I + I); }
-    Complex startValue() const override { return {0.0, 2.0}; }
+    Complex startValue() const override { return startCusp; }
+
+    // The cusp of 0/1: there -i mu = 2, the trace of a parabolic W_{0/1}.
+    static constexpr Complex startCusp{0.0, 2.0};
 };
 
 }  // namespace corvane

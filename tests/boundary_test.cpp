@@ -8,6 +8,7 @@
 #include "boundary/slice_computation.hpp"
 #include "computation_fixture.hpp"
 #include "slice/farey_word_trace.hpp"
+#include "test_support.hpp"
 
 using namespace corvane;
 
@@ -34,8 +35,6 @@ public:
     int lines = 0;
 };
 
-std::string text(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
-
 // The default boundary, computed once for the checks that only read it.
 const SliceComputation& defaultBoundary() {
     static ComputationFixture fixture;
@@ -50,10 +49,10 @@ const SliceComputation& defaultBoundary() {
 TEST(Boundary, DefaultRunRecords) {
     const SliceComputation& c = defaultBoundary();
     ASSERT_EQ(c.points.size(), 1966u);
-    EXPECT_EQ(text(c.points[0].fraction), "0/1");
+    EXPECT_EQ(fractionText(c.points[0].fraction), "0/1");
     EXPECT_TRUE(sameBits(c.points[0].mu, {0, 2}));
-    EXPECT_EQ(text(c.points[1].fraction), "1/80");
-    EXPECT_EQ(text(c.points.back().fraction), "79/80");
+    EXPECT_EQ(fractionText(c.points[1].fraction), "1/80");
+    EXPECT_EQ(fractionText(c.points.back().fraction), "79/80");
     EXPECT_EQ(c.rayCount, 31);
     int halves = 0;
     for (const BoundaryPoint& point : c.points) {
@@ -71,7 +70,7 @@ TEST(Boundary, EveryCuspHasTraceTwo) {
     const SliceComputation& c = defaultBoundary();
     for (const BoundaryPoint& point : c.points) {
         const FareyWordTrace trace(point.fraction, {2, 0}, c.family);
-        EXPECT_LE(abs(trace.evaluate(point.mu)), 1e-9) << text(point.fraction);
+        EXPECT_LE(abs(trace.evaluate(point.mu)), 1e-9) << fractionText(point.fraction);
     }
 }
 
@@ -138,8 +137,10 @@ TEST(Boundary, ShortWalks) {
         f.computation.qmax = c.qmax;
         f.computation.computeBoundary(c.start, c.end, {0.5, 1.5});
         std::vector<std::string> fractions;
-        for (const auto& point : f.computation.points) fractions.push_back(text(point.fraction));
-        EXPECT_EQ(fractions, c.fractions) << text(c.start) << " " << text(c.end);
+        for (const auto& point : f.computation.points) {
+            fractions.push_back(fractionText(point.fraction));
+        }
+        EXPECT_EQ(fractions, c.fractions) << fractionText(c.start) << " " << fractionText(c.end);
         EXPECT_EQ(f.computation.rayCount, c.rayCount);
         EXPECT_TRUE(sameBits(f.computation.points[0].mu, {0.5, 1.5}));
     }

@@ -8,7 +8,7 @@
 namespace {
 
 TEST(RunDriverBinary, HelpListingAndExitStatus) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     for (const char* form : {"-h", "-H", "--HELP", "-help"}) {
         const BinaryRun run = runBinary({form}, dir);
         EXPECT_EQ(run.status, 255) << form;
@@ -24,7 +24,7 @@ TEST(RunDriver, AspectRatioMustBePositiveAndFinite) {
         EXPECT_EQ(run.out, "Aspect ratio (-ar) must be a positive number.\n") << value;
         EXPECT_TRUE(run.context->computation.points.empty()) << value;
     }
-    ScratchDir dir;
+    ScratchDirectory dir;
     const BinaryRun run = runBinary({"-ar", "-2", "-qmax", "3"}, dir);
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, "Aspect ratio (-ar) must be a positive number.\n");
@@ -64,7 +64,7 @@ TEST(RunDriver, CopiesTheSwitchesIntoTheComputation) {
 namespace {
 
 TEST(RunDriverBinary, DefaultRun) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const BinaryRun run = runBinary({}, dir);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, defaultRunConsole);

@@ -12,18 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t end = text.find('\n', begin);
-        result.push_back(text.substr(begin, end - begin));
-        if (end == std::string::npos) break;
-        begin = end + 1;
-    }
-    return result;
-}
-
 std::vector<std::string> entries(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
@@ -33,7 +21,7 @@ std::vector<std::string> entries(const fs::path& dir) {
 
 // The boundary records (p/q in walk order) of a text data file.
 std::vector<std::string> boundaryFractions(const std::string& text) {
-    const auto all = lines(text);
+    const auto all = splitLines(text);
     std::vector<std::string> fractions;
     const int count = std::stoi(all.at(3));
     for (int i = 0; i < count; ++i) {
@@ -41,24 +29,24 @@ std::vector<std::string> boundaryFractions(const std::string& text) {
         double x, y;
         int p, q;
         record >> x >> y >> p >> q;
-        fractions.push_back(std::to_string(p) + "/" + std::to_string(q));
+        fractions.push_back(fractionText({p, q}));
     }
     return fractions;
 }
 
 TEST(EndToEnd, ZoomIntoAnEarlierTextFile) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const BinaryRun first = runBinary({"-text", "out.txt", "-notpray", "-notnray"}, dir);
     ASSERT_EQ(first.status, 0) << first.err;
     const BinaryRun zoomed =
         runBinary({"-zoom", "out.txt:1/3,1/2", "-qmax", "7", "-text", "zoom.txt"}, dir);
     ASSERT_EQ(zoomed.status, 0) << zoomed.err;
-    EXPECT_EQ(lines(zoomed.out).at(0), "Computing boundary using the order 7 farey sequence");
-    EXPECT_EQ(boundaryFractions(readWholeFile(dir / "zoom.txt")),
+    EXPECT_EQ(splitLines(zoomed.out).at(0), "Computing boundary using the order 7 farey sequence");
+    EXPECT_EQ(boundaryFractions(readFile(dir / "zoom.txt")),
               (std::vector<std::string>{"1/3", "2/5", "3/7", "1/2"}));
     // The start cusp is taken from the earlier file, as written there.
-    const auto earlier = lines(readWholeFile(dir / "out.txt"));
-    const auto now = lines(readWholeFile(dir / "zoom.txt"));
+    const auto earlier = splitLines(readFile(dir / "out.txt"));
+    const auto now = splitLines(readFile(dir / "zoom.txt"));
     const auto start = std::find_if(earlier.begin(), earlier.end(), [](const std::string& l) {
         return l.size() > 4 && l.substr(l.size() - 4) == " 1 3";
     });
@@ -67,7 +55,7 @@ TEST(EndToEnd, ZoomIntoAnEarlierTextFile) {
 }
 
 TEST(EndToEnd, ZoomRequestMessagesAndExitCodes) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     ASSERT_EQ(runBinary({"-text", "out.txt", "-qmax", "12", "-notpray", "-notnray"}, dir).status, 0);
     fs::copy_file(dir / "out.txt", dir / "a");
     std::ofstream(dir / "empty.txt").close();
@@ -110,15 +98,15 @@ TEST(EndToEnd, ZoomRequestMessagesAndExitCodes) {
 }
 
 TEST(EndToEnd, ReversedZoomRunsWithTheStartAlone) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     ASSERT_EQ(runBinary({"-text", "out.txt", "-qmax", "12", "-notpray", "-notnray"}, dir).status, 0);
     const BinaryRun run = runBinary({"-zoom", "out.txt:1/2,1/3", "-text", "z.txt"}, dir);
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(boundaryFractions(readWholeFile(dir / "z.txt")), std::vector<std::string>{"1/2"});
+    EXPECT_EQ(boundaryFractions(readFile(dir / "z.txt")), std::vector<std::string>{"1/2"});
 }
 
 TEST(EndToEnd, OutputsComeInTheirFixedOrderWithTheSameBytesEveryTime) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const std::vector<std::string> files = {"m.txt", "t.txt", "p.ps", "d.txt", "c.txt"};
     const std::vector<std::vector<std::string>> orders = {
         {"-mathematica", "m.txt", "-text", "t.txt", "-ps", "p.ps", "-tda", "d.txt", "-ica", "c.txt"},
@@ -131,7 +119,7 @@ TEST(EndToEnd, OutputsComeInTheirFixedOrderWithTheSameBytesEveryTime) {
         arguments.insert(arguments.end(), {"-qmax", "20", "-icasteps", "8"});
         const BinaryRun run = runBinary(arguments, dir);
         ASSERT_EQ(run.status, 0) << run.err;
-        auto console = lines(run.out);
+        auto console = splitLines(run.out);
         ASSERT_GE(console.size(), 6u);
         const std::vector<std::string> tail(console.end() - 6, console.end());
         EXPECT_EQ(tail[0], "Writing Mathematica output to file m.txt");
@@ -141,7 +129,7 @@ TEST(EndToEnd, OutputsComeInTheirFixedOrderWithTheSameBytesEveryTime) {
         EXPECT_EQ(tail[4], "Running image circle analysis and saving to file c.txt");
         EXPECT_EQ(tail[5].rfind("Results: Min = ", 0), 0u);
         std::vector<std::string> contents;
-        for (const auto& file : files) contents.push_back(readWholeFile(dir / file));
+        for (const auto& file : files) contents.push_back(readFile(dir / file));
         if (firstContents.empty()) {
             firstContents = contents;
         } else {
@@ -152,16 +140,16 @@ TEST(EndToEnd, OutputsComeInTheirFixedOrderWithTheSameBytesEveryTime) {
 }
 
 TEST(EndToEnd, ImageCircleAnalysisModes) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const BinaryRun nosave = runBinary({"-qmax", "10", "-notpray", "-notnray", "-icanosave"}, dir);
     ASSERT_EQ(nosave.status, 0);
-    const auto nosaveLines = lines(nosave.out);
+    const auto nosaveLines = splitLines(nosave.out);
     EXPECT_EQ(nosaveLines.at(nosaveLines.size() - 2), "Running image circle analysis without saving.");
     EXPECT_TRUE(fs::is_empty(dir.path()));
     const BinaryRun saved =
         runBinary({"-qmax", "10", "-notpray", "-notnray", "-icanosave", "-ica", "c.txt"}, dir);
     ASSERT_EQ(saved.status, 0);
-    const auto savedLines = lines(saved.out);
+    const auto savedLines = splitLines(saved.out);
     EXPECT_EQ(savedLines.at(savedLines.size() - 2),
               "Running image circle analysis and saving to file c.txt");
     EXPECT_EQ(savedLines.back(), nosaveLines.back());
@@ -174,19 +162,19 @@ TEST(EndToEnd, ImageCircleAnalysisModes) {
 }
 
 TEST(EndToEnd, UnwritableFilesAreReportedAndTheRunGoesOn) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const BinaryRun run = runBinary({"-qmax", "10", "-notpray", "-notnray", "-text", "none/t.txt",
                                      "-tda", "none/d.txt", "-ica", "none/c.txt", "-ps", "p.ps"},
                                     dir);
     EXPECT_EQ(run.status, 1);
-    const auto console = lines(run.out);
+    const auto console = splitLines(run.out);
     EXPECT_EQ(console.at(console.size() - 4), "Writing text output to file none/t.txt");
     EXPECT_EQ(console.at(console.size() - 3), "Writing postscript output to file p.ps");
     EXPECT_EQ(console.at(console.size() - 2),
               "Running trace derivative analysis and saving to file none/d.txt");
     // No Results line: 1000 and 0 would be taken for results.
     EXPECT_EQ(console.back(), "Running image circle analysis and saving to file none/c.txt");
-    const auto errors = lines(run.err);
+    const auto errors = splitLines(run.err);
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0].rfind("corvane: could not write file none/t.txt: ", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find("No such file or directory"), std::string::npos) << errors[0];
@@ -197,7 +185,7 @@ TEST(EndToEnd, UnwritableFilesAreReportedAndTheRunGoesOn) {
 
 TEST(EndToEnd, WritingToAFullDeviceFails) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full is missing on this machine";
-    ScratchDir dir;
+    ScratchDirectory dir;
     for (const char* option : {"-text", "-mathematica", "-ps", "-tda", "-ica"}) {
         const BinaryRun run = runBinary({"-qmax", "10", option, "/dev/full"}, dir);
         EXPECT_EQ(run.status, 1) << option;
@@ -207,9 +195,9 @@ TEST(EndToEnd, WritingToAFullDeviceFails) {
 }
 
 TEST(EndToEnd, AFailedWriteLeavesTheEarlierFileUntouched) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     ASSERT_EQ(runBinary({"-qmax", "5", "-text", "t.txt"}, dir).status, 0);
-    const std::string earlier = readWholeFile(dir / "t.txt");
+    const std::string earlier = readFile(dir / "t.txt");
     ASSERT_LT(earlier.size(), 8192u);
     // A file-size limit of 8 blocks stops the larger file part-way.
     const BinaryRun run = runBinary({"-qmax", "200", "-text", "t.txt"}, dir,
@@ -217,24 +205,24 @@ TEST(EndToEnd, AFailedWriteLeavesTheEarlierFileUntouched) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("could not write file t.txt: writing failed: File too large"), std::string::npos)
         << run.err;
-    EXPECT_EQ(readWholeFile(dir / "t.txt"), earlier);
+    EXPECT_EQ(readFile(dir / "t.txt"), earlier);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"t.txt"});
 }
 
 TEST(EndToEnd, SymbolicLinkTargetsAreFollowed) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     fs::create_directory(dir / "real");
     std::ofstream(dir / "real" / "t.txt") << "old\n";
     fs::create_symlink("real/t.txt", dir / "link.txt");
     ASSERT_EQ(runBinary({"-qmax", "5", "-text", "link.txt"}, dir).status, 0);
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-    EXPECT_EQ(readWholeFile(dir / "real" / "t.txt").rfind("Viewport (left bottom right top)\n", 0),
+    EXPECT_EQ(readFile(dir / "real" / "t.txt").rfind("Viewport (left bottom right top)\n", 0),
               0u);
     EXPECT_EQ(entries(dir / "real"), std::vector<std::string>{"t.txt"});
 }
 
 TEST(EndToEnd, PictureToStandardOutput) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const BinaryRun run = runBinary({"-qmax", "5", "-ps", "/dev/stdout"}, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string line = "Writing postscript output to file /dev/stdout\n%!\n";
@@ -245,11 +233,11 @@ TEST(EndToEnd, PictureToStandardOutput) {
 }
 
 TEST(EndToEnd, PictureThroughAPipeAndTextIntoAFifo) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const std::string cd = "cd " + shellQuote(dir.path().string()) + " && ";
     const std::string binary = shellQuote(CORVANE_BINARY);
     ASSERT_EQ(std::system((cd + binary + " -qmax 5 -ps /dev/stdout | cat > piped.out").c_str()), 0);
-    const std::string piped = readWholeFile(dir / "piped.out");
+    const std::string piped = readFile(dir / "piped.out");
     EXPECT_NE(piped.find("Writing postscript output to file /dev/stdout\n%!\n"), std::string::npos);
     EXPECT_EQ(piped.substr(piped.size() - 10), "\nshowpage\n");
 
@@ -259,7 +247,7 @@ TEST(EndToEnd, PictureThroughAPipeAndTextIntoAFifo) {
                            binary + " -qmax 5 -text direct.txt -notpray -notnray > /dev/null")
                               .c_str()),
               0);
-    EXPECT_EQ(readWholeFile(dir / "from-fifo.txt"), readWholeFile(dir / "direct.txt"));
+    EXPECT_EQ(readFile(dir / "from-fifo.txt"), readFile(dir / "direct.txt"));
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"console.out", "direct.txt", "fifo",
                                                              "from-fifo.txt", "piped.out"}));
 }
@@ -268,7 +256,7 @@ bool haveGhostscript() { return std::system("command -v gs >/dev/null 2>&1") == 
 
 TEST(EndToEnd, PicturesRenderWithGhostscript) {
     if (!haveGhostscript()) GTEST_SKIP() << "Ghostscript (gs) is not installed: rendering not checked";
-    ScratchDir dir;
+    ScratchDirectory dir;
     for (const auto& extra : std::vector<std::vector<std::string>>{{}, {"-notpray", "-notnray"}}) {
         std::vector<std::string> arguments{"-ps", "p.ps"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -277,8 +265,8 @@ TEST(EndToEnd, PicturesRenderWithGhostscript) {
                                     " && gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -sDEVICE=png16m "
                                     "-r20 -sOutputFile=p.png p.ps >gs.log 2>&1";
         const int status = std::system(command.c_str());
-        EXPECT_EQ(status, 0) << readWholeFile(dir / "gs.log");
-        EXPECT_EQ(readWholeFile(dir / "gs.log"), "");
+        EXPECT_EQ(status, 0) << readFile(dir / "gs.log");
+        EXPECT_EQ(readFile(dir / "gs.log"), "");
         EXPECT_GT(fs::file_size(dir / "p.png"), 0u);
     }
 }

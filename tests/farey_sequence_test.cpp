@@ -5,18 +5,17 @@
 #include <vector>
 
 #include "boundary/farey_sequence.hpp"
+#include "test_support.hpp"
 
 using namespace corvane;
 
 namespace {
 
-std::string text(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
-
 std::vector<std::string> walk(Fraction start, Fraction end, int order) {
     std::vector<std::string> terms;
     FareyWalk farey(start, end, order);
     Fraction term;
-    while (farey.next(term)) terms.push_back(text(term));
+    while (farey.next(term)) terms.push_back(fractionText(term));
     return terms;
 }
 
@@ -44,7 +43,7 @@ TEST(FareyWalk, YieldsTheTermsBetweenStartAndEnd) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(walk(c.start, c.end, c.order), c.expected)
-            << text(c.start) << " to " << text(c.end) << " in order " << c.order;
+            << fractionText(c.start) << " to " << fractionText(c.end) << " in order " << c.order;
     }
 }
 
@@ -62,21 +61,21 @@ TEST(FareyWalk, LargeOrdersDoNotOverflow) {
     Fraction first{}, second{};
     ASSERT_TRUE(farey.next(first));
     ASSERT_TRUE(farey.next(second));
-    EXPECT_EQ(text(first), "1/100000");
-    EXPECT_EQ(text(second), "1/99999");
+    EXPECT_EQ(fractionText(first), "1/100000");
+    EXPECT_EQ(fractionText(second), "1/99999");
     FareyWalk nearOne({99997, 99998}, {1, 1}, 100000);
     Fraction term{};
     ASSERT_TRUE(nearOne.next(term));
-    EXPECT_EQ(text(term), "99998/99999");
+    EXPECT_EQ(fractionText(term), "99998/99999");
     ASSERT_TRUE(nearOne.next(term));
-    EXPECT_EQ(text(term), "99999/100000");
+    EXPECT_EQ(fractionText(term), "99999/100000");
     EXPECT_FALSE(nearOne.next(term));
 }
 
 TEST(FareyNext, Recurrence) {
-    EXPECT_EQ(text(fareyNext({1, 2}, {2, 3}, 3)), "1/1");
-    EXPECT_EQ(text(fareyNext({0, 1}, {1, 80}, 80)), "1/79");
-    EXPECT_EQ(text(fareyNext({46339, 46340}, {46340, 46341}, 46341)), "1/1");
+    EXPECT_EQ(fractionText(fareyNext({1, 2}, {2, 3}, 3)), "1/1");
+    EXPECT_EQ(fractionText(fareyNext({0, 1}, {1, 80}, 80)), "1/79");
+    EXPECT_EQ(fractionText(fareyNext({46339, 46340}, {46340, 46341}, 46341)), "1/1");
 }
 
 TEST(FareySuccessor, Cases) {
@@ -91,8 +90,9 @@ TEST(FareySuccessor, Cases) {
         {{0, 1}, 1, "1/1"},   {{4, 11}, 5, "2/5"}, {{1, 3}, 6, "2/5"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(text(fareySuccessorFast(c.x, c.order)), c.expected) << text(c.x) << " " << c.order;
-        EXPECT_EQ(text(fareySuccessor(c.x, c.order)), c.expected) << text(c.x);
+        EXPECT_EQ(fractionText(fareySuccessorFast(c.x, c.order)), c.expected)
+            << fractionText(c.x) << " " << c.order;
+        EXPECT_EQ(fractionText(fareySuccessor(c.x, c.order)), c.expected) << fractionText(c.x);
     }
 }
 
@@ -106,8 +106,8 @@ TEST(FareySuccessor, FastSearchMatchesTheReference) {
                 const Fraction fast = fareySuccessorFast(x, order);
                 const Fraction reference = fareySuccessor(x, order);
                 ASSERT_TRUE(fast.p == reference.p && fast.q == reference.q)
-                    << text(x) << " in order " << order << ": " << text(fast) << " vs "
-                    << text(reference);
+                    << fractionText(x) << " in order " << order << ": " << fractionText(fast)
+                    << " vs " << fractionText(reference);
                 ++compared;
             }
         }
@@ -116,9 +116,9 @@ TEST(FareySuccessor, FastSearchMatchesTheReference) {
 }
 
 TEST(FareySuccessor, ExtremeValuesStayExact) {
-    EXPECT_EQ(text(fareySuccessorFast({INT_MAX - 1, INT_MAX}, 3)), "1/1");
-    EXPECT_EQ(text(fareySuccessorFast({INT_MIN, 1}, 3)), "0/1");
-    EXPECT_EQ(text(fareySuccessorFast({1, INT_MAX}, 3)), "1/3");
+    EXPECT_EQ(fractionText(fareySuccessorFast({INT_MAX - 1, INT_MAX}, 3)), "1/1");
+    EXPECT_EQ(fractionText(fareySuccessorFast({INT_MIN, 1}, 3)), "0/1");
+    EXPECT_EQ(fractionText(fareySuccessorFast({1, INT_MAX}, 3)), "1/3");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct RunOutputs {
     std::map<std::string, std::string> files;
 };
 
-RunOutputs runWithKernel(TraceKernel kernel, const ScratchDir& dir, const std::string& tag,
+RunOutputs runWithKernel(TraceKernel kernel, const ScratchDirectory& dir, const std::string& tag,
                          std::vector<std::string> arguments) {
     const std::vector<std::pair<std::string, std::string>> outputs = {
         {"-mathematica", "m"}, {"-text", "t"}, {"-ps", "p"}, {"-tda", "d"}, {"-ica", "c"}};
@@ -27,30 +27,27 @@ RunOutputs runWithKernel(TraceKernel kernel, const ScratchDir& dir, const std::s
         arguments.push_back(option);
         arguments.push_back((dir / (tag + "-" + name)).string());
     }
-    arguments.insert(arguments.begin(), "corvane");
-    std::vector<const char*> argv;
-    for (const auto& argument : arguments) argv.push_back(argument.c_str());
+    const ArgumentVector argv(std::move(arguments));
 
     RunContext context;
     context.computation.kernel = kernel;
     std::ostringstream console, errors;
     RunOutputs result;
-    result.status =
-        runCorvane(context, static_cast<int>(argv.size()), argv.data(), console, errors);
+    result.status = runCorvane(context, argv.argc(), argv.argv(), console, errors);
     // The console names the files, whose names differ by tag.
     result.console = console.str();
     for (std::size_t at; (at = result.console.find(tag + "-")) != std::string::npos;) {
         result.console.erase(at, tag.size() + 1);
     }
     for (const auto& [option, name] : outputs) {
-        result.files[name] = readWholeFile(dir / (tag + "-" + name));
+        result.files[name] = readFile(dir / (tag + "-" + name));
     }
     EXPECT_EQ(errors.str(), "");
     return result;
 }
 
 void expectSameBytes(const std::vector<std::string>& arguments, const char* what) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const RunOutputs reference = runWithKernel(TraceKernel::reference, dir, "reference", arguments);
     const RunOutputs fast = runWithKernel(TraceKernel::fast, dir, "fast", arguments);
     ASSERT_EQ(reference.status, 0) << what;
@@ -71,12 +68,12 @@ TEST(KernelEquivalence, LargerOrderWithMoreRays) {
 }
 
 TEST(KernelEquivalence, ZoomedRun) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const std::string earlier = (dir / "earlier.txt").string();
     RunContext context;
-    const char* argv[] = {"corvane", "-qmax", "20", "-notpray", "-notnray", "-text", earlier.c_str()};
+    const ArgumentVector argv({"-qmax", "20", "-notpray", "-notnray", "-text", earlier});
     std::ostringstream console, errors;
-    ASSERT_EQ(runCorvane(context, 7, argv, console, errors), 0);
+    ASSERT_EQ(runCorvane(context, argv.argc(), argv.argv(), console, errors), 0);
     expectSameBytes({"-zoom", earlier + ":1/3,1/2", "-qmax", "400", "-rayqmax", "24",
                      "-icasteps", "8"},
                     "zoom from 1/3 to 1/2");

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "output/number_format.hpp"
+#include "test_support.hpp"
 
 using corvane::formatDefault;
 using corvane::formatGeneral;
@@ -30,22 +35,6 @@ TEST(NumberFormat, StreamDefaultAndFifteenDigits) {
     EXPECT_EQ(formatGeneral(2.0, 15), "2");
     EXPECT_EQ(formatGeneral(0.5, 15), "0.5");
     EXPECT_EQ(formatGeneral(std::sqrt(3.0), 15), "1.73205080756888");
-}
-
-}  // namespace
-
-#include <bit>
-#include <cstdint>
-#include <cstdio>
-#include <random>
-#include <vector>
-
-namespace {
-
-std::string printfG(double x, int precision) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, x);
-    return buffer;
 }
 
 // The integer path for fixed notation must give the C library's text to the

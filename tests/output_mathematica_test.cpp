@@ -22,12 +22,6 @@ namespace {
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
-std::string printfG(double x, int precision) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, x);
-    return buffer;
-}
-
 // What Mathematica needs, built from the C library's own %.15g text: the "e"
 // replaced by "*10^" and the exponent as a sign and three digits.
 std::string mathematicaFromPrintf(double x) {

@@ -36,7 +36,7 @@ const char* const prologue =
 // between the prologue and the trailer.
 template <typename Draw>
 std::string drawPage(double xMin, double yMin, double xMax, double yMax, Draw draw) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const auto file = dir / "page.ps";
     {
         PostScriptDevice device;
@@ -48,7 +48,7 @@ std::string drawPage(double xMin, double yMin, double xMax, double yMax, Draw dr
         device.close();
         EXPECT_TRUE(device.completed()) << device.error();
     }
-    const std::string text = readWholeFile(file);
+    const std::string text = readFile(file);
     const std::string trailer = "\nshowpage\n";
     EXPECT_EQ(text.substr(0, std::string(prologue).size()), prologue);
     EXPECT_GE(text.size(), std::string(prologue).size() + trailer.size());
@@ -102,7 +102,7 @@ TEST(PostScriptDevice, NaNIsWrittenWithoutSign) {
 }
 
 TEST(PostScriptDevice, ReplacesAnExistingFileAndRefusesToOpenTwice) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     const auto file = dir / "old.ps";
     std::ofstream(file) << "an earlier picture that is much longer than the new one will be\n";
     PostScriptDevice device;
@@ -113,13 +113,13 @@ TEST(PostScriptDevice, ReplacesAnExistingFileAndRefusesToOpenTwice) {
     EXPECT_FALSE(device.open());
     device.close();
     EXPECT_TRUE(device.completed());
-    EXPECT_EQ(readWholeFile(file), std::string(prologue) + "\nshowpage\n");
+    EXPECT_EQ(readFile(file), std::string(prologue) + "\nshowpage\n");
     device.close();  // not open any more: nothing happens
-    EXPECT_EQ(readWholeFile(file), std::string(prologue) + "\nshowpage\n");
+    EXPECT_EQ(readFile(file), std::string(prologue) + "\nshowpage\n");
 }
 
 TEST(PostScriptDevice, FailsToOpenInAMissingDirectoryWithAReason) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     PostScriptDevice device;
     device.setFileName((dir / "missing" / "page.ps").string());
     EXPECT_FALSE(device.open());
@@ -128,7 +128,7 @@ TEST(PostScriptDevice, FailsToOpenInAMissingDirectoryWithAReason) {
 }
 
 TEST(PostScriptDevice, LongFileNamesAreNeverCut) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     std::filesystem::path file = dir.path();
     for (int i = 0; i < 3; ++i) file /= std::string(120, static_cast<char>('a' + i));
     std::filesystem::create_directories(file.parent_path());
@@ -143,7 +143,7 @@ TEST(PostScriptDevice, LongFileNamesAreNeverCut) {
 }
 
 TEST(PostScriptDevice, AbandonedDeviceLeavesNoFile) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     {
         PostScriptDevice device;
         device.setRegion(0, 0, 1, 1);

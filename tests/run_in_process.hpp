@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/run_context.hpp"
+#include "test_support.hpp"
 
 // One run of the program inside the test process, on a fresh run context.
 struct InProcessRun {
@@ -17,12 +18,9 @@ struct InProcessRun {
 
 inline InProcessRun runInProcess(std::vector<std::string> arguments) {
     InProcessRun run;
-    arguments.insert(arguments.begin(), "corvane");
-    std::vector<const char*> argv;
-    for (const auto& argument : arguments) argv.push_back(argument.c_str());
+    const ArgumentVector argv(std::move(arguments));
     std::ostringstream out, err;
-    run.status = corvane::runCorvane(*run.context, static_cast<int>(argv.size()), argv.data(),
-                                     out, err);
+    run.status = corvane::runCorvane(*run.context, argv.argc(), argv.argv(), out, err);
     run.out = out.str();
     run.err = err.str();
     return run;

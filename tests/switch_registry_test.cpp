@@ -10,6 +10,7 @@
 #include "driver/switch_registry.hpp"
 #include "driver/switch_table.hpp"
 #include "help_listing.hpp"
+#include "test_support.hpp"
 
 using namespace corvane;
 
@@ -26,11 +27,9 @@ Parsed parseArguments(std::vector<std::string> arguments) {
     const auto table = makeSwitchTable(parsed.variables);
     SwitchRegistry registry;
     registry.addTable(table.data());
-    arguments.insert(arguments.begin(), "corvane");
-    std::vector<const char*> argv;
-    for (const auto& argument : arguments) argv.push_back(argument.c_str());
+    const ArgumentVector argv(std::move(arguments));
     std::ostringstream console;
-    parsed.goesOn = registry.parse(static_cast<int>(argv.size()), argv.data(), console);
+    parsed.goesOn = registry.parse(argv.argc(), argv.argv(), console);
     parsed.console = console.str();
     return parsed;
 }

@@ -72,7 +72,7 @@ struct ReadResult {
 };
 
 ReadResult readWith(const std::string& contents, const std::string& argument) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     std::ofstream(dir / "data.txt") << contents;
     ZoomRequest zoom;
     std::ostringstream console;

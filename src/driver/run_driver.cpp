@@ -4,6 +4,7 @@
 
 #include "driver/run_context.hpp"
 #include "driver/switch_registry.hpp"
+#include "driver/version.hpp"
 #include "driver/zoom_request.hpp"
 #include "output/number_format.hpp"
 
@@ -29,6 +30,10 @@ struct OutputStep {
 
 int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostream& console,
                std::ostream& errors) {
+    if (asksForVersion(argc, argv)) {
+        console << "corvane " << projectVersion() << std::endl;
+        return exitComplete;
+    }
     SwitchVariables& sw = context.switches;
     const auto table = makeSwitchTable(sw);
     SwitchRegistry registry;

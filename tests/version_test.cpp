@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "run_binary.hpp"
+#include "run_in_process.hpp"
+
+namespace {
+
+const std::string expectedVersionLine = std::string("corvane ") + CORVANE_PROJECT_VERSION + "\n";
+
+bool isEmptyDirectory(const std::filesystem::path& dir) {
+    return std::filesystem::directory_iterator(dir) == std::filesystem::directory_iterator();
+}
+
+TEST(Version, ProjectVersionIsThreeNumbers) {
+    EXPECT_TRUE(std::regex_match(std::string(CORVANE_PROJECT_VERSION),
+                                 std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
+}
+
+// The version is answered before any switch is read: files named next to it
+// are not written and nothing is computed.
+TEST(Version, BinaryPrintsVersionAndExitsZero) {
+    const struct {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"--version"}},
+        {{"-qmax", "5", "--version", "-text", "t.txt"}},
+        {{"-text", "t.txt", "-ps", "p.ps", "--version"}},
+        {{"--version", "-h"}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        const BinaryRun run = runBinary(c.args, dir);
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, expectedVersionLine);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(isEmptyDirectory(dir.path()));
+    }
+}
+
+// Only the exact argument asks: "-version" and "--VERSION" are unknown
+// switches like any other, ignored by an ordinary run.
+TEST(Version, OtherSpellingsAreIgnoredSwitches) {
+    for (const std::string spelling : {"-version", "--VERSION", "--version=1"}) {
+        const InProcessRun run = runInProcess({"-qmax", "3", "-notpray", "-notnray", spelling});
+        EXPECT_EQ(run.status, 0) << spelling;
+        EXPECT_EQ(run.out.rfind("Computing boundary using the order 3 farey sequence\n", 0), 0u)
+            << spelling;
+    }
+}
+
+TEST(Version, InProcessRunPrintsTheSameLine) {
+    const InProcessRun run = runInProcess({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expectedVersionLine);
+    EXPECT_TRUE(run.context->computation.points.empty());
+}
+
+}  // namespace

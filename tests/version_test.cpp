@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -10,10 +9,6 @@
 namespace {
 
 const std::string expectedVersionLine = std::string("corvane ") + CORVANE_PROJECT_VERSION + "\n";
-
-bool isEmptyDirectory(const std::filesystem::path& dir) {
-    return std::filesystem::directory_iterator(dir) == std::filesystem::directory_iterator();
-}
 
 TEST(Version, ProjectVersionIsThreeNumbers) {
     EXPECT_TRUE(std::regex_match(std::string(CORVANE_PROJECT_VERSION),
@@ -32,13 +27,13 @@ TEST(Version, BinaryPrintsVersionAndExitsZero) {
         {{"--version", "-h"}},
     };
     for (const auto& c : cases) {
-        ScratchDir dir;
+        ScratchDirectory dir;
         const BinaryRun run = runBinary(c.args, dir);
         SCOPED_TRACE(c.args.front());
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, expectedVersionLine);
         EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(isEmptyDirectory(dir.path()));
+        EXPECT_TRUE(dir.empty());
     }
 }
 

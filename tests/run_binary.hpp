@@ -30,16 +30,13 @@ inline std::string shellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-// prefix is put before the command, e.g. "ulimit -f 1;"; the program runs in dir.
-inline BinaryRun runBinary(const std::vector<std::string>& args, const ScratchDirectory& dir,
-                           const std::string& prefix = "") {
+// Runs a shell command in dir and captures its console and exit status.
+inline BinaryRun runCommand(const std::string& command, const ScratchDirectory& dir) {
     const auto outFile = dir.path() / ".stdout";
     const auto errFile = dir.path() / ".stderr";
-    std::string command = "cd " + shellQuote(dir.path().string()) + " && " + prefix + " " +
-                          shellQuote(CORVANE_BINARY);
-    for (const auto& arg : args) command += " " + shellQuote(arg);
-    command += " >" + shellQuote(outFile.string()) + " 2>" + shellQuote(errFile.string());
-    const int raw = std::system(("sh -c " + shellQuote(command)).c_str());
+    const std::string full = "cd " + shellQuote(dir.path().string()) + " && " + command + " >" +
+                             shellQuote(outFile.string()) + " 2>" + shellQuote(errFile.string());
+    const int raw = std::system(("sh -c " + shellQuote(full)).c_str());
     BinaryRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = readFile(outFile);
@@ -47,4 +44,12 @@ inline BinaryRun runBinary(const std::vector<std::string>& args, const ScratchDi
     std::filesystem::remove(outFile);
     std::filesystem::remove(errFile);
     return run;
+}
+
+// prefix is put before the command, e.g. "ulimit -f 1;"; the program runs in dir.
+inline BinaryRun runBinary(const std::vector<std::string>& args, const ScratchDirectory& dir,
+                           const std::string& prefix = "") {
+    std::string command = prefix + " " + shellQuote(CORVANE_BINARY);
+    for (const auto& arg : args) command += " " + shellQuote(arg);
+    return runCommand(command, dir);
 }

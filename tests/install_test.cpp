@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run_binary.hpp"
+#include "test_support.hpp"
+
+// `cmake --install` into a fresh prefix, then the installed program and its
+// manual page used from there, as a user who installed it would.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path sourceDir = CORVANE_SOURCE_DIR;
+
+class InstalledTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const BinaryRun install =
+            runCommand(shellQuote(CORVANE_CMAKE_COMMAND) + " --install " +
+                           shellQuote(CORVANE_BUILD_DIR) + " --prefix " +
+                           shellQuote(prefix.path().string()),
+                       work);
+        ASSERT_EQ(install.status, 0) << install.out << install.err;
+    }
+
+    ScratchDirectory prefix;
+    ScratchDirectory work;
+};
+
+TEST_F(InstalledTree, ProgramRunsFromTheBinDirectory) {
+    const fs::path program = prefix / "bin/corvane";
+    ASSERT_TRUE(fs::is_regular_file(program));
+    EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    const BinaryRun version = runCommand(shellQuote(program.string()) + " --version", work);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("corvane ") + CORVANE_PROJECT_VERSION + "\n");
+
+    const BinaryRun run = runCommand(
+        shellQuote(program.string()) + " -qmax 5 -notpray -notnray -text small.txt", work);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto lines = splitLines(readFile(work / "small.txt"));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "10 points in total");
+}
+
+TEST_F(InstalledTree, EveryManualPageIsInstalledAndReadableWithMan) {
+    int pages = 0;
+    for (const auto& entry : fs::directory_iterator(sourceDir / "man")) {
+        if (entry.path().extension() != ".1") continue;
+        ++pages;
+        const fs::path installed = prefix / ("share/man/man1/" + entry.path().filename().string());
+        ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
+        EXPECT_EQ(readFile(installed), readFile(entry.path()));
+    }
+    EXPECT_GE(pages, 1);
+
+    const fs::path page = prefix / "share/man/man1/corvane.1";
+    const BinaryRun man = runCommand(
+        "MANPAGER=cat MANWIDTH=80 man -l " + shellQuote(page.string()) + " | col -b", work);
+    EXPECT_EQ(man.status, 0) << man.err;
+    EXPECT_NE(man.out.find("NAME\n       corvane - the boundary of the Maskit slice"),
+              std::string::npos)
+        << man.out;
+    EXPECT_NE(man.out.find("-qmax n"), std::string::npos);
+    EXPECT_NE(man.out.find("EXIT STATUS"), std::string::npos);
+}
+
+}  // namespace

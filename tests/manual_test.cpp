@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_binary.hpp"
+#include "test_support.hpp"
+
+// The manual pages must format without a single groff warning, and the
+// switches they and the README describe must be those of the help listing,
+// with the same defaults.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path sourceDir = CORVANE_SOURCE_DIR;
+
+std::vector<fs::path> manualPages() {
+    std::vector<fs::path> pages;
+    for (const auto& entry : fs::directory_iterator(sourceDir / "man")) {
+        if (entry.path().extension() == ".1") pages.push_back(entry.path());
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+BinaryRun groffCheck(const fs::path& page, const ScratchDirectory& dir) {
+    return runCommand("groff -man -ww -z " + shellQuote(page.string()), dir);
+}
+
+TEST(ManualPages, EveryPageFormatsWithoutWarnings) {
+    const auto pages = manualPages();
+    ASSERT_NE(std::find(pages.begin(), pages.end(), sourceDir / "man" / "corvane.1"), pages.end());
+    ScratchDirectory dir;
+    ASSERT_EQ(runCommand("command -v groff", dir).status, 0)
+        << "groff is needed (.ci/install-packages all installs it)";
+    for (const auto& page : pages) {
+        const BinaryRun run = groffCheck(page, dir);
+        EXPECT_EQ(run.status, 0) << page;
+        EXPECT_EQ(run.out, "") << page;
+        EXPECT_EQ(run.err, "") << page;
+    }
+}
+
+// The check above is only worth something if groff does report a fault.
+TEST(ManualPages, BrokenPageIsReported) {
+    ScratchDirectory dir;
+    const fs::path broken = dir / "broken.1";
+    std::ofstream(broken) << ".TH BROKEN 1\n.SH NAME\nbroken \\- a page\n.TP\n\\fQbad font\n"
+                             ".XY unknown macro\n";
+    const BinaryRun run = groffCheck(broken, dir);
+    EXPECT_NE(run.err.find("warning: can't find font 'Q'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("warning: macro 'XY' not defined"), std::string::npos) << run.err;
+}
+
+// Switch name -> default as the help listing shows it: the value text, or
+// for a pair of flags the name of the one in force.
+using SwitchDefaults = std::map<std::string, std::string>;
+
+SwitchDefaults helpListingDefaults() {
+    ScratchDirectory dir;
+    const BinaryRun run = runBinary({"-h"}, dir);
+    SwitchDefaults defaults;
+    const std::regex value("  ([a-z]+) = (.*)");
+    const std::regex pair("  ([a-z]+), not([a-z]+) \\(default = ([a-z]+)\\)");
+    std::smatch m;
+    for (const std::string& line : splitLines(run.out)) {
+        if (std::regex_match(line, m, pair)) {
+            defaults[m[1]] = "-" + m[3].str();
+            defaults["not" + m[2].str()] = "-" + m[3].str();
+        } else if (std::regex_match(line, m, value)) {
+            defaults[m[1]] = m[2].str().empty() ? "none" : m[2].str();
+        }
+    }
+    return defaults;
+}
+
+std::string withoutRoff(std::string text) {
+    for (const char* code : {"\\fB", "\\fR", "\\fI", "\\fP"}) {
+        for (std::size_t at; (at = text.find(code)) != std::string::npos;) text.erase(at, 3);
+    }
+    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+// The first word after "Default: ", without a closing full stop.
+std::string firstWord(const std::string& text) {
+    std::string word = text.substr(0, text.find(' '));
+    if (!word.empty() && word.back() == '.') word.pop_back();
+    return word;
+}
+
+std::vector<std::string> switchNames(const std::string& text) {
+    std::vector<std::string> names;
+    const std::regex name("(^|[^-a-z])-([a-z]+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), name);
+         it != std::sregex_iterator(); ++it) {
+        names.push_back((*it)[2]);
+    }
+    return names;
+}
+
+// Each ".TP" entry of the OPTIONS section: the switches of its tag line and
+// the first word of its "Default: " sentence.
+SwitchDefaults manualPageDefaults(const std::string& page) {
+    SwitchDefaults defaults;
+    const auto lines = splitLines(page);
+    bool inOptions = false;
+    std::vector<std::string> tagNames;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind(".SH", 0) == 0) inOptions = line == ".SH OPTIONS";
+        if (!inOptions) continue;
+        if (line == ".TP" && i + 1 < lines.size()) {
+            tagNames = switchNames(withoutRoff(lines[i + 1]));
+        }
+        const std::size_t at = line.find("Default: ");
+        if (at != std::string::npos) {
+            for (const auto& name : tagNames) {
+                EXPECT_EQ(defaults.count(name), 0u) << "-" << name << " described twice";
+                defaults[name] = firstWord(withoutRoff(line.substr(at + 9)));
+            }
+            tagNames.clear();
+        }
+    }
+    return defaults;
+}
+
+// The rows of the README's switch table: | `-name` *value* | default | ... |
+SwitchDefaults readmeDefaults(const std::string& readme) {
+    SwitchDefaults defaults;
+    const std::regex row("\\| (`-[a-z]+`.*?) \\| (.*?) \\|.*");
+    std::smatch m;
+    for (const std::string& line : splitLines(readme)) {
+        if (!std::regex_match(line, m, row)) continue;
+        std::string value = m[2];
+        value.erase(std::remove(value.begin(), value.end(), '`'), value.end());
+        if (value.rfind("-", 0) != 0 && std::regex_match(value, std::regex("[a-z]+")) &&
+            value != "none") {
+            value = "-" + value;
+        }
+        for (const auto& name : switchNames(m[1])) {
+            EXPECT_EQ(defaults.count(name), 0u) << "-" << name << " described twice";
+            defaults[name] = value;
+        }
+    }
+    return defaults;
+}
+
+TEST(ManualPages, HelpListingParsesIntoAllTwentySwitches) {
+    const SwitchDefaults listing = helpListingDefaults();
+    EXPECT_EQ(listing.size(), 20u);
+    EXPECT_EQ(listing.at("qmax"), "80");
+    EXPECT_EQ(listing.at("notpray"), "-pray");
+    EXPECT_EQ(listing.at("icanosave"), "-noticanosave");
+    EXPECT_EQ(listing.at("text"), "none");
+}
+
+TEST(ManualPages, ManualPageDescribesEverySwitchWithItsDefault) {
+    const SwitchDefaults page = manualPageDefaults(readFile(sourceDir / "man" / "corvane.1"));
+    EXPECT_EQ(page, helpListingDefaults());
+}
+
+TEST(ManualPages, ReadmeDescribesEverySwitchWithItsDefault) {
+    const SwitchDefaults readme = readmeDefaults(readFile(sourceDir / "README.md"));
+    EXPECT_EQ(readme, helpListingDefaults());
+}
+
+// The parsers must see a wrong default, or the comparisons above prove
+// nothing.
+TEST(ManualPages, ParsersNoticeAWrongDefault) {
+    const std::string page =
+        ".SH OPTIONS\n.TP\n.BI \\-qmax \" n\"\nOrder.\nDefault: 81.\n"
+        ".TP\n.B \\-pray\\fR, \\fB\\-notpray\nRays.\nDefault: \\fB\\-notpray\\fR.\n";
+    const SwitchDefaults parsed = manualPageDefaults(page);
+    EXPECT_EQ(parsed, (SwitchDefaults{{"qmax", "81"}, {"pray", "-notpray"},
+                                      {"notpray", "-notpray"}}));
+    const SwitchDefaults row = readmeDefaults("| `-ar` *r* | 2 | ratio |\n| `-nray`, `-notnray` | "
+                                              "`notnray` | rays |\n");
+    EXPECT_EQ(row, (SwitchDefaults{{"ar", "2"}, {"nray", "-notnray"}, {"notnray", "-notnray"}}));
+}
+
+}  // namespace

@@ -2,10 +2,13 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/distance_extremes.hpp"
 #include "boundary/slice_computation.hpp"
 #include "output/mathematica_format.hpp"
 #include "output/number_format.hpp"
 #include "output/output_file.hpp"
+#include "parallel/available_cpus.hpp"
+#include "parallel/ordered_parallel.hpp"
 #include "slice/farey_word_trace.hpp"
 
 namespace corvane {
@@ -66,54 +69,70 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
         out.write("imagecircles = {\n");
     }
 
-    std::string line;
     const Complex two{2.0, 0.0};
     const SampleAngles angles(steps);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const BoundaryPoint& point = points[i];
-        // Target 0, so that the function is the trace itself.
-        const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
-        const Complex derivative = derivativeAt(trace, point.mu);
-        if (saving) {
-            line.clear();
-            line += '{';
-            appendFraction(line, point.fraction.p, point.fraction.q);
-            line += ", {\n";
-            out.write(line);
-        }
+    const int threadCount = effectiveThreads(threads);
+    // Circles are independent, so a chunk of them is sampled (and its text
+    // formatted) on any thread; the text is written and the extremes folded
+    // in cusp order.
+    // About 8192 samples a chunk, but at least eight chunks a thread.
+    const std::size_t samplesPerCircle = static_cast<std::size_t>(std::max(steps, 1));
+    const std::size_t fairShare = points.size() / (8 * static_cast<std::size_t>(threadCount));
+    const std::size_t perChunk =
+        std::max<std::size_t>(1, std::min(8192 / samplesPerCircle, fairShare));
+    const std::size_t chunks = (points.size() + perChunk - 1) / perChunk;
+    std::vector<std::string> texts(chunks);
+    std::vector<DistanceSummary> summaries(chunks);
+    DistanceExtremes extremes;
 
-        const double radius = epsilon / abs(derivative);
-        // The samples of one circle share the word, so they are evaluated a
-        // handful at a time, then taken in order.
-        for (long long first = 0; first < steps; first += newtonLanes) {
-            const int count = static_cast<int>(std::min<long long>(newtonLanes, steps - first));
-            NewtonLanes samples;
-            for (int j = 0; j < newtonLanes; ++j) {
-                const long long k = first + (j < count ? j : 0);
-                samples[static_cast<std::size_t>(j)] =
-                    Complex{point.mu.re + radius * angles.cosine(k),
-                            point.mu.im + radius * angles.sine(k)};
+    auto sampleChunk = [&](std::size_t c) {
+        std::string& line = texts[c];
+        DistanceSummary& summary = summaries[c];
+        const std::size_t end = std::min(points.size(), (c + 1) * perChunk);
+        for (std::size_t i = c * perChunk; i < end; ++i) {
+            const BoundaryPoint& point = points[i];
+            // Target 0, so that the function is the trace itself.
+            const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
+            const Complex derivative = derivativeAt(trace, point.mu);
+            if (saving) {
+                line += '{';
+                appendFraction(line, point.fraction.p, point.fraction.q);
+                line += ", {\n";
             }
-            const NewtonLanes images = tracesAt(trace, samples, count);
-            for (int j = 0; j < count; ++j) {
-                const Complex w = images[static_cast<std::size_t>(j)];
-                if (saving) {
-                    line.clear();
-                    appendMathematicaComplex(line, w);
-                    if (first + j < steps - 1) line += ',';
-                    line += '\n';
-                    out.write(line);
+
+            const double radius = epsilon / abs(derivative);
+            // The samples of one circle share the word, so they are evaluated
+            // a handful at a time, then taken in order.
+            for (long long first = 0; first < steps; first += newtonLanes) {
+                const int count = static_cast<int>(std::min<long long>(newtonLanes, steps - first));
+                NewtonLanes samples;
+                for (int j = 0; j < newtonLanes; ++j) {
+                    const long long k = first + (j < count ? j : 0);
+                    samples[static_cast<std::size_t>(j)] =
+                        Complex{point.mu.re + radius * angles.cosine(k),
+                                point.mu.im + radius * angles.sine(k)};
                 }
-                // A NaN distance replaces min (it is not >= min) and never
-                // becomes max.
-                const double d = abs(w - two);
-                if (!(d >= result.min)) result.min = d;
-                if (d > result.max) result.max = d;
+                const NewtonLanes images = tracesAt(trace, samples, count);
+                for (int j = 0; j < count; ++j) {
+                    const Complex w = images[static_cast<std::size_t>(j)];
+                    if (saving) {
+                        appendMathematicaComplex(line, w);
+                        if (first + j < steps - 1) line += ',';
+                        line += '\n';
+                    }
+                    summary.add(abs(w - two));
+                }
             }
+            if (saving) line += i + 1 < points.size() ? "}},\n" : "}}\n";
         }
-
-        if (saving) out.write(i + 1 < points.size() ? "}},\n" : "}}\n");
-    }
+    };
+    forEachInOrder(threadCount, chunks, sampleChunk, [&](std::size_t c) {
+        if (saving) out.write(texts[c]);
+        std::string().swap(texts[c]);
+        applySummary(extremes, summaries[c]);
+    });
+    result.min = extremes.min;
+    result.max = extremes.max;
 
     if (saving) {
         out.write("};\n");

@@ -1,7 +1,9 @@
 #include "boundary/slice_computation.hpp"
+#include "output/chunked_text.hpp"
 #include "output/mathematica_format.hpp"
 #include "output/number_format.hpp"
 #include "output/output_file.hpp"
+#include "parallel/available_cpus.hpp"
 #include "slice/farey_word_trace.hpp"
 
 namespace corvane {
@@ -13,22 +15,22 @@ WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileNam
     if (!out.open(fileName)) return {false, out.error()};
 
     out.write("tracederivatives = {\n");
-    std::string line;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const BoundaryPoint& point = points[i];
-        // Target 0, so that the function is the trace itself.
-        const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
-        const Complex derivative = derivativeAt(trace, point.mu);
-        line.clear();
-        line += '{';
-        appendFraction(line, point.fraction.p, point.fraction.q);
-        line += ',';
-        appendMathematicaComplex(line, derivative);
-        line += '}';
-        if (i + 1 < points.size()) line += ',';
-        line += '\n';
-        out.write(line);
-    }
+    writeChunked(out, effectiveThreads(threads), points.size(), 1024,
+                 [&](std::string& line, std::size_t begin, std::size_t end) {
+                     for (std::size_t i = begin; i < end; ++i) {
+                         const BoundaryPoint& point = points[i];
+                         // Target 0, so that the function is the trace itself.
+                         const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
+                         const Complex derivative = derivativeAt(trace, point.mu);
+                         line += '{';
+                         appendFraction(line, point.fraction.p, point.fraction.q);
+                         line += ',';
+                         appendMathematicaComplex(line, derivative);
+                         line += '}';
+                         if (i + 1 < points.size()) line += ',';
+                         line += '\n';
+                     }
+                 });
     out.write("};\n");
 
     if (!out.commit()) return {false, out.error()};

@@ -1,9 +1,12 @@
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "boundary/slice_computation.hpp"
 #include "driver/progress_reporter.hpp"
 #include "output/gfxwrapper.hpp"
+#include "parallel/available_cpus.hpp"
+#include "parallel/ordered_parallel.hpp"
 
 namespace corvane {
 
@@ -14,8 +17,41 @@ bool insideRegion(const Viewport& region, Complex z) {
     return region.left < z.re && z.re < region.right && region.bottom < z.im && z.im < region.top;
 }
 
+bool passedOver(const Fraction& fraction, int rayqmax) {
+    return fraction.q > rayqmax || sameValue(fraction, {0, 1}) || sameValue(fraction, {1, 1});
+}
+
 }  // namespace
 
+void SliceComputation::traceRay(const BoundaryPoint& point, bool positive, PleatingRay& ray) const {
+    const Fraction& fraction = point.fraction;
+    double step = initstep;
+    Complex z = point.mu;
+    double t = positive ? 2.0 + initstep : 2.0 - initstep;
+    auto addPoint = [&](double targetTrace) {
+        const FareyWordTrace trace(fraction, Complex{targetTrace, 0.0}, family);
+        const Complex next = solve(trace, z);
+        ray.push_back(next);
+        return next;
+    };
+    while (insideRegion(viewport, z) && (positive || t >= 0.0)) {
+        const Complex next = addPoint(t);
+        const double distance = abs(z - next);
+        if (distance < maxacc) step = step * 2.0;
+        if (distance > minacc) step = step * 0.5;
+        const double moved = positive ? t + step : t - step;
+        z = next;
+        // A step of 0, one too small to move t, or a NaN target would keep
+        // the ray at one place for ever.
+        if (moved == t || std::isnan(moved)) break;
+        t = moved;
+    }
+    if (!positive) addPoint(0.0);
+}
+
+// Each ray depends on its cusp alone, so the rays are traced on every thread;
+// their live drawing and progress marks are made afterwards in record order,
+// the same calls as if each had been made as its point was found.
 void SliceComputation::traceRays(bool positive) {
     if (progress != nullptr) {
         progress->title = std::string(positive ? "Computing positive rays, order "
@@ -25,44 +61,34 @@ void SliceComputation::traceRays(bool positive) {
         progress->total = rayCount;
         progress->set(0);
     }
-    for (BoundaryPoint& point : points) {
-        PleatingRay& ray = positive ? point.positiveRay : point.negativeRay;
-        ray.clear();
-        const Fraction& fraction = point.fraction;
-        if (fraction.q > rayqmax || sameValue(fraction, {0, 1}) || sameValue(fraction, {1, 1})) {
-            continue;
-        }
-        const double value = fractionValue(fraction);
-        const double red = positive ? 1.0 : value;
-        const double green = positive ? 0.0 : 1.0;
-        const double blue = positive ? value : 0.0;
-
-        double step = initstep;
-        Complex z = point.mu;
-        double t = positive ? 2.0 + initstep : 2.0 - initstep;
-        auto addPoint = [&](double targetTrace) {
-            const FareyWordTrace trace(fraction, Complex{targetTrace, 0.0}, family);
-            const Complex next = solve(trace, z);
-            device->setColor(red, green, blue);
-            device->line(z.re, z.im, next.re, next.im);
-            ray.push_back(next);
-            return next;
-        };
-        while (insideRegion(viewport, z) && (positive || t >= 0.0)) {
-            const Complex next = addPoint(t);
-            const double distance = abs(z - next);
-            if (distance < maxacc) step = step * 2.0;
-            if (distance > minacc) step = step * 0.5;
-            const double moved = positive ? t + step : t - step;
-            z = next;
-            // A step of 0, one too small to move t, or a NaN target would keep
-            // the ray at one place for ever.
-            if (moved == t || std::isnan(moved)) break;
-            t = moved;
-        }
-        if (!positive) addPoint(0.0);
-        if (progress != nullptr) progress->set(progress->current + 1);
+    PleatingRay BoundaryPoint::*const member =
+        positive ? &BoundaryPoint::positiveRay : &BoundaryPoint::negativeRay;
+    std::vector<std::size_t> traced;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        (points[i].*member).clear();
+        if (!passedOver(points[i].fraction, rayqmax)) traced.push_back(i);
     }
+
+    forEachInOrder(
+        effectiveThreads(threads), traced.size(),
+        [&](std::size_t k) {
+            BoundaryPoint& point = points[traced[k]];
+            traceRay(point, positive, point.*member);
+        },
+        [&](std::size_t k) {
+            const BoundaryPoint& point = points[traced[k]];
+            const double value = fractionValue(point.fraction);
+            const double red = positive ? 1.0 : value;
+            const double green = positive ? 0.0 : 1.0;
+            const double blue = positive ? value : 0.0;
+            Complex from = point.mu;
+            for (const Complex& to : point.*member) {
+                device->setColor(red, green, blue);
+                device->line(from.re, from.im, to.re, to.im);
+                from = to;
+            }
+            if (progress != nullptr) progress->set(progress->current + 1);
+        });
     if (progress != nullptr) progress->finish();
 }
 

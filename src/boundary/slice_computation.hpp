@@ -66,6 +66,10 @@ public:
     bool pray = true;
     bool nray = true;
     TraceKernel kernel = TraceKernel::fast;
+    // Threads for the work that is independent per cusp (rays, analyses,
+    // the writers' formatting): 0 for every CPU the process may use. Every
+    // count gives the same bytes in every output.
+    int threads = 0;
 
 private:
     Complex solve(const FareyWordTrace& trace, Complex start) const;
@@ -73,6 +77,8 @@ private:
     // The first count lanes are wanted; the fast kernel walks all lanes at once.
     NewtonLanes tracesAt(const FareyWordTrace& trace, const NewtonLanes& z, int count) const;
     void traceRays(bool positive);
+    // One ray of the point, into ray (which the caller has emptied).
+    void traceRay(const BoundaryPoint& point, bool positive, PleatingRay& ray) const;
 };
 
 // The progress total of a boundary walk from start to end in order qmax.

@@ -16,8 +16,10 @@ void appendMathematicaReal(std::string& out, double x) {
         return;
     }
     // printf's %.15g text, then its exponent rewritten for Mathematica.
+    // Fixed notation has no exponent to rewrite.
+    if (appendFixedGeneral(out, x, 15)) return;
     const std::size_t begin = out.size();
-    appendGeneral(out, x, 15);
+    appendGeneralByLibrary(out, x, 15);
     const std::size_t e = out.find('e', begin);
     if (e == std::string::npos) return;
     // After the "e" stand a sign and at least two digits; a double's decimal

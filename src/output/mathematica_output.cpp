@@ -1,7 +1,9 @@
 #include "boundary/slice_computation.hpp"
+#include "output/chunked_text.hpp"
 #include "output/mathematica_format.hpp"
 #include "output/number_format.hpp"
 #include "output/output_file.hpp"
+#include "parallel/available_cpus.hpp"
 
 namespace corvane {
 
@@ -9,29 +11,30 @@ namespace {
 
 // One list of {fraction, {cusp, ray points...}} pairs; records without a ray
 // of this sign are left out. The caller writes what follows the closing brace.
-void writeRaySection(OutputFile& out, const std::vector<BoundaryPoint>& points,
+void writeRaySection(OutputFile& out, int threads, const std::vector<BoundaryPoint>& points,
                      PleatingRay BoundaryPoint::*ray) {
-    std::string text = ",\n{\n";
-    bool first = true;
-    for (const BoundaryPoint& point : points) {
-        const PleatingRay& rayPoints = point.*ray;
-        if (rayPoints.empty()) continue;
-        if (!first) text += ",\n";
-        first = false;
-        text += '{';
-        appendFraction(text, point.fraction.p, point.fraction.q);
-        text += ",\n{";
-        appendMathematicaComplex(text, point.mu);
-        for (const Complex& z : rayPoints) {
-            text += ", ";
-            appendMathematicaComplex(text, z);
-        }
-        text += "}}";
-        out.write(text);
-        text.clear();
+    std::vector<std::size_t> withRay;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!(points[i].*ray).empty()) withRay.push_back(i);
     }
-    text += "\n}";
-    out.write(text);
+    out.write(",\n{\n");
+    writeChunked(out, threads, withRay.size(), 4,
+                 [&](std::string& text, std::size_t begin, std::size_t end) {
+                     for (std::size_t k = begin; k < end; ++k) {
+                         const BoundaryPoint& point = points[withRay[k]];
+                         if (k > 0) text += ",\n";
+                         text += '{';
+                         appendFraction(text, point.fraction.p, point.fraction.q);
+                         text += ",\n{";
+                         appendMathematicaComplex(text, point.mu);
+                         for (const Complex& z : point.*ray) {
+                             text += ", ";
+                             appendMathematicaComplex(text, z);
+                         }
+                         text += "}}";
+                     }
+                 });
+    out.write("\n}");
 }
 
 }  // namespace
@@ -53,21 +56,23 @@ WriteStatus SliceComputation::writeMathematica(const std::string& fileName) cons
     text += "},\n{\n";
     out.write(text);
 
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        text.clear();
-        text += '{';
-        appendMathematicaComplex(text, points[i].mu);
-        text += ',';
-        appendFraction(text, points[i].fraction.p, points[i].fraction.q);
-        text += '}';
-        if (i + 1 < points.size()) text += ',';
-        text += '\n';
-        out.write(text);
-    }
+    const int threadCount = effectiveThreads(threads);
+    writeChunked(out, threadCount, points.size(), 4096,
+                 [&](std::string& line, std::size_t begin, std::size_t end) {
+                     for (std::size_t i = begin; i < end; ++i) {
+                         line += '{';
+                         appendMathematicaComplex(line, points[i].mu);
+                         line += ',';
+                         appendFraction(line, points[i].fraction.p, points[i].fraction.q);
+                         line += '}';
+                         if (i + 1 < points.size()) line += ',';
+                         line += '\n';
+                     }
+                 });
     out.write("}");
 
-    if (pray) writeRaySection(out, points, &BoundaryPoint::positiveRay);
-    if (nray) writeRaySection(out, points, &BoundaryPoint::negativeRay);
+    if (pray) writeRaySection(out, threadCount, points, &BoundaryPoint::positiveRay);
+    if (nray) writeRaySection(out, threadCount, points, &BoundaryPoint::negativeRay);
     out.write("\n};\n");
 
     if (!out.commit()) return {false, out.error()};

@@ -34,6 +34,9 @@ constexpr std::uint64_t powersOfTen[] = {
     10000000000000000000ULL,
 };
 
+
+}  // namespace
+
 // x's digits rounded to `precision` significant digits, exactly as printf
 // rounds them (to nearest, ties to even), for the values written in fixed
 // notation: normal numbers whose decimal exponent X lies in -4 <= X <
@@ -103,8 +106,6 @@ bool appendFixedGeneral(std::string& out, double x, int precision) {
     }
     return true;
 }
-
-}  // namespace
 
 void appendGeneral(std::string& out, double x, int precision) {
     if (std::isnan(x)) {

@@ -9,6 +9,10 @@ namespace corvane {
 // Values written in fixed notation take an exact integer path; the rest go
 // through the library.
 void appendGeneral(std::string& out, double x, int precision);
+// The same text by the exact integer path alone, for the values it writes in
+// fixed notation; false (and nothing appended) for the others. Fixed notation
+// never has an exponent.
+bool appendFixedGeneral(std::string& out, double x, int precision);
 // The same text, always through std::to_chars.
 void appendGeneralByLibrary(std::string& out, double x, int precision);
 std::string formatGeneral(double x, int precision);

@@ -2,8 +2,10 @@
 #include <vector>
 
 #include "boundary/slice_computation.hpp"
+#include "output/chunked_text.hpp"
 #include "output/number_format.hpp"
 #include "output/output_file.hpp"
+#include "parallel/available_cpus.hpp"
 
 namespace corvane {
 
@@ -21,35 +23,40 @@ void appendPoint(std::string& line, Complex z) {
 // block per record with a ray of this sign. n counts the point lines that
 // follow; the positive section repeats the cusp before the ray, the negative
 // one does not.
-void writeRaySection(OutputFile& out, const char* header, int rayCount,
+void writeRaySection(OutputFile& out, int threads, const char* header, int rayCount,
                      const std::vector<BoundaryPoint>& points, PleatingRay BoundaryPoint::*ray,
                      bool withCusp) {
     std::string line = header;
     appendInt(line, rayCount);
     line += " rays in total\n";
     out.write(line);
-    for (const BoundaryPoint& point : points) {
-        const PleatingRay& rayPoints = point.*ray;
-        if (rayPoints.empty()) continue;
-        line = "newray ";
-        appendInt(line, static_cast<long long>(rayPoints.size()) + (withCusp ? 1 : 0));
-        line += ' ';
-        appendInt(line, point.fraction.p);
-        line += ' ';
-        appendInt(line, point.fraction.q);
-        line += '\n';
-        if (withCusp) {
-            appendPoint(line, point.mu);
-            line += '\n';
-        }
-        out.write(line);
-        for (const Complex& z : rayPoints) {
-            line.clear();
-            appendPoint(line, z);
-            line += '\n';
-            out.write(line);
-        }
+    std::vector<std::size_t> withRay;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!(points[i].*ray).empty()) withRay.push_back(i);
     }
+    writeChunked(out, threads, withRay.size(), 4,
+                 [&](std::string& text, std::size_t begin, std::size_t end) {
+                     for (std::size_t k = begin; k < end; ++k) {
+                         const BoundaryPoint& point = points[withRay[k]];
+                         const PleatingRay& rayPoints = point.*ray;
+                         text += "newray ";
+                         appendInt(text, static_cast<long long>(rayPoints.size()) +
+                                             (withCusp ? 1 : 0));
+                         text += ' ';
+                         appendInt(text, point.fraction.p);
+                         text += ' ';
+                         appendInt(text, point.fraction.q);
+                         text += '\n';
+                         if (withCusp) {
+                             appendPoint(text, point.mu);
+                             text += '\n';
+                         }
+                         for (const Complex& z : rayPoints) {
+                             appendPoint(text, z);
+                             text += '\n';
+                         }
+                     }
+                 });
 }
 
 }  // namespace
@@ -76,26 +83,29 @@ WriteStatus SliceComputation::writeText(const std::string& fileName) const {
     line += " points in total\n";
     out.write(line);
 
-    for (const BoundaryPoint& point : points) {
-        line.clear();
-        appendPoint(line, point.mu);
-        line += ' ';
-        appendInt(line, point.fraction.p);
-        line += ' ';
-        appendInt(line, point.fraction.q);
-        line += '\n';
-        out.write(line);
-    }
+    const int threadCount = effectiveThreads(threads);
+    writeChunked(out, threadCount, points.size(), 4096,
+                 [&](std::string& text, std::size_t begin, std::size_t end) {
+                     for (std::size_t i = begin; i < end; ++i) {
+                         const BoundaryPoint& point = points[i];
+                         appendPoint(text, point.mu);
+                         text += ' ';
+                         appendInt(text, point.fraction.p);
+                         text += ' ';
+                         appendInt(text, point.fraction.q);
+                         text += '\n';
+                     }
+                 });
 
     // The count after " rays in total" is the number the boundary computation
     // announced, not the number of blocks that follow.
     if (pray) {
-        writeRaySection(out,
+        writeRaySection(out, threadCount,
                         "pray - Positive Rays (x y) or (newray n p q) with n number of ray points\n",
                         rayCount, points, &BoundaryPoint::positiveRay, true);
     }
     if (nray) {
-        writeRaySection(out,
+        writeRaySection(out, threadCount,
                         "nray - Negative Rays (x y) or (newray n p q) with n number of ray points\n",
                         rayCount, points, &BoundaryPoint::negativeRay, false);
     }

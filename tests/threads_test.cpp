@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/distance_extremes.hpp"
+#include "driver/run_context.hpp"
+#include "output/gfxwrapper.hpp"
+#include "parallel/available_cpus.hpp"
+#include "parallel/ordered_parallel.hpp"
+#include "test_support.hpp"
+
+using namespace corvane;
+
+namespace {
+
+// Every output of one in-process run on the given number of threads.
+struct ThreadedRun {
+    int status = 0;
+    std::string console;
+    std::string errors;
+    std::map<std::string, std::string> files;
+};
+
+ThreadedRun runOnThreads(int threads, std::vector<std::string> arguments) {
+    ScratchDirectory dir;
+    const std::vector<std::pair<std::string, std::string>> outputs = {
+        {"-mathematica", "m"}, {"-text", "t"}, {"-ps", "p"}, {"-tda", "d"}, {"-ica", "c"}};
+    for (const auto& [option, name] : outputs) {
+        arguments.push_back(option);
+        arguments.push_back(name);
+    }
+    const ArgumentVector argv(arguments);
+
+    // Relative names, so that the console lines do not depend on the directory.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    RunContext context;
+    context.computation.threads = threads;
+    std::ostringstream console, errors;
+    ThreadedRun run;
+    run.status = runCorvane(context, argv.argc(), argv.argv(), console, errors);
+    std::filesystem::current_path(previous);
+    run.console = console.str();
+    run.errors = errors.str();
+    for (const auto& [option, name] : outputs) run.files[name] = readFile(dir / name);
+    return run;
+}
+
+void expectSameBytesOnAnyThreadCount(const std::vector<std::string>& arguments) {
+    const ThreadedRun one = runOnThreads(1, arguments);
+    ASSERT_EQ(one.status, 0);
+    EXPECT_EQ(one.errors, "");
+    for (const auto& [name, bytes] : one.files) ASSERT_GT(bytes.size(), 100u) << name;
+    for (const int threads : {2, 3, 8}) {
+        const ThreadedRun many = runOnThreads(threads, arguments);
+        EXPECT_EQ(many.status, one.status) << threads << " threads";
+        EXPECT_EQ(many.console, one.console) << threads << " threads";
+        EXPECT_EQ(many.errors, one.errors) << threads << " threads";
+        for (const auto& [name, bytes] : one.files) {
+            EXPECT_TRUE(many.files.at(name) == bytes)
+                << "file " << name << " differs on " << threads << " threads";
+        }
+    }
+}
+
+TEST(Threads, DefaultRunGivesTheSameBytes) { expectSameBytesOnAnyThreadCount({"-icasteps", "12"}); }
+
+TEST(Threads, ManyRaysAndCirclesGiveTheSameBytes) {
+    expectSameBytesOnAnyThreadCount({"-qmax", "150", "-rayqmax", "40", "-icasteps", "7"});
+}
+
+TEST(Threads, RunWithoutRaysGivesTheSameBytes) {
+    expectSameBytesOnAnyThreadCount({"-qmax", "400", "-notpray", "-notnray", "-icasteps", "3"});
+}
+
+// Every call on the live device, in order, as text.
+class CallLog final : public GraphicsDevice {
+public:
+    void setPageSize(double, double) override {}
+    void setFileName(const std::string&) override {}
+    bool open() override { return true; }
+    void close() override {}
+    void clear() override {}
+    void setColor(double r, double g, double b) override { log << "c " << r << ' ' << g << ' ' << b << '\n'; }
+    void dot(double, double) override {}
+    void line(double x0, double y0, double x1, double y1) override {
+        log.precision(17);
+        log << "l " << x0 << ' ' << y0 << ' ' << x1 << ' ' << y1 << '\n';
+    }
+    void circle(double, double, double) override {}
+    void filledCircle(double, double, double) override {}
+    void moveTo(double, double) override {}
+    void lineTo(double, double) override {}
+    void stroke() override {}
+    void fill() override {}
+    std::ostringstream log;
+};
+
+std::string rayDrawing(int threads) {
+    MaskitFamily family;
+    SliceComputation computation(&family);
+    applyRunSetup(computation);
+    CallLog device;
+    computation.device = &device;
+    computation.threads = threads;
+    computation.qmax = 30;
+    computation.rayqmax = 12;
+    computation.computeBoundary(runStartFraction, runEndFraction, family.startValue());
+    computation.computePositiveRays();
+    computation.computeNegativeRays();
+    return device.log.str();
+}
+
+TEST(Threads, LiveDrawingOfTheRaysIsTheSameCallsInTheSameOrder) {
+    const std::string one = rayDrawing(1);
+    // The boundary's colour and lines come first, then the rays' calls.
+    ASSERT_GT(std::count(one.begin(), one.end(), '\n'), 1000);
+    EXPECT_EQ(one.rfind("c 0 0 0\n", 0), 0u);
+    EXPECT_EQ(rayDrawing(5), one);
+}
+
+// Work items of very different lengths, the long ones first, so that later
+// items finish before earlier ones.
+TEST(Threads, ItemsAreDeliveredInOrderEachAfterItsWork) {
+    for (const int threads : {1, 2, 7}) {
+        constexpr std::size_t count = 300;
+        std::vector<std::atomic<bool>> worked(count);
+        std::vector<std::size_t> delivered;
+        std::atomic<std::uint64_t> sink{0};
+        forEachInOrder(
+            threads, count,
+            [&](std::size_t i) {
+                std::uint64_t x = i;
+                for (std::size_t k = 0; k < (count - i) * 2000; ++k) x = x * 6364136223846793005u + 1;
+                sink += x;
+                worked[i] = true;
+            },
+            [&](std::size_t i) {
+                EXPECT_TRUE(worked[i]) << "item " << i << " delivered before its work";
+                delivered.push_back(i);
+            });
+        ASSERT_EQ(delivered.size(), count) << threads << " threads";
+        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(delivered[i], i) << threads << " threads";
+    }
+}
+
+TEST(Threads, NoItemsNoCalls) {
+    int calls = 0;
+    forEachInOrder(4, 0, [&](std::size_t) { ++calls; }, [&](std::size_t) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(Threads, AvailableCpusFollowTheAffinityMask) {
+    EXPECT_GE(availableCpus(), 1);
+    EXPECT_EQ(effectiveThreads(0), availableCpus());
+    EXPECT_EQ(effectiveThreads(3), 3);
+    EXPECT_EQ(effectiveThreads(-2), 1);
+    // A thread limited to one CPU, as taskset -c 0 would limit the process.
+    int seen = 0;
+    std::thread limited([&] {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &mask)) ++first;
+        CPU_ZERO(&mask);
+        CPU_SET(first, &mask);
+        ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
+        seen = availableCpus();
+    });
+    limited.join();
+    EXPECT_EQ(seen, 1);
+}
+
+// The running extremes of the image circle analysis, folded one sample at a
+// time as the rule says, against the same samples folded in stretches.
+DistanceExtremes sequentialFold(const std::vector<double>& samples) {
+    double min = 1000.0, max = 0.0;
+    for (const double d : samples) {
+        if (!(d >= min)) min = d;
+        if (d > max) max = d;
+    }
+    return {min, max};
+}
+
+bool sameDouble(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+TEST(DistanceExtremes, NotANumberRulesByHand) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> samples;
+        double min, max;
+    };
+    const Case cases[] = {
+        {{}, 1000.0, 0.0},
+        {{nan}, nan, 0.0},
+        {{3.0, nan}, nan, 3.0},
+        {{3.0, nan, 5.0}, 5.0, 5.0},
+        {{nan, 7.0, 2.0, nan, 9.0, 4.0}, 4.0, 9.0},
+        {{2000.0}, 1000.0, 2000.0},
+    };
+    for (const Case& c : cases) {
+        const DistanceExtremes folded = sequentialFold(c.samples);
+        EXPECT_TRUE(sameDouble(folded.min, c.min));
+        EXPECT_TRUE(sameDouble(folded.max, c.max));
+        DistanceExtremes running;
+        DistanceSummary summary;
+        for (const double d : c.samples) summary.add(d);
+        applySummary(running, summary);
+        EXPECT_TRUE(sameDouble(running.min, c.min)) << running.min << " against " << c.min;
+        EXPECT_TRUE(sameDouble(running.max, c.max)) << running.max << " against " << c.max;
+    }
+}
+
+TEST(DistanceExtremes, StretchesFoldedApartGiveTheSequentialResult) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937 random(12345);
+    const double values[] = {nan, inf, 0.0, 0.5, 1.0, 1.0, 2.5, 999.0, 1000.0, 1500.0};
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::vector<double> samples(random() % 12);
+        for (double& d : samples) d = values[random() % std::size(values)];
+        const DistanceExtremes expected = sequentialFold(samples);
+
+        DistanceExtremes running;
+        for (std::size_t begin = 0; begin < samples.size();) {
+            const std::size_t end = std::min(samples.size(), begin + 1 + random() % 4);
+            DistanceSummary summary;
+            for (std::size_t i = begin; i < end; ++i) summary.add(samples[i]);
+            if (random() % 3 == 0) applySummary(running, DistanceSummary{});  // an empty stretch
+            applySummary(running, summary);
+            begin = end;
+        }
+        ASSERT_TRUE(sameDouble(running.min, expected.min)) << "trial " << trial;
+        ASSERT_TRUE(sameDouble(running.max, expected.max)) << "trial " << trial;
+    }
+}
+
+}  // namespace

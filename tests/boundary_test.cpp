@@ -143,7 +143,14 @@ TEST(Boundary, ShortWalks) {
         EXPECT_EQ(fractions, c.fractions) << fractionText(c.start) << " " << fractionText(c.end);
         EXPECT_EQ(f.computation.rayCount, c.rayCount);
         EXPECT_TRUE(sameBits(f.computation.points[0].mu, {0.5, 1.5}));
+        // Stored without growing: no slack of a doubling left over.
+        EXPECT_EQ(f.computation.points.capacity(), f.computation.points.size());
     }
+}
+
+TEST(Boundary, RecordsAreStoredWithoutSlack) {
+    EXPECT_EQ(defaultBoundary().points.size(), 1966u);
+    EXPECT_EQ(defaultBoundary().points.capacity(), 1966u);
 }
 
 TEST(Boundary, SecondCallReplacesEverything) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/farey_sequence.hpp"
@@ -44,7 +45,28 @@ TEST(FareyWalk, YieldsTheTermsBetweenStartAndEnd) {
     for (const Case& c : cases) {
         EXPECT_EQ(walk(c.start, c.end, c.order), c.expected)
             << fractionText(c.start) << " to " << fractionText(c.end) << " in order " << c.order;
+        EXPECT_EQ(fareyWalkLength(c.start, c.end, c.order), c.expected.size())
+            << fractionText(c.start) << " to " << fractionText(c.end) << " in order " << c.order;
     }
+}
+
+// 1 + the sum of Euler's phi up to n counts the sequence with both ends; the
+// walk leaves out 0/1 and 1/1.
+TEST(FareyWalk, LengthIsTheTermCountOfTheOrder) {
+    for (const int order : {1, 2, 10, 80, 1000}) {
+        std::size_t terms = 1;
+        for (int q = 1; q <= order; ++q) {
+            int phi = 0;
+            for (int p = 1; p <= q; ++p) {
+                int a = p, b = q;
+                while (b != 0) a = std::exchange(b, a % b);
+                if (a == 1) ++phi;
+            }
+            terms += static_cast<std::size_t>(phi);
+        }
+        EXPECT_EQ(fareyWalkLength({0, 1}, {1, 1}, order), terms - 2) << "order " << order;
+    }
+    EXPECT_EQ(fareyWalkLength({0, 1}, {1, 1}, 80), 1965u);
 }
 
 TEST(FareyWalk, OrderEighty) {

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "boundary/farey_sequence.hpp"
@@ -35,6 +37,14 @@ int expectedBoundaryTotal(const Fraction& start, const Fraction& end, int qmax) 
 void SliceComputation::computeBoundary(const Fraction& start, const Fraction& end,
                                        Complex startValue) {
     points.clear();
+    // Reserved whole: growing by doubling would hold the old and the new
+    // buffer at once at the end, twice the data.
+    // Where even the reservation fails the records still grow as they come.
+    try {
+        points.reserve(1 + fareyWalkLength(start, end, qmax));
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
     points.push_back(BoundaryPoint{start, startValue, {}, {}});
     if (progress != nullptr) {
         progress->title = "Computing boundary using the order " + std::to_string(qmax) +

@@ -75,4 +75,11 @@ bool FareyWalk::next(Fraction& term) {
     return true;
 }
 
+std::size_t fareyWalkLength(const Fraction& start, const Fraction& end, int order) {
+    FareyWalk walk(start, end, order);
+    std::size_t length = 0;
+    for (Fraction term; walk.next(term);) ++length;
+    return length;
+}
+
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "slice/fraction.hpp"
 
 namespace corvane {
@@ -37,5 +39,11 @@ private:
     int order_;
     bool done_;
 };
+
+// The number of terms a FareyWalk from start to end in the given order
+// yields, found by walking it (a few nanoseconds a term, against the
+// microseconds of each term's solve), so that the boundary's records can be
+// stored without a reallocation.
+std::size_t fareyWalkLength(const Fraction& start, const Fraction& end, int order);
 
 }  // namespace corvane

@@ -124,6 +124,18 @@ TEST(ImageCircleAnalysis, CircleOfTheFirstCuspHasRadiusEpsilon) {
     }
 }
 
+// Beyond 2^20 samples per circle the sample angles are not held but worked
+// out one by one; the circle must be as round as with the held angles.
+TEST(ImageCircleAnalysis, CircleBeyondTheHeldAnglesIsRoundToo) {
+    SliceComputation computation = twoCusps();
+    computation.points.resize(1);
+    const int steps = (1 << 20) + 3;
+    const ImageCircleResult result = computation.imageCircleAnalysis(0.5, steps, "");
+    ASSERT_TRUE(result.status.ok);
+    EXPECT_NEAR(result.min, 0.5, 1e-7 * 0.5);
+    EXPECT_NEAR(result.max, 0.5, 1e-7 * 0.5);
+}
+
 TEST(ImageCircleAnalysis, NoSamplesLeaveTheStartingValues) {
     struct Case {
         std::vector<BoundaryPoint> points;

@@ -26,9 +26,10 @@ class SliceComputation;
 inline constexpr RootFinderSettings runRootSettings{1e-13, 1e-07, 1e-08, 100};
 
 // The rectangle in which the pleating rays are followed. The cusps between
-// 0/1 (2i) and 1/1 (2 + 2i) lie inside it, below Im mu = 2; the positive
-// rays climb towards Im mu = 3 and the negative rays run down towards the
-// real axis, so the box holds the part of every ray that the slice shows.
+// 0/1 (2i) and 1/1 (2 + 2i) lie inside it, at Im mu between about 1.6 and 2.
+// A positive ray climbs until its first point above Im mu = 3; a negative
+// ray runs down to its point of trace 0, which lies at Im mu >= 1 (1 + i for
+// 1/2), so the box holds the part of every ray near the boundary.
 inline constexpr Viewport rayTracingRegion{0.0, 1.0, 2.0, 3.0};
 
 // The boundary walk of a run without a zoom request: from 0/1, whose cusp is

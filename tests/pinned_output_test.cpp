@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_binary.hpp"
+#include "test_support.hpp"
+
+// The outputs of a few small real runs are pinned byte for byte in
+// tests/data/pinned. They were checked against facts of the Maskit slice that
+// do not come from this program (below); a change of any byte is a change of
+// the program's results and must come with a regenerated, reviewed pin
+// (tests/data/regenerate-pinned.sh).
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path dataDirectory = CORVANE_TEST_DATA;
+const fs::path pinnedDirectory = dataDirectory / "pinned";
+
+struct PinnedRun {
+    std::string name;
+    std::vector<std::string> arguments;
+};
+
+std::vector<PinnedRun> pinnedRuns() {
+    std::vector<PinnedRun> runs;
+    for (const std::string& line : splitLines(readFile(dataDirectory / "pinned-runs.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        PinnedRun run;
+        words >> run.name;
+        for (std::string word; words >> word;) run.arguments.push_back(word);
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+TEST(PinnedOutputs, EveryRunGivesThePinnedBytes) {
+    const std::vector<PinnedRun> runs = pinnedRuns();
+    ASSERT_EQ(runs.size(), 4u);
+    ScratchDirectory dir;
+    std::set<std::string> expected;
+    for (const PinnedRun& run : runs) {
+        const BinaryRun result = runBinary(run.arguments, dir);
+        EXPECT_EQ(result.status, 0) << run.name;
+        EXPECT_EQ(result.err, "") << run.name;
+        EXPECT_TRUE(result.out == readFile(pinnedDirectory / (run.name + ".console")))
+            << "console of run " << run.name << " differs:\n"
+            << result.out;
+        expected.insert(run.name + ".console");
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        expected.insert(name);
+        const fs::path pinned = pinnedDirectory / name;
+        ASSERT_TRUE(fs::exists(pinned)) << name << " is written but not pinned";
+        EXPECT_TRUE(readFile(entry.path()) == readFile(pinned))
+            << name << " differs from its pinned bytes";
+    }
+    std::set<std::string> pinnedNames;
+    for (const auto& entry : fs::directory_iterator(pinnedDirectory)) {
+        pinnedNames.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(pinnedNames, expected) << "a pinned file is no longer written";
+}
+
+// What the facts below are checked on: the records of a text data file.
+struct Ray {
+    int p = 0, q = 0;
+    std::vector<std::complex<double>> points;
+};
+struct DataFile {
+    std::vector<std::pair<std::pair<int, int>, std::complex<double>>> cusps;
+    std::vector<Ray> positive, negative;
+};
+
+DataFile readDataFile(const std::string& name) {
+    std::istringstream in(readFile(pinnedDirectory / name));
+    DataFile file;
+    std::string line;
+    for (int i = 0; i < 3; ++i) std::getline(in, line);
+    int count = 0;
+    in >> count;
+    std::getline(in, line);
+    for (int i = 0; i < count; ++i) {
+        double x, y;
+        int p, q;
+        in >> x >> y >> p >> q;
+        file.cusps.push_back({{p, q}, {x, y}});
+    }
+    std::vector<Ray>* section = nullptr;
+    while (in >> line) {
+        if (line == "pray") section = &file.positive;
+        if (line == "nray") section = &file.negative;
+        if (line != "newray") continue;
+        Ray ray;
+        int n = 0;
+        in >> n >> ray.p >> ray.q;
+        for (int i = 0; i < n; ++i) {
+            double x, y;
+            in >> x >> y;
+            ray.points.push_back({x, y});
+        }
+        section->push_back(ray);
+    }
+    EXPECT_FALSE(file.cusps.empty()) << name;
+    return file;
+}
+
+// The trace of W_{p/q} at mu from the matrices of the Maskit slice's
+// generators, A = [[1, -2], [0, 1]] (W_{1/0}) and B = [[-i mu, -i], [-i, 0]]
+// (W_{0/1}), with W_{a/b (+) c/d} = W_{a/b} W_{c/d} down the Stern-Brocot
+// tree: products of matrices, not the program's trace recursion.
+std::complex<double> traceByMatrices(int p, int q, std::complex<double> mu) {
+    using C = std::complex<double>;
+    struct M {
+        C a, b, c, d;
+        M operator*(const M& o) const {
+            return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d};
+        }
+    };
+    const C i{0.0, 1.0};
+    M left{-i * mu, -i, -i, 0.0};  // 0/1
+    M right{1.0, -2.0, 0.0, 1.0};  // 1/0
+    if (p == 0) return left.a + left.d;
+    int lp = 0, lq = 1, rp = 1, rq = 0;
+    for (;;) {
+        const int mp = lp + rp, mq = lq + rq;
+        const M middle = left * right;
+        if (static_cast<long long>(p) * mq == static_cast<long long>(mp) * q) {
+            return middle.a + middle.d;
+        }
+        if (static_cast<long long>(p) * mq < static_cast<long long>(mp) * q) {
+            right = middle;
+            rp = mp, rq = mq;
+        } else {
+            left = middle;
+            lp = mp, lq = mq;
+        }
+    }
+}
+
+TEST(PinnedOutputs, MatrixTraceAgreesWithKnownPolynomials) {
+    // The trace of W_{1/2} is -mu^2 + 2 mu - 2 and that of W_{1/3} is
+    // i mu^3 - 2i mu^2 + 3i mu - 2i.
+    const std::complex<double> i{0.0, 1.0};
+    for (const std::complex<double> mu : {std::complex<double>(0.3, 1.7), {1.0, 1.0}, {-2, 0.5}}) {
+        EXPECT_LT(std::abs(traceByMatrices(1, 2, mu) - (-mu * mu + 2.0 * mu - 2.0)), 1e-12);
+        EXPECT_LT(std::abs(traceByMatrices(1, 3, mu) -
+                           (i * mu * mu * mu - 2.0 * i * mu * mu + 3.0 * i * mu - 2.0 * i)),
+                  1e-12);
+        EXPECT_LT(std::abs(traceByMatrices(1, 1, mu) - (-i * mu + 2.0 * i)), 1e-12);
+    }
+}
+
+const char* const pinnedDataFiles[] = {"small.txt", "zoom.txt", "steps.txt"};
+
+TEST(PinnedOutputs, CuspsAreWhereTheTraceIsTwo) {
+    for (const char* name : pinnedDataFiles) {
+        const DataFile file = readDataFile(name);
+        for (const auto& [fraction, mu] : file.cusps) {
+            const auto [p, q] = fraction;
+            EXPECT_LT(std::abs(traceByMatrices(p, q, mu) - 2.0), 1e-9)
+                << name << " " << p << "/" << q;
+            if (p == 1 && q == 2) {
+                EXPECT_NEAR(mu.real(), 1.0, 1e-12) << name;
+                EXPECT_NEAR(mu.imag(), std::sqrt(3.0), 1e-12) << name;
+            }
+        }
+    }
+}
+
+// mu -> 2 - conj(mu) carries the slice onto itself and the cusp of p/q onto
+// that of (q - p)/q.
+TEST(PinnedOutputs, CuspsAreMirrorImages) {
+    for (const char* name : {"small.txt", "steps.txt"}) {
+        const DataFile file = readDataFile(name);
+        int pairs = 0;
+        for (const auto& [fraction, mu] : file.cusps) {
+            const auto [p, q] = fraction;
+            if (p == 0) continue;
+            const auto mirror = std::find_if(
+                file.cusps.begin(), file.cusps.end(),
+                [&](const auto& c) { return c.first.first == q - p && c.first.second == q; });
+            ASSERT_NE(mirror, file.cusps.end()) << name << " " << p << "/" << q;
+            const std::complex<double> image = 2.0 - std::conj(mu);
+            EXPECT_LT(std::abs(mirror->second - image), 1e-12) << name << " " << p << "/" << q;
+            ++pairs;
+        }
+        EXPECT_GT(pairs, 20) << name;
+    }
+}
+
+// Along a ray the trace of its word is real: above 2 and rising on a positive
+// ray, falling from 2 to 0 on a negative one.
+TEST(PinnedOutputs, TraceIsRealAlongEveryRay) {
+    for (const char* name : pinnedDataFiles) {
+        const DataFile file = readDataFile(name);
+        EXPECT_FALSE(file.positive.empty()) << name;
+        EXPECT_FALSE(file.negative.empty()) << name;
+        for (const bool positive : {true, false}) {
+            for (const Ray& ray : positive ? file.positive : file.negative) {
+                const std::string what = std::string(name) +
+                                         (positive ? " positive " : " negative ") +
+                                         std::to_string(ray.p) + "/" + std::to_string(ray.q);
+                // The positive section starts with the cusp itself.
+                std::size_t first = positive ? 1 : 0;
+                ASSERT_GT(ray.points.size(), first) << what;
+                double previous = 2.0;
+                for (std::size_t k = first; k < ray.points.size(); ++k) {
+                    const std::complex<double> t = traceByMatrices(ray.p, ray.q, ray.points[k]);
+                    EXPECT_LT(std::abs(t.imag()), 1e-9 * std::max(1.0, std::abs(t))) << what << k;
+                    if (positive) {
+                        EXPECT_GT(t.real(), previous) << what << " point " << k;
+                    } else {
+                        EXPECT_LT(t.real(), previous) << what << " point " << k;
+                    }
+                    previous = t.real();
+                }
+                if (!positive) {
+                    EXPECT_LT(std::abs(previous), 1e-9) << what << " ends at trace 0";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

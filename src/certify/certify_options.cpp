@@ -1,0 +1,101 @@
+#include "certify/certify_options.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace corvane::certify {
+
+namespace {
+
+bool wholeInt(const std::string& text, long low, long high, int& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long read = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size() || errno == ERANGE || read < low || read > high) {
+        return false;
+    }
+    value = static_cast<int>(read);
+    return true;
+}
+
+bool wholeDouble(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && errno != ERANGE;
+}
+
+}  // namespace
+
+void printUsage(std::ostream& out) {
+    out << "usage: corvane-certify [options] FILE.txt\n"
+           "proves every cusp and ray point of a text data file written by corvane\n"
+           "  -report FILE      one line per cusp and ray point: kind p q index distance\n"
+           "  -tolerance D      a point proved only at a larger distance fails (default 1e-12)\n"
+           "  -digits N         the cusps to N proven significant digits (1 to "
+        << maxDigits
+        << ")\n"
+           "  -out FILE         with -digits: one line per cusp, p q re im radius\n"
+           "  -mathematica FILE with -digits: the same as a Mathematica list\n"
+           "  -threads N        threads to use (default: every CPU the process may use)\n"
+           "exit status: 0 every point proved within the tolerance, 1 otherwise,\n"
+           "2 unusable input or a result file that cannot be written\n";
+}
+
+bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, std::ostream& err) {
+    auto refuse = [&err](const std::string& why) {
+        err << "corvane-certify: " << why << " (corvane-certify -h lists the options)\n";
+        return false;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "-help" || arg == "--help") {
+            options.help = true;
+            return true;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            if (i + 1 >= argc) return refuse(arg + " needs a value");
+            const std::string value = argv[++i];
+            if (arg == "-report") {
+                options.reportFile = value;
+            } else if (arg == "-out") {
+                options.outFile = value;
+            } else if (arg == "-mathematica") {
+                options.mathematicaFile = value;
+            } else if (arg == "-tolerance") {
+                if (!wholeDouble(value, options.tolerance) || !(options.tolerance > 0.0) ||
+                    !std::isfinite(options.tolerance)) {
+                    return refuse("-tolerance needs a positive number, not \"" + value + "\"");
+                }
+            } else if (arg == "-digits") {
+                if (!wholeInt(value, 1, maxDigits, options.digits)) {
+                    return refuse("-digits needs a whole number from 1 to " +
+                                  std::to_string(maxDigits) + ", not \"" + value + "\"");
+                }
+            } else if (arg == "-threads") {
+                if (!wholeInt(value, 1, 4096, options.threads)) {
+                    return refuse("-threads needs a whole number from 1 to 4096, not \"" + value +
+                                  "\"");
+                }
+            } else {
+                return refuse("unknown option " + arg);
+            }
+            continue;
+        }
+        if (!options.dataFile.empty()) return refuse("more than one data file: " + arg);
+        options.dataFile = arg;
+    }
+    if (options.dataFile.empty()) return refuse("no data file given");
+    if (options.digits > 0 && options.outFile.empty() && options.mathematicaFile.empty()) {
+        return refuse("-digits needs -out FILE or -mathematica FILE");
+    }
+    if (options.digits == 0 && !(options.outFile.empty() && options.mathematicaFile.empty())) {
+        return refuse("-out and -mathematica need -digits N");
+    }
+    return true;
+}
+
+}  // namespace corvane::certify

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace corvane::certify {
+
+struct CertifyOptions {
+    std::string dataFile;
+    std::string reportFile;       // -report: one line per point
+    std::string outFile;          // -out: the cusps to -digits digits
+    std::string mathematicaFile;  // -mathematica: the same as a Mathematica list
+    double tolerance = 1e-12;     // a point proved only farther away fails
+    int digits = 0;               // 0: no digits wanted
+    int threads = 0;              // 0: every CPU the process may use
+    bool help = false;
+};
+
+inline constexpr int maxDigits = 100000;
+
+// False, after a "corvane-certify: ..." line on err, when the command line is
+// not usable.
+bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, std::ostream& err);
+
+void printUsage(std::ostream& out);
+
+}  // namespace corvane::certify

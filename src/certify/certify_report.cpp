@@ -1,0 +1,98 @@
+#include "certify/certify_report.hpp"
+
+#include <cstdio>
+
+#include "certify/decimal_text.hpp"
+
+namespace corvane::certify {
+
+namespace {
+
+constexpr std::size_t failuresListed = 10;
+
+std::string fractionText(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
+
+std::string distanceText(double distance) { return upperBoundText(distance, 3, false); }
+
+bool passes(const PointProof& proof, double tolerance) {
+    return proof.outcome == ProofOutcome::proved && proof.distance <= tolerance;
+}
+
+std::string toleranceText(double tolerance) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", tolerance);
+    return buffer;
+}
+
+void summaryLine(std::ostream& out, const char* what, const DataFile& file,
+                 const std::vector<PointProof>& proofs, std::size_t begin, std::size_t end,
+                 double tolerance) {
+    std::size_t proved = 0;
+    std::size_t worst = end;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (passes(proofs[i], tolerance)) ++proved;
+        if (proofs[i].outcome != ProofOutcome::proved) continue;
+        // The first of equal distances is named, so the line is the same
+        // however the work was shared out.
+        if (worst == end || proofs[i].distance > proofs[worst].distance) worst = i;
+    }
+    out << what << ": " << proved << " of " << (end - begin) << " proved within "
+        << toleranceText(tolerance);
+    if (worst != end) {
+        const DataPoint& point = file.points[worst];
+        out << ", worst distance " << distanceText(proofs[worst].distance) << " at "
+            << fractionText(point.fraction);
+        if (point.kind != PointKind::cusp) {
+            out << " (" << kindName(point.kind) << " point " << point.index << ")";
+        }
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+std::string reportLine(const DataPoint& point, const PointProof& proof) {
+    std::string line = std::string(kindName(point.kind)) + " " + std::to_string(point.fraction.p) +
+                       " " + std::to_string(point.fraction.q) + " " + std::to_string(point.index) +
+                       " ";
+    if (proof.outcome == ProofOutcome::proved) {
+        line += distanceText(proof.distance);
+    } else {
+        line += std::string("not proved: ") + outcomeReason(proof.outcome);
+    }
+    return line + "\n";
+}
+
+bool allProved(const std::vector<PointProof>& proofs, double tolerance) {
+    for (const auto& proof : proofs) {
+        if (!passes(proof, tolerance)) return false;
+    }
+    return true;
+}
+
+void writeSummary(std::ostream& out, const DataFile& file, const std::vector<PointProof>& proofs,
+                  double tolerance) {
+    summaryLine(out, "cusps", file, proofs, 0, file.cuspCount, tolerance);
+    summaryLine(out, "ray points", file, proofs, file.cuspCount, proofs.size(), tolerance);
+    std::size_t failures = 0;
+    for (const auto& proof : proofs) {
+        if (!passes(proof, tolerance)) ++failures;
+    }
+    out << "not proved: " << failures << "\n";
+    std::size_t listed = 0;
+    for (std::size_t i = 0; i < proofs.size() && listed < failuresListed; ++i) {
+        if (passes(proofs[i], tolerance)) continue;
+        ++listed;
+        const DataPoint& point = file.points[i];
+        out << "  " << kindName(point.kind) << " " << fractionText(point.fraction) << " (index "
+            << point.index << ", line " << point.line << "): ";
+        if (proofs[i].outcome == ProofOutcome::proved) {
+            out << "distance " << distanceText(proofs[i].distance) << " above the tolerance\n";
+        } else {
+            out << outcomeReason(proofs[i].outcome) << "\n";
+        }
+    }
+    if (failures > listed) out << "  and " << (failures - listed) << " more\n";
+}
+
+}  // namespace corvane::certify

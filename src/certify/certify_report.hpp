@@ -1,0 +1,24 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "certify/data_file.hpp"
+#include "certify/root_proof.hpp"
+
+namespace corvane::certify {
+
+// "kind p q index distance" or "kind p q index not proved: reason", one line.
+std::string reportLine(const DataPoint& point, const PointProof& proof);
+
+// The console summary: proved counts and the worst distance for the cusps and
+// for the ray points, then the points that failed (the first ten, then how
+// many more).
+void writeSummary(std::ostream& out, const DataFile& file, const std::vector<PointProof>& proofs,
+                  double tolerance);
+
+// Whether every point is proved within the tolerance.
+bool allProved(const std::vector<PointProof>& proofs, double tolerance);
+
+}  // namespace corvane::certify

@@ -1,0 +1,151 @@
+#include "certify/certify_run.hpp"
+
+#include <string>
+#include <vector>
+
+#include "certify/certify_options.hpp"
+#include "certify/certify_report.hpp"
+#include "certify/cusp_digits.hpp"
+#include "certify/data_file.hpp"
+#include "certify/parallel_points.hpp"
+#include "certify/root_proof.hpp"
+#include "output/output_file.hpp"
+
+namespace corvane::certify {
+
+namespace {
+
+// Files with more points than this show their progress on standard error.
+constexpr std::size_t progressFrom = 5000;
+
+std::string fractionText(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
+
+// Writes the lines to name; false after a message on err.
+bool writeResultFile(const std::string& name, const std::vector<std::string>& lines,
+                     std::ostream& err) {
+    OutputFile file;
+    if (file.open(name)) {
+        for (const auto& line : lines) file.write(line);
+        if (file.commit()) return true;
+    }
+    err << "corvane-certify: cannot write " << name;
+    if (!file.error().empty()) err << ": " << file.error();
+    err << "\n";
+    return false;
+}
+
+std::vector<std::string> digitsLines(const DataFile& file, const std::vector<CuspDigits>& digits) {
+    std::vector<std::string> lines;
+    lines.reserve(digits.size());
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const Fraction& f = file.points[i].fraction;
+        std::string line = std::to_string(f.p) + " " + std::to_string(f.q) + " ";
+        if (digits[i].outcome == ProofOutcome::proved) {
+            line += digits[i].re + " " + digits[i].im + " " + digits[i].radius;
+        } else {
+            line += std::string("not proved: ") + outcomeReason(digits[i].outcome);
+        }
+        lines.push_back(line + "\n");
+    }
+    return lines;
+}
+
+// {{p/q, re + I*im, radius}, ...}; a cusp whose digits are not proven stands
+// as {p/q, Indeterminate, Infinity}, so that the list keeps one entry a cusp.
+std::vector<std::string> mathematicaLines(const DataFile& file,
+                                          const std::vector<CuspDigits>& digits) {
+    std::vector<std::string> lines;
+    lines.reserve(digits.size() + 1);
+    if (digits.empty()) {
+        lines.emplace_back("{}\n");
+        return lines;
+    }
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        std::string line = i == 0 ? "{{" : " {";
+        line += fractionText(file.points[i].fraction) + ", ";
+        const CuspDigits& d = digits[i];
+        if (d.outcome == ProofOutcome::proved) {
+            std::string im = d.imMath;
+            const bool negative = !im.empty() && im[0] == '-';
+            line += d.reMath + (negative ? " - I*" + im.substr(1) : " + I*" + im) + ", " +
+                    d.radiusMath;
+        } else {
+            line += "Indeterminate, Infinity";
+        }
+        line += i + 1 == digits.size() ? "}}\n" : "},\n";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CertifyOptions options;
+    if (!parseOptions(argc, argv, options, err)) return exitUnusable;
+    if (options.help) {
+        printUsage(out);
+        return exitProved;
+    }
+    DataFile file;
+    std::string error;
+    if (!readDataFile(options.dataFile, file, error)) {
+        err << "corvane-certify: " << error << "\n";
+        return exitUnusable;
+    }
+    const int threads = options.threads > 0 ? options.threads : availableCpus();
+    auto progress = [&err](const std::string& line) {
+        err << "corvane-certify: " << line << std::endl;
+    };
+
+    std::vector<PointProof> proofs(file.points.size());
+    forEachPoint(
+        file.points.size(), threads,
+        [&](std::size_t i) {
+            const DataPoint& point = file.points[i];
+            proofs[i] = point.kind == PointKind::cusp
+                            ? proveCusp(point.fraction, point.re, point.im)
+                            : proveRayPoint(point.fraction, point.re, point.im);
+        },
+        progressFrom, progress);
+
+    bool written = true;
+    if (!options.reportFile.empty()) {
+        std::vector<std::string> lines;
+        lines.reserve(proofs.size());
+        for (std::size_t i = 0; i < proofs.size(); ++i) {
+            lines.push_back(reportLine(file.points[i], proofs[i]));
+        }
+        written = writeResultFile(options.reportFile, lines, err) && written;
+    }
+
+    bool digitsProved = true;
+    if (options.digits > 0) {
+        std::vector<CuspDigits> digits(file.cuspCount);
+        forEachPoint(
+            file.cuspCount, threads,
+            [&](std::size_t i) {
+                const DataPoint& point = file.points[i];
+                digits[i] = cuspDigits(point.fraction, point.re, point.im, options.digits);
+            },
+            progressFrom, progress);
+        for (const auto& d : digits) digitsProved = digitsProved && d.outcome == ProofOutcome::proved;
+        if (!options.outFile.empty()) {
+            written = writeResultFile(options.outFile, digitsLines(file, digits), err) && written;
+        }
+        if (!options.mathematicaFile.empty()) {
+            written = writeResultFile(options.mathematicaFile, mathematicaLines(file, digits), err) &&
+                      written;
+        }
+    }
+
+    writeSummary(out, file, proofs, options.tolerance);
+    if (options.digits > 0 && !digitsProved) {
+        out << "digits: some cusps could not be given to " << options.digits << " proven digits\n";
+    }
+    out.flush();
+    if (!written) return exitUnusable;
+    return allProved(proofs, options.tolerance) && digitsProved ? exitProved : exitNotProved;
+}
+
+}  // namespace corvane::certify

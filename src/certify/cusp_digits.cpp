@@ -1,0 +1,132 @@
+#include "certify/cusp_digits.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "certify/arb_ball.hpp"
+#include "certify/decimal_text.hpp"
+
+namespace corvane::certify {
+
+namespace {
+
+constexpr int precisionRaises = 3;
+
+// round(x / 10^k) to nearest; the result is checked afterwards, so only the
+// size of the error matters here.
+void roundScaled(fmpz_t m, arf_srcptr x, long k, slong prec) {
+    Fmpz power;
+    fmpz_ui_pow_ui(power, 10, static_cast<ulong>(k < 0 ? -k : k));
+    Arb value;
+    arb_set_arf(value, x);
+    if (k <= 0) {
+        arb_mul_fmpz(value, value, power, prec);
+    } else {
+        arb_div_fmpz(value, value, power, prec);
+    }
+    arf_get_fmpz(m, arb_midref(value), ARF_RND_NEAR);
+}
+
+// m * 10^k as a ball.
+void scaledBall(arb_ptr result, const fmpz_t m, long k, slong prec) {
+    Fmpz power;
+    fmpz_ui_pow_ui(power, 10, static_cast<ulong>(k < 0 ? -k : k));
+    arb_set_fmpz(result, m);
+    if (k >= 0) {
+        arb_mul_fmpz(result, result, power, prec);
+    } else {
+        arb_div_fmpz(result, result, power, prec);
+    }
+}
+
+double largerPart(acb_srcptr z) {
+    const double re = std::fabs(arf_get_d(arb_midref(acb_realref(z)), ARF_RND_NEAR));
+    const double im = std::fabs(arf_get_d(arb_midref(acb_imagref(z)), ARF_RND_NEAR));
+    return std::max(re, im);
+}
+
+// Writes the enclosure's midpoint at N digits; false if its radius does not
+// prove every digit.
+bool writeDigits(acb_srcptr enclosure, int digits, slong prec, CuspDigits& result) {
+    Acb mid;
+    acb_get_mid(mid, enclosure);
+    const double larger = largerPart(mid);
+    long e = larger > 0.0 && std::isfinite(larger) ? static_cast<long>(std::floor(std::log10(larger)))
+                                                   : 0;
+    Fmpz mRe, mIm, low, high, biggest;
+    fmpz_ui_pow_ui(low, 10, static_cast<ulong>(digits - 1));
+    fmpz_ui_pow_ui(high, 10, static_cast<ulong>(digits));
+    long k = 0;
+    for (int guard = 0; guard < 4; ++guard) {
+        k = e - digits + 1;
+        roundScaled(mRe, arb_midref(acb_realref(mid)), k, prec);
+        roundScaled(mIm, arb_midref(acb_imagref(mid)), k, prec);
+        fmpz_abs(biggest, mRe);
+        Fmpz absIm;
+        fmpz_abs(absIm, mIm);
+        if (fmpz_cmp(absIm, biggest) > 0) fmpz_set(biggest, absIm);
+        if (fmpz_cmp(biggest, high) >= 0) {
+            ++e;
+        } else if (fmpz_cmp(biggest, low) < 0 && !fmpz_is_zero(biggest)) {
+            --e;
+        } else {
+            break;
+        }
+    }
+
+    // radius = the larger of |M_re 10^k - Re K| and |M_im 10^k - Im K|.
+    Arb written, gap;
+    Mag gapRe, gapIm, radius;
+    scaledBall(written, mRe, k, prec);
+    arb_sub(gap, written, acb_realref(enclosure), prec);
+    arb_get_mag(gapRe, gap);
+    scaledBall(written, mIm, k, prec);
+    arb_sub(gap, written, acb_imagref(enclosure), prec);
+    arb_get_mag(gapIm, gap);
+    mag_max(radius, gapRe, gapIm);
+
+    // Every digit is proven when radius < 10^k / 2.
+    Arb half;
+    Fmpz one;
+    fmpz_one(one);
+    scaledBall(half, one, k, prec);
+    arb_mul_2exp_si(half, half, -1);
+    Arf halfLow, radiusUp;
+    arb_get_lbound_arf(halfLow, half, prec);
+    arf_set_mag(radiusUp, radius);
+    if (arf_cmp(radiusUp, halfLow) >= 0) return false;
+
+    result.re = scaledDecimalText(mRe, k, false);
+    result.im = scaledDecimalText(mIm, k, false);
+    result.reMath = scaledDecimalText(mRe, k, true);
+    result.imMath = scaledDecimalText(mIm, k, true);
+    result.radius = upperBoundText(radiusUp, 2, false);
+    result.radiusMath = upperBoundText(radiusUp, 2, true);
+    return true;
+}
+
+}  // namespace
+
+CuspDigits cuspDigits(const Fraction& fraction, double re, double im, int digits) {
+    CuspDigits result;
+    if (!std::isfinite(re) || !std::isfinite(im)) {
+        result.outcome = ProofOutcome::notFinite;
+        return result;
+    }
+    const SternBrocotPath path(fraction);
+    const slong decimalBits = static_cast<slong>(std::ceil(digits * 3.3219280948873623)) + 32;
+    Arf two;
+    arf_set_si(two, 2);
+    Acb start, enclosure;
+    acb_set_d_d(start, re, im);
+    slong prec = workingPrecision(path, decimalBits);
+    for (int attempt = 0; attempt <= precisionRaises; ++attempt, prec *= 2) {
+        result.outcome = encloseRoot(path, two, start, prec, enclosure);
+        if (result.outcome != ProofOutcome::proved) return result;
+        if (writeDigits(enclosure, digits, prec, result)) return result;
+    }
+    result.outcome = ProofOutcome::testFailed;
+    return result;
+}
+
+}  // namespace corvane::certify

@@ -1,0 +1,68 @@
+#include "certify/parallel_points.hpp"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <flint/flint.h>
+
+namespace corvane::certify {
+
+int availableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return count;
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void forEachPoint(std::size_t count, int threads, const std::function<void(std::size_t)>& work,
+                  std::size_t progressFrom, const std::function<void(const std::string&)>& progress) {
+    // Small pieces keep the threads busy to the end: the cost of a point
+    // grows with its denominator, so equal shares would not be equal work.
+    constexpr std::size_t piece = 16;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex progressLock;
+    std::size_t tenthsShown = 0;
+    const bool showProgress = count > progressFrom;
+
+    auto share = [&] {
+        while (true) {
+            const std::size_t begin = next.fetch_add(piece);
+            if (begin >= count) break;
+            const std::size_t end = std::min(count, begin + piece);
+            for (std::size_t i = begin; i < end; ++i) work(i);
+            const std::size_t finished = done.fetch_add(end - begin) + (end - begin);
+            if (!showProgress) continue;
+            const std::lock_guard<std::mutex> lock(progressLock);
+            const std::size_t tenths = finished * 10 / count;
+            if (tenths > tenthsShown && tenths < 10) {
+                tenthsShown = tenths;
+                progress("checked " + std::to_string(finished) + " of " + std::to_string(count) +
+                         " points (" + std::to_string(tenths * 10) + "%)");
+            }
+        }
+    };
+    const int helpers = std::max(1, threads) - 1;
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(helpers));
+    for (int t = 0; t < helpers; ++t) {
+        pool.emplace_back([&] {
+            share();
+            // Arb keeps caches per thread; give them back before it ends.
+            flint_cleanup();
+        });
+    }
+    // The calling thread takes a share too, so one thread starts no thread.
+    share();
+    for (auto& thread : pool) thread.join();
+}
+
+}  // namespace corvane::certify

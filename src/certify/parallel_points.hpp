@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace corvane::certify {
+
+// The CPUs this process may run on (sched_getaffinity, so taskset and batch
+// schedulers limit it); at least 1.
+int availableCpus();
+
+// Calls work(i) for every i below count on the given number of threads. Each
+// i is done exactly once and results go to slots the caller indexes by i, so
+// what is computed does not depend on the number of threads. When count is
+// above progressFrom, a line goes to progress at every tenth of the way.
+void forEachPoint(std::size_t count, int threads, const std::function<void(std::size_t)>& work,
+                  std::size_t progressFrom, const std::function<void(const std::string&)>& progress);
+
+}  // namespace corvane::certify

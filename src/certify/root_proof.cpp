@@ -1,0 +1,156 @@
+#include "certify/root_proof.hpp"
+
+#include <cmath>
+
+#include "certify/arb_ball.hpp"
+#include "certify/ball_trace.hpp"
+
+namespace corvane::certify {
+
+namespace {
+
+// Newton steps allowed before giving up: quadratic convergence from a double
+// reaches thousands of bits in a dozen steps.
+constexpr int maxNewtonSteps = 40;
+// A failed Krawczyk test is tried again at twice the precision, this often.
+constexpr int precisionDoublings = 3;
+
+// f = tr W - target and f' at the point or ball mu.
+void evaluate(const SternBrocotPath& path, arf_srcptr target, acb_srcptr mu, slong prec, acb_ptr f,
+              acb_ptr derivative) {
+    traceBall(path, mu, prec, f, derivative);
+    arb_sub_arf(acb_realref(f), acb_realref(f), target, prec);
+}
+
+bool finitePoint(acb_srcptr z) { return acb_is_finite(z) != 0; }
+
+// Newton's method on midpoints: c <- mid(c - f(c)/f'(c)) until the step is
+// below 2^-stopBits. False if a step is not finite or the steps never get
+// that small.
+bool refine(const SternBrocotPath& path, arf_srcptr target, acb_ptr c, slong prec, slong stopBits) {
+    Acb f, derivative, step;
+    for (int i = 0; i < maxNewtonSteps; ++i) {
+        evaluate(path, target, c, prec, f, derivative);
+        acb_div(step, f, derivative, prec);
+        if (!finitePoint(step)) return false;
+        acb_sub(c, c, step, prec);
+        acb_get_mid(c, c);
+        Mag size;
+        acb_get_mag(size, step);
+        if (mag_cmp_2exp_si(size, -stopBits) < 0) return true;
+    }
+    return false;
+}
+
+// The Krawczyk test on the square of half-width 2^-halfWidthBits about c.
+bool krawczyk(const SternBrocotPath& path, arf_srcptr target, acb_srcptr c, slong prec,
+              slong halfWidthBits, acb_ptr enclosure) {
+    Acb square, offset, fc, dc, fx, dx, y, contraction, term;
+    acb_set(square, c);
+    arb_add_error_2exp_si(acb_realref(square), -halfWidthBits);
+    arb_add_error_2exp_si(acb_imagref(square), -halfWidthBits);
+    acb_sub(offset, square, c, prec);
+
+    evaluate(path, target, c, prec, fc, dc);
+    acb_get_mid(dc, dc);
+    acb_inv(y, dc, prec);
+    acb_get_mid(y, y);
+    if (!finitePoint(y) || acb_is_zero(y)) return false;
+    evaluate(path, target, square, prec, fx, dx);
+
+    // contraction = 1 - Y f'(X); K = c - Y f(c) + contraction (X - c)
+    acb_mul(contraction, y, dx, prec);
+    acb_sub_ui(contraction, contraction, 1, prec);
+    acb_neg(contraction, contraction);
+    Mag bound;
+    acb_get_mag(bound, contraction);
+    if (mag_cmp_2exp_si(bound, 0) >= 0) return false;
+
+    acb_mul(term, y, fc, prec);
+    acb_sub(enclosure, c, term, prec);
+    acb_mul(term, contraction, offset, prec);
+    acb_add(enclosure, enclosure, term, prec);
+    return acb_contains(square, enclosure) != 0;
+}
+
+PointProof provePoint(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written) {
+    PointProof proof;
+    Acb start, enclosure, gap;
+    acb_set(start, written);
+    proof.outcome = encloseRoot(path, target, start, workingPrecision(path, 0), enclosure);
+    if (proof.outcome != ProofOutcome::proved) return proof;
+    acb_sub(gap, enclosure, written, MAG_BITS * 2);
+    Mag distance;
+    acb_get_mag(distance, gap);
+    proof.distance = upperBound(distance);
+    return proof;
+}
+
+bool setPoint(acb_ptr z, double re, double im) {
+    if (!std::isfinite(re) || !std::isfinite(im)) return false;
+    acb_set_d_d(z, re, im);
+    return true;
+}
+
+}  // namespace
+
+const char* outcomeReason(ProofOutcome outcome) {
+    switch (outcome) {
+        case ProofOutcome::proved:
+            return "proved";
+        case ProofOutcome::notFinite:
+            return "the point is not a finite number";
+        case ProofOutcome::unusableWord:
+            return "the fraction has no Farey word";
+        case ProofOutcome::noRootNearby:
+            return "Newton's method does not settle near the point";
+        case ProofOutcome::testFailed:
+            return "the Krawczyk test fails";
+    }
+    return "";
+}
+
+slong workingPrecision(const SternBrocotPath& path, slong extraBits) {
+    return 128 + 3 * static_cast<slong>(path.depth() + 1) + extraBits;
+}
+
+ProofOutcome encloseRoot(const SternBrocotPath& path, arf_srcptr target, acb_ptr start, slong prec,
+                         acb_ptr enclosure) {
+    if (path.kind() == SternBrocotPath::Kind::unusable) return ProofOutcome::unusableWord;
+    if (!finitePoint(start)) return ProofOutcome::notFinite;
+    for (int attempt = 0; attempt <= precisionDoublings; ++attempt, prec *= 2) {
+        const slong halfWidthBits = prec / 2;
+        if (!refine(path, target, start, prec, halfWidthBits + 16)) {
+            if (attempt == precisionDoublings) return ProofOutcome::noRootNearby;
+            continue;
+        }
+        if (krawczyk(path, target, start, prec, halfWidthBits, enclosure)) {
+            return ProofOutcome::proved;
+        }
+    }
+    return ProofOutcome::testFailed;
+}
+
+PointProof proveCusp(const Fraction& fraction, double re, double im) {
+    const SternBrocotPath path(fraction);
+    Acb written;
+    if (!setPoint(written, re, im)) return {ProofOutcome::notFinite, 0.0};
+    Arf two;
+    arf_set_si(two, 2);
+    return provePoint(path, two, written);
+}
+
+PointProof proveRayPoint(const Fraction& fraction, double re, double im) {
+    const SternBrocotPath path(fraction);
+    Acb written;
+    if (!setPoint(written, re, im)) return {ProofOutcome::notFinite, 0.0};
+    if (path.kind() == SternBrocotPath::Kind::unusable) return {ProofOutcome::unusableWord, 0.0};
+    Acb value, derivative;
+    traceBall(path, written, workingPrecision(path, 0), value, derivative);
+    if (!acb_is_finite(value)) return {ProofOutcome::notFinite, 0.0};
+    Arf target;
+    arf_set(target, arb_midref(acb_realref(value)));
+    return provePoint(path, target, written);
+}
+
+}  // namespace corvane::certify

@@ -1,0 +1,68 @@
+#pragma once
+
+// Proof that a root of tr W_{p/q}(mu) = t lies near a given point.
+//
+// Method. With f(mu) = tr W_{p/q}(mu) - t, first refine the point by Newton's
+// method in a working precision of about 128 + 3n bits, n being the length of
+// the Stern-Brocot path of p/q (the sum of its continued-fraction terms). Then
+// take the square X of half-width r about the refined point c and form the
+// Krawczyk set
+//     K = c - Y f(c) + (1 - Y f'(X)) (X - c),   Y ~ 1/f'(c),
+// all in ball arithmetic (f' over X is enclosed by evaluating on the ball).
+// For x in X, g(x) = x - Y f(x) lies in K, since f(x) - f(c) is (x - c) times
+// the mean of f' along the segment, which lies in the convex box f'(X). If K
+// lies in X and |1 - Y f'(X)| < 1 on the whole box, g maps X into itself and
+// contracts, so f has exactly one root in X, and that root lies in K. The
+// distance from the written point to the root is then bounded by the largest
+// distance from the written point to K.
+//
+// Where it stops working. Ball evaluation of the trace recursion widens a ball
+// by about 2^(1.27 n), so r must lie well below 2^(-1.3 n) and the working
+// precision must exceed the loss on top of the wanted accuracy; a fixed 128
+// bits already fails at 1/80. With r = 2^(-prec/2) both conditions hold with
+// room to spare whenever prec is above about 3n. A point far from any simple
+// root (a written cusp that is wrong, a double root, a NaN) is not proved; a
+// failed test is retried at twice the precision before it is given up.
+
+#include <acb.h>
+
+#include <cstdint>
+#include <string>
+
+#include "slice/fraction.hpp"
+#include "slice/stern_brocot_path.hpp"
+
+namespace corvane::certify {
+
+enum class ProofOutcome {
+    proved,
+    notFinite,      // the written point has a NaN or infinite part
+    unusableWord,   // p < 0 or q < 1: there is no word W_{p/q}
+    noRootNearby,   // Newton's method did not settle
+    testFailed,     // the Krawczyk test did not hold at any precision tried
+};
+
+const char* outcomeReason(ProofOutcome outcome);
+
+struct PointProof {
+    ProofOutcome outcome = ProofOutcome::testFailed;
+    double distance = 0.0;  // upper bound of |written point - root|, when proved
+};
+
+// The working precision for a path: 128 + 3n bits, plus extra bits.
+slong workingPrecision(const SternBrocotPath& path, slong extraBits);
+
+// Encloses the root of tr W - target next to start: on success enclosure
+// holds a ball (the set K) that contains the one root of the square it was
+// proved in. start is refined in place. target is an exact real.
+ProofOutcome encloseRoot(const SternBrocotPath& path, arf_srcptr target, acb_ptr start, slong prec,
+                         acb_ptr enclosure);
+
+// A cusp: the root of tr W_{p/q} = 2 next to (re, im).
+PointProof proveCusp(const Fraction& fraction, double re, double im);
+
+// A ray point z: the root of tr W_{p/q} = t next to z, t the real part of
+// tr W_{p/q}(z) taken as an exact real.
+PointProof proveRayPoint(const Fraction& fraction, double re, double im);
+
+}  // namespace corvane::certify

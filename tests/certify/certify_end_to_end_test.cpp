@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_binary.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+BinaryRun certify(const std::vector<std::string>& args, const ScratchDirectory& dir) {
+    std::string command = shellQuote(CORVANE_CERTIFY_BINARY);
+    for (const auto& arg : args) command += " " + shellQuote(arg);
+    return runCommand(command, dir);
+}
+
+// A text data file from the built corvane, as a user would make one.
+void writeDataFile(const ScratchDirectory& dir, const std::vector<std::string>& args) {
+    const BinaryRun run = runBinary(args, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+}
+
+// The number of point lines of the file: its boundary records and the point
+// lines of its ray blocks, counted from the file itself.
+std::size_t pointLines(const std::string& text) {
+    const auto lines = splitLines(text);
+    const std::size_t cusps = std::stoul(lines.at(3));
+    std::size_t rays = 0;
+    for (std::size_t i = 4 + cusps; i < lines.size(); ++i) {
+        if (lines[i].rfind("newray ", 0) == 0) {
+            std::istringstream in(lines[i].substr(7));
+            std::size_t n = 0;
+            in >> n;
+            rays += n;
+        }
+    }
+    return cusps + rays;
+}
+
+// The distance field of every report line (the last field); fails the test
+// on a line that is not proved.
+std::vector<double> reportDistances(const std::string& report) {
+    std::vector<double> distances;
+    for (const auto& line : splitLines(report)) {
+        EXPECT_EQ(line.find("not proved"), std::string::npos) << line;
+        distances.push_back(std::stod(line.substr(line.rfind(' ') + 1)));
+    }
+    return distances;
+}
+
+// Replaces the whole line that starts with prefix.
+std::string replaceLine(const std::string& text, const std::string& prefix,
+                        const std::string& replacement) {
+    std::string result;
+    bool done = false;
+    for (const auto& line : splitLines(text)) {
+        if (!done && line.rfind(prefix, 0) == 0) {
+            result += replacement + "\n";
+            done = true;
+        } else {
+            result += line + "\n";
+        }
+    }
+    EXPECT_TRUE(done) << "no line starts with " << prefix;
+    return result;
+}
+
+// The boundary record of p/q, as a line prefix "x y p q" needs x and y: the
+// record is found by its last two fields.
+std::string recordOf(const std::string& text, const std::string& pq) {
+    const auto lines = splitLines(text);
+    const std::size_t cusps = std::stoul(lines.at(3));
+    for (std::size_t i = 4; i < 4 + cusps; ++i) {
+        const std::string& line = lines[i];
+        if (line.size() > pq.size() && line.compare(line.size() - pq.size(), pq.size(), pq) == 0 &&
+            line[line.size() - pq.size() - 1] == ' ') {
+            return line;
+        }
+    }
+    ADD_FAILURE() << "no record of " << pq;
+    return "";
+}
+
+void writeText(const ScratchDirectory& dir, const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+}
+
+struct WholeRunCase {
+    const char* name;
+    std::vector<std::string> corvaneArgs;
+};
+
+class CertifyWholeRuns : public ::testing::TestWithParam<WholeRunCase> {};
+
+TEST_P(CertifyWholeRuns, EveryCuspAndRayPointIsProvedWithin1e13) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "default.txt"});
+    writeDataFile(dir, GetParam().corvaneArgs);
+    const BinaryRun run = certify({"-tolerance", "1e-13", "-report", "report.txt", "run.txt"}, dir);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nnot proved: 0\n"), std::string::npos) << run.out;
+
+    const std::string data = readFile(dir / "run.txt");
+    const auto distances = reportDistances(readFile(dir / "report.txt"));
+    EXPECT_EQ(distances.size(), pointLines(data));
+    for (const double d : distances) EXPECT_LE(d, 1e-13);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CertifyWholeRuns,
+    ::testing::Values(WholeRunCase{"DefaultRun", {"-text", "run.txt"}},
+                      WholeRunCase{"ZoomRun",
+                                   {"-zoom", "default.txt:1/3,1/2", "-qmax", "160", "-rayqmax",
+                                    "14", "-text", "run.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CertifyEndToEnd, ACuspMovedBy1e6IsNamedAndFails) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "run.txt", "-notpray", "-notnray"});
+    const std::string data = readFile(dir / "run.txt");
+    const std::string record = recordOf(data, "3 7");
+    double x = 0.0, y = 0.0;
+    ASSERT_EQ(std::sscanf(record.c_str(), "%lf %lf", &x, &y), 2);
+    char moved[128];
+    std::snprintf(moved, sizeof moved, "%.15g %.15g 3 7", x, y + 1e-6);
+    writeText(dir, "moved.txt", replaceLine(data, record, moved));
+
+    const BinaryRun run = certify({"-report", "report.txt", "moved.txt"}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("not proved: 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  cusp 3/7 ("), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("above the tolerance"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("worst distance 1."), std::string::npos) << run.out;
+
+    // The proven distance is about the move: the true cusp lies within 1e-14
+    // of the written one, which the unmoved file proves.
+    for (const auto& line : splitLines(readFile(dir / "report.txt"))) {
+        if (line.rfind("cusp 3 7 ", 0) != 0) continue;
+        const double distance = std::stod(line.substr(line.rfind(' ') + 1));
+        EXPECT_GE(distance, 1e-6 * (1 - 1e-6));
+        EXPECT_LE(distance, 1.01e-6);
+    }
+}
+
+struct NonFiniteCase {
+    const char* name;
+    const char* x;
+    const char* y;
+};
+
+class CertifyNonFiniteCusps : public ::testing::TestWithParam<NonFiniteCase> {};
+
+TEST_P(CertifyNonFiniteCusps, AreNotProvedAndFail) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "run.txt", "-notpray", "-notnray"});
+    const std::string data = readFile(dir / "run.txt");
+    const std::string record = recordOf(data, "1 2");
+    writeText(dir, "bad.txt",
+              replaceLine(data, record, std::string(GetParam().x) + " " + GetParam().y + " 1 2"));
+
+    const BinaryRun run = certify({"-report", "report.txt", "bad.txt"}, dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("not proved: 1\n  cusp 1/2 (index "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("not a finite number"), std::string::npos) << run.out;
+    const std::string report = readFile(dir / "report.txt");
+    EXPECT_NE(report.find("\ncusp 1 2 "), std::string::npos);
+    EXPECT_NE(report.find(" not proved: the point is not a finite number\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CertifyNonFiniteCusps,
+                         ::testing::Values(NonFiniteCase{"NaN", "nan", "1.73205080756888"},
+                                           NonFiniteCase{"MinusNaN", "1", "-nan"},
+                                           NonFiniteCase{"Infinity", "inf", "1.73205080756888"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MalformedCase {
+    const char* name;
+    const char* text;
+    const char* message;  // after "corvane-certify: bad.txt:"
+};
+
+class CertifyMalformedFiles : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(CertifyMalformedFiles, GetTheirLineAndExit2) {
+    ScratchDirectory dir;
+    writeText(dir, "bad.txt", GetParam().text);
+    const BinaryRun run = certify({"-report", "report.txt", "bad.txt"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("corvane-certify: bad.txt:") + GetParam().message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "report.txt"));
+}
+
+constexpr const char* header = "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CertifyMalformedFiles,
+    ::testing::Values(
+        MalformedCase{"Empty", "", "1: the file ends where \"Viewport (left bottom right top)\" should follow"},
+        MalformedCase{"NotADataFile", "hello\n", "1: expected \"Viewport (left bottom right top)\""},
+        MalformedCase{"BadViewport", "Viewport (left bottom right top)\n0,1,2\n",
+                      "2: expected four viewport values separated by \",\""},
+        MalformedCase{"BadCount",
+                      "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\nmany points in total\n",
+                      "4: expected \"N points in total\""},
+        MalformedCase{"TruncatedBoundary",
+                      "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n3 points in total\n0 2 0 1\n",
+                      "6: the file ends where a boundary record should follow"},
+        MalformedCase{"CutMidLine",
+                      "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n1 points in total\n0 2 0",
+                      "5: the line has no newline: the file is cut short"},
+        MalformedCase{"RecordWithText",
+                      "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n1 points in total\n0 2x 0 1\nend\n",
+                      "5: expected a boundary record \"x y p q\""},
+        MalformedCase{"MissingEnd",
+                      "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n1 points in total\n0 2 0 1\n",
+                      "6: the file ends where a ray section or \"end\" should follow"},
+        MalformedCase{"TextAfterEnd",
+                      "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n1 points in total\n0 2 0 1\nend\nmore\n",
+                      "7: text after \"end\""},
+        MalformedCase{"ShortRay",
+                      "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n0 points in total\n"
+                      "nray - Negative Rays (x y) or (newray n p q) with n number of ray points\n1 rays in total\n"
+                      "newray 2 1 2\n1 1.5\nend\n",
+                      "9: expected a ray point \"x y\""},
+        MalformedCase{"BadNewray",
+                      "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n0 points in total\n"
+                      "pray - Positive Rays (x y) or (newray n p q) with n number of ray points\n1 rays in total\n"
+                      "newray two 1 2\nend\n",
+                      "7: expected \"newray n p q\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CertifyEndToEnd, AFileThatCannotBeOpenedExits2) {
+    ScratchDirectory dir;
+    const BinaryRun run = certify({"missing.txt"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("corvane-certify: missing.txt: cannot be opened", 0), 0u) << run.err;
+}
+
+// sqrt(3) to 80 digits, from the tables: the cusp of 1/2 is 1 + sqrt(3) i.
+constexpr const char* sqrt3 =
+    "1.7320508075688772935274463415058723669428052538103806280558069794519330169088";
+
+TEST(CertifyEndToEnd, SixtyDigitsOfTheCuspOfOneHalf) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "run.txt", "-notpray", "-notnray"});
+    const BinaryRun run =
+        certify({"-digits", "60", "-out", "digits.txt", "-mathematica", "digits.m", "run.txt"}, dir);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+
+    // 60 significant digits: 59 after the point, the last one rounded. The
+    // 61st digit of sqrt(3) is 6 and the 60th is 0, so rounding adds one to
+    // the last digit without a carry.
+    std::string im = std::string(sqrt3).substr(0, 61);
+    ASSERT_EQ(std::string(sqrt3).at(61), '6');
+    ASSERT_EQ(im.back(), '0');
+    im.back() = '1';
+    const std::string re = "1." + std::string(59, '0');
+    bool found = false;
+    for (const auto& line : splitLines(readFile(dir / "digits.txt"))) {
+        if (line.rfind("1 2 ", 0) != 0) continue;
+        found = true;
+        std::istringstream in(line.substr(4));
+        std::string reText, imText, radius;
+        in >> reText >> imText >> radius;
+        EXPECT_EQ(reText, re);
+        EXPECT_EQ(imText, im);
+        EXPECT_LT(std::stod(radius), 0.5e-59);
+    }
+    EXPECT_TRUE(found);
+    const std::string mathematica = readFile(dir / "digits.m");
+    EXPECT_NE(mathematica.find("{1/2, " + re + "`60 + I*" + im + "`60, "), std::string::npos);
+    EXPECT_EQ(mathematica.rfind("{{0/1, ", 0), 0u);
+    EXPECT_EQ(mathematica.substr(mathematica.size() - 3), "}}\n");
+}
+
+TEST(CertifyEndToEnd, TheReportIsTheSameWithOneThreadAndWithAll) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "run.txt", "-qmax", "120", "-rayqmax", "12"});
+    const BinaryRun one = certify({"-threads", "1", "-report", "one.txt", "run.txt"}, dir);
+    const BinaryRun all = certify({"-report", "all.txt", "run.txt"}, dir);
+    const BinaryRun seven = certify({"-threads", "7", "-report", "seven.txt", "run.txt"}, dir);
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(all.status, 0) << all.err;
+    const std::string report = readFile(dir / "one.txt");
+    EXPECT_EQ(splitLines(report).size(), pointLines(readFile(dir / "run.txt")));
+    EXPECT_EQ(readFile(dir / "all.txt"), report);
+    EXPECT_EQ(readFile(dir / "seven.txt"), report);
+    EXPECT_EQ(all.out, one.out);
+    EXPECT_EQ(seven.out, one.out);
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class CertifyUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CertifyUsage, IsRefusedWithExit2) {
+    ScratchDirectory dir;
+    const BinaryRun run = certify(GetParam().args, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("corvane-certify: ") + GetParam().message +
+                           " (corvane-certify -h lists the options)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CertifyUsage,
+    ::testing::Values(
+        UsageCase{"NoFile", {}, "no data file given"},
+        UsageCase{"TwoFiles", {"a.txt", "b.txt"}, "more than one data file: b.txt"},
+        UsageCase{"UnknownOption", {"-fast", "1", "a.txt"}, "unknown option -fast"},
+        UsageCase{"MissingValue", {"a.txt", "-report"}, "-report needs a value"},
+        UsageCase{"ZeroTolerance", {"-tolerance", "0", "a.txt"},
+                  "-tolerance needs a positive number, not \"0\""},
+        UsageCase{"TextTolerance", {"-tolerance", "1e-12x", "a.txt"},
+                  "-tolerance needs a positive number, not \"1e-12x\""},
+        UsageCase{"ZeroDigits", {"-digits", "0", "-out", "d.txt", "a.txt"},
+                  "-digits needs a whole number from 1 to 100000, not \"0\""},
+        UsageCase{"DigitsWithoutFile", {"-digits", "30", "a.txt"},
+                  "-digits needs -out FILE or -mathematica FILE"},
+        UsageCase{"OutWithoutDigits", {"-out", "d.txt", "a.txt"}, "-out and -mathematica need -digits N"},
+        UsageCase{"ZeroThreads", {"-threads", "0", "a.txt"},
+                  "-threads needs a whole number from 1 to 4096, not \"0\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CertifyEndToEnd, HelpListsTheOptionsOnStandardOutput) {
+    ScratchDirectory dir;
+    const BinaryRun run = certify({"-h"}, dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: corvane-certify [options] FILE.txt\n", 0), 0u);
+    for (const char* option : {"-report", "-tolerance", "-digits", "-out", "-mathematica", "-threads"}) {
+        EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+    }
+}
+
+TEST(CertifyEndToEnd, AReportThatCannotBeWrittenExits2) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "run.txt", "-qmax", "5", "-notpray", "-notnray"});
+    const BinaryRun run = certify({"-report", "no/such/dir/report.txt", "run.txt"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("corvane-certify: cannot write no/such/dir/report.txt", 0), 0u) << run.err;
+}
+
+}  // namespace

@@ -82,8 +82,9 @@ struct DataFile {
     std::vector<Ray> positive, negative;
 };
 
-DataFile readDataFile(const std::string& name) {
-    std::istringstream in(readFile(pinnedDirectory / name));
+DataFile readDataFile(const fs::path& path) {
+    const std::string name = path.filename().string();
+    std::istringstream in(readFile(path));
     DataFile file;
     std::string line;
     for (int i = 0; i < 3; ++i) std::getline(in, line);
@@ -161,10 +162,28 @@ TEST(PinnedOutputs, MatrixTraceAgreesWithKnownPolynomials) {
     }
 }
 
-const char* const pinnedDataFiles[] = {"small.txt", "zoom.txt", "steps.txt"};
+// The facts are checked on the pinned files and on the files that the program
+// writes now, so that a fault shows as the fact it breaks.
+const fs::path& freshOutputs() {
+    static ScratchDirectory dir;
+    static const bool made = [] {
+        for (const PinnedRun& run : pinnedRuns()) runBinary(run.arguments, dir);
+        return true;
+    }();
+    (void)made;
+    return dir.path();
+}
+
+std::vector<fs::path> dataFiles(std::initializer_list<const char*> names) {
+    std::vector<fs::path> paths;
+    for (const fs::path& directory : {pinnedDirectory, freshOutputs()}) {
+        for (const char* name : names) paths.push_back(directory / name);
+    }
+    return paths;
+}
 
 TEST(PinnedOutputs, CuspsAreWhereTheTraceIsTwo) {
-    for (const char* name : pinnedDataFiles) {
+    for (const fs::path& name : dataFiles({"small.txt", "zoom.txt", "steps.txt"})) {
         const DataFile file = readDataFile(name);
         for (const auto& [fraction, mu] : file.cusps) {
             const auto [p, q] = fraction;
@@ -181,7 +200,7 @@ TEST(PinnedOutputs, CuspsAreWhereTheTraceIsTwo) {
 // mu -> 2 - conj(mu) carries the slice onto itself and the cusp of p/q onto
 // that of (q - p)/q.
 TEST(PinnedOutputs, CuspsAreMirrorImages) {
-    for (const char* name : {"small.txt", "steps.txt"}) {
+    for (const fs::path& name : dataFiles({"small.txt", "steps.txt"})) {
         const DataFile file = readDataFile(name);
         int pairs = 0;
         for (const auto& [fraction, mu] : file.cusps) {
@@ -202,14 +221,13 @@ TEST(PinnedOutputs, CuspsAreMirrorImages) {
 // Along a ray the trace of its word is real: above 2 and rising on a positive
 // ray, falling from 2 to 0 on a negative one.
 TEST(PinnedOutputs, TraceIsRealAlongEveryRay) {
-    for (const char* name : pinnedDataFiles) {
+    for (const fs::path& name : dataFiles({"small.txt", "zoom.txt", "steps.txt"})) {
         const DataFile file = readDataFile(name);
         EXPECT_FALSE(file.positive.empty()) << name;
         EXPECT_FALSE(file.negative.empty()) << name;
         for (const bool positive : {true, false}) {
             for (const Ray& ray : positive ? file.positive : file.negative) {
-                const std::string what = std::string(name) +
-                                         (positive ? " positive " : " negative ") +
+                const std::string what = name.string() + (positive ? " positive " : " negative ") +
                                          std::to_string(ray.p) + "/" + std::to_string(ray.q);
                 // The positive section starts with the cusp itself.
                 std::size_t first = positive ? 1 : 0;
@@ -227,6 +245,60 @@ TEST(PinnedOutputs, TraceIsRealAlongEveryRay) {
                 }
                 if (!positive) {
                     EXPECT_LT(std::abs(previous), 1e-9) << what << " ends at trace 0";
+                }
+            }
+        }
+    }
+}
+
+// The targets of a ray's points follow from the step rule alone: the first
+// is 2 + initstep (2 - initstep on a negative ray); after each point the step
+// doubles when the point moved less than maxacc and halves when it moved more
+// than minacc; a negative ray ends with one point of trace 0. The traces of
+// the pinned points, by the matrices, must be those targets.
+struct StepSettings {
+    const char* file;
+    double initstep, maxacc, minacc;
+};
+
+TEST(PinnedOutputs, RayTargetsFollowTheStepRule) {
+    const StepSettings runs[] = {
+        {"small.txt", 0.1, 0.1, 0.1},
+        {"zoom.txt", 0.1, 0.1, 0.1},
+        {"steps.txt", 0.7, 0.02, 0.3},
+    };
+    for (const StepSettings& run : runs) {
+        for (const fs::path& path : dataFiles({run.file})) {
+            const DataFile file = readDataFile(path);
+            for (const bool positive : {true, false}) {
+                for (const Ray& ray : positive ? file.positive : file.negative) {
+                    const std::string what = path.string() +
+                                             (positive ? " positive " : " negative ") +
+                                             std::to_string(ray.p) + "/" + std::to_string(ray.q);
+                    const auto cusp = std::find_if(
+                        file.cusps.begin(), file.cusps.end(),
+                        [&](auto& c) { return c.first.first == ray.p && c.first.second == ray.q; });
+                    ASSERT_NE(cusp, file.cusps.end()) << what;
+                    std::vector<std::complex<double>> points = ray.points;
+                    if (!positive) points.insert(points.begin(), cusp->second);
+                    const double sign = positive ? 1.0 : -1.0;
+                    const std::size_t last = positive ? points.size() : points.size() - 1;
+                    double step = run.initstep;
+                    double target = 2.0 + sign * step;
+                    for (std::size_t k = 1; k < last; ++k) {
+                        const double trace = traceByMatrices(ray.p, ray.q, points[k]).real();
+                        EXPECT_NEAR(trace, target, 1e-9 * std::max(1.0, std::abs(target)))
+                            << what << " point " << k;
+                        const double moved = std::abs(points[k] - points[k - 1]);
+                        if (moved < run.maxacc) step *= 2.0;
+                        if (moved > run.minacc) step *= 0.5;
+                        target += sign * step;
+                    }
+                    if (!positive) {
+                        EXPECT_LT(target, 0.0) << what << " stops once the target is below 0";
+                        EXPECT_LT(std::abs(traceByMatrices(ray.p, ray.q, points.back())), 1e-9)
+                            << what;
+                    }
                 }
             }
         }

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "output_test_support.hpp"
+#include "run_binary.hpp"
+
+using namespace corvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A result file that replaces an earlier one keeps that file's permissions:
+// a user who made a data file read-only for the group, or executable, finds
+// it so after the next run.
+struct Writer {
+    const char* name;
+    std::function<WriteStatus(const SliceComputation&, const std::string&)> write;
+};
+
+const Writer writers[] = {
+    {"Mathematica",
+     [](const SliceComputation& c, const std::string& f) { return c.writeMathematica(f); }},
+    {"text", [](const SliceComputation& c, const std::string& f) { return c.writeText(f); }},
+    {"PostScript",
+     [](const SliceComputation& c, const std::string& f) { return c.writePostScript(f); }},
+    {"trace derivative analysis",
+     [](const SliceComputation& c, const std::string& f) { return c.traceDerivativeAnalysis(f); }},
+    {"image circle analysis",
+     [](const SliceComputation& c, const std::string& f) {
+         return c.imageCircleAnalysis(1.0, 8, f).status;
+     }},
+};
+
+const fs::perms modes[] = {
+    fs::perms::owner_read | fs::perms::owner_write,
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+        fs::perms::others_exec,
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write |
+        fs::perms::others_write,
+};
+
+void makeEarlierFile(const fs::path& path, fs::perms mode) {
+    std::ofstream(path) << "earlier contents\n";
+    fs::permissions(path, mode, fs::perm_options::replace);
+}
+
+TEST(ReplacedFile, KeepsItsPermissions) {
+    const SliceComputation computation = smallComputation();
+    for (const Writer& writer : writers) {
+        for (const fs::perms mode : modes) {
+            ScratchDirectory scratch;
+            const fs::path target = scratch / "out";
+            makeEarlierFile(target, mode);
+            const WriteStatus status = writer.write(computation, target.string());
+            ASSERT_TRUE(status.ok) << writer.name << ": " << status.error;
+            EXPECT_NE(readFile(target), "earlier contents\n") << writer.name;
+            EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, mode)
+                << writer.name << " mode " << static_cast<int>(mode);
+        }
+    }
+}
+
+TEST(ReplacedFile, KeepsItsPermissionsThroughTheProgram) {
+    ScratchDirectory scratch;
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    makeEarlierFile(scratch / "out.txt", mode);
+    const BinaryRun run =
+        runBinary({"-qmax", "3", "-notpray", "-notnray", "-text", "out.txt"}, scratch);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(scratch / "out.txt").rfind("Viewport (left bottom right top)\n", 0), 0u);
+    EXPECT_EQ(fs::status(scratch / "out.txt").permissions() & fs::perms::mask, mode);
+}
+
+}  // namespace

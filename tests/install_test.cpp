@@ -60,7 +60,7 @@ TEST_F(InstalledTree, EveryManualPageIsInstalledAndReadableWithMan) {
 
     const fs::path page = prefix / "share/man/man1/corvane.1";
     const BinaryRun man = runCommand(
-        "MANPAGER=cat MANWIDTH=80 man -l " + shellQuote(page.string()) + " | col -b", work);
+        "MANPAGER=cat MANWIDTH=80 man -l " + shellQuote(page.string()), work);
     EXPECT_EQ(man.status, 0) << man.err;
     EXPECT_NE(man.out.find("NAME\n       corvane - the boundary of the Maskit slice"),
               std::string::npos)

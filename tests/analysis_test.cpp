@@ -2,12 +2,15 @@
 
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "computation_fixture.hpp"
+#include "maskit_matrices.hpp"
 #include "output_test_support.hpp"
 
 using namespace corvane;
@@ -78,9 +81,32 @@ TEST(TraceDerivativeAnalysis, EmptyBoundaryGivesHeadAndTail) {
     EXPECT_EQ(traceDerivativeFile(computation), "tracederivatives = {\n};\n");
 }
 
-TEST(TraceDerivativeAnalysis, SameFileOnEveryRun) {
-    const SliceComputation computation = twoCusps();
-    EXPECT_EQ(traceDerivativeFile(computation), traceDerivativeFile(computation));
+// On a computed boundary every line holds the derivative of its cusp's word
+// trace, held against the exact derivative of the generators' matrix product.
+// The difference quotient with step 1e-8 keeps about eight digits.
+TEST(TraceDerivativeAnalysis, EveryLineHoldsTheDerivativeAtItsCusp) {
+    ComputationFixture f;
+    f.computation.qmax = 9;
+    f.computation.computeBoundary({0, 1}, {1, 1}, f.family.startValue());
+    const std::vector<std::string> lines = splitLines(traceDerivativeFile(f.computation));
+    ASSERT_EQ(lines.size(), f.computation.points.size() + 2);
+    for (std::size_t k = 0; k < f.computation.points.size(); ++k) {
+        const BoundaryPoint& point = f.computation.points[k];
+        std::string line = lines[k + 1];
+        const std::string head = "{" + fractionText(point.fraction) + ",";
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+        if (k + 1 < f.computation.points.size()) {
+            ASSERT_EQ(line.back(), ',') << line;
+            line.pop_back();
+        }
+        ASSERT_EQ(line.back(), '}') << line;
+        const Complex d = parseMathematicaComplex(line.substr(head.size(), line.size() - head.size() - 1));
+        const std::complex<double> exact =
+            traceByMatrices(point.fraction.p, point.fraction.q, {point.mu.re, point.mu.im})
+                .derivative;
+        EXPECT_LT(std::abs(std::complex<double>(d.re, d.im) - exact), 1e-6 * std::abs(exact))
+            << line;
+    }
 }
 
 TEST(ImageCircleAnalysis, CircleOfTheFirstCuspHasRadiusEpsilon) {
@@ -179,6 +205,22 @@ TEST(ImageCircleAnalysis, SavingDoesNotChangeTheResult) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(saved.max), std::bit_cast<std::uint64_t>(unsaved.max));
     // The trace of W_{1/2} is not linear, so its circle is not round.
     EXPECT_LT(saved.min, saved.max);
+
+    // The result is the nearest and the farthest of the saved image points.
+    double nearest = 1000.0, farthest = 0.0;
+    int samples = 0;
+    for (std::string line : splitLines(readFile(scratch.file("ica.m")))) {
+        if (line.find("+I*") == std::string::npos) continue;
+        if (line.back() == ',') line.pop_back();
+        const Complex w = parseMathematicaComplex(line);
+        const double d = std::hypot(w.re - 2.0, w.im);
+        nearest = std::min(nearest, d);
+        farthest = std::max(farthest, d);
+        ++samples;
+    }
+    EXPECT_EQ(samples, 2 * 16);
+    EXPECT_NEAR(saved.min, nearest, 1e-14);
+    EXPECT_NEAR(saved.max, farthest, 1e-14);
 }
 
 TEST(ImageCircleAnalysis, NotANumberReplacesMinAndNeverBecomesMax) {

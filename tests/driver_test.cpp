@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
 #include "default_run_console.hpp"
 #include "help_listing.hpp"
 #include "run_binary.hpp"
@@ -36,20 +41,42 @@ TEST(RunDriver, HelpComesBeforeTheAspectRatioCheck) {
     EXPECT_EQ(run.out, expectedHelpListing("corvane"));
 }
 
-TEST(RunDriver, CopiesTheSwitchesIntoTheComputation) {
+// The switches shape the run, seen in what it computes: the order of the walk,
+// which cusps get rays, the first targets and the step rule of the rays; the
+// fixed root settings make the cusps meet the value tolerance. The traces are
+// the polynomials of the Maskit slice, not the program's evaluation.
+TEST(RunDriver, TheSwitchesShapeTheRun) {
     const InProcessRun run = runInProcess(
-        {"-qmax", "3", "-rayqmax", "2", "-maxacc", "0.2", "-minacc", "0.3", "-initstep", "0.4",
-         "-notpray", "-notnray"});
-    EXPECT_EQ(run.status, 0);
+        {"-qmax", "3", "-rayqmax", "2", "-maxacc", "0.2", "-minacc", "0.3", "-initstep", "0.4"});
+    ASSERT_EQ(run.status, 0);
     const auto& c = run.context->computation;
-    EXPECT_EQ(c.qmax, 3);
-    EXPECT_EQ(c.rayqmax, 2);
-    EXPECT_EQ(c.maxacc, 0.2);
-    EXPECT_EQ(c.minacc, 0.3);
-    EXPECT_EQ(c.initstep, 0.4);
-    EXPECT_FALSE(c.pray);
-    EXPECT_FALSE(c.nray);
-    EXPECT_EQ(c.lengthParameter, 0.0);
+    using C = std::complex<double>;
+    const auto at = [](corvane::Complex z) { return C(z.re, z.im); };
+    const auto trace12 = [](C mu) { return -mu * mu + 2.0 * mu - 2.0; };
+    const auto trace13 = [](C mu) {
+        const C i{0.0, 1.0};
+        return i * mu * mu * mu - 2.0 * i * mu * mu + 3.0 * i * mu - 2.0 * i;
+    };
+
+    std::vector<std::string> fractions;
+    for (const auto& point : c.points) fractions.push_back(fractionText(point.fraction));
+    ASSERT_EQ(fractions, (std::vector<std::string>{"0/1", "1/3", "1/2", "2/3"}));
+    EXPECT_LT(std::abs(trace13(at(c.points[1].mu)) - 2.0), 1e-12);
+    EXPECT_LT(std::abs(at(c.points[2].mu) - C(1.0, std::sqrt(3.0))), 1e-12);
+
+    for (const std::size_t k : {1u, 3u}) {
+        EXPECT_TRUE(c.points[k].positiveRay.empty()) << fractions[k];
+        EXPECT_TRUE(c.points[k].negativeRay.empty()) << fractions[k];
+    }
+    const auto& half = c.points[2];
+    ASSERT_GE(half.positiveRay.size(), 2u);
+    ASSERT_GE(half.negativeRay.size(), 2u);
+    EXPECT_LT(std::abs(trace12(at(half.positiveRay[0])) - 2.4), 1e-12);
+    EXPECT_LT(std::abs(trace12(at(half.negativeRay[0])) - 1.6), 1e-12);
+    const double moved = std::abs(at(half.positiveRay[0]) - at(half.mu));
+    const double step = 0.4 * (moved < 0.2 ? 2.0 : 1.0) * (moved > 0.3 ? 0.5 : 1.0);
+    EXPECT_LT(std::abs(trace12(at(half.positiveRay[1])) - (2.4 + step)), 1e-12);
+
     EXPECT_EQ(c.rootSettings.valueTolerance, 1e-13);
     EXPECT_EQ(c.rootSettings.stepTolerance, 1e-07);
     EXPECT_EQ(c.rootSettings.differenceStep, 1e-08);

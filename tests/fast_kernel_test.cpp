@@ -214,16 +214,28 @@ TEST(FastDerivative, MatchesEstimateDerivative) {
     }
 }
 
-TEST(FastDerivative, DifferencePointsAreThoseOfEstimateDerivative) {
+// The lanes of a Newton step and the points the derivative estimate
+// evaluates, in order, as literal values. z -/+ h changes the real part
+// alone; z -/+ ih subtracts and adds I*h = (0, h) as complex numbers, so the
+// zero real part of z becomes -0 - 0 = -0 and -0 + 0 = +0.
+TEST(FastDerivative, DifferencePointsAreTheLiteralLanes) {
+    const Complex z{-0.0, 1.5};
+    const Complex expected[newtonLanes] = {
+        {-0.0, 1.5}, {-0.25, 1.5}, {0.25, 1.5}, {-0.0, 1.25}, {0.0, 1.75}};
+    const NewtonLanes points = newtonPoints(z, 0.25);
+    for (int k = 0; k < newtonLanes; ++k) {
+        EXPECT_TRUE(sameBits(points[k], expected[k]))
+            << "lane " << k << ": (" << points[k].re << ", " << points[k].im << ")";
+    }
+
     CountingFamily recording;
     recording.recording = true;
     const FareyWordTrace word({1, 3}, {2, 0}, &recording);
-    const Complex z{-0.0, 1.5};
     estimateDerivative(word, z, 0.25);
-    const NewtonLanes points = newtonPoints(z, 0.25);
     ASSERT_EQ(recording.seen.size(), 4u);
-    EXPECT_TRUE(sameBits(points[0], z));
-    for (int k = 1; k < newtonLanes; ++k) EXPECT_TRUE(sameBits(points[k], recording.seen[k - 1]));
+    for (int k = 1; k < newtonLanes; ++k) {
+        EXPECT_TRUE(sameBits(recording.seen[k - 1], expected[k])) << "evaluation " << k;
+    }
 }
 
 const RootFinderSettings defaults = runRootSettings;

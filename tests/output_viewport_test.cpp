@@ -60,31 +60,31 @@ TEST(ComputeViewport, Cases) {
     }
 }
 
-// An ordinary box, every figure the product of the fit's own formulas in
-// their order.
-TEST(ComputeViewport, OrdinaryBoxesKeepTheirArithmetic) {
+// Ordinary boxes with the default ratio, held against the exact results
+// worked out by hand in decimal: the fit keeps the long side, centres the
+// other and gives width / height = a.
+TEST(ComputeViewport, OrdinaryBoxesWithTheDefaultRatio) {
     const double a = 1.41421;
-    {
-        const double left = 0.1, right = 1.7, bottom = 1.3, top = 2.9;  // too narrow
-        const Viewport v = fitted({{left, bottom}, {right, top}, {0.9, 2.0}}, a);
-        const double w = right - left, h = top - bottom, ratio = w / h;
-        const double cx = (left + right) * 0.5, hw = (w * 0.5) * (a / ratio);
-        EXPECT_EQ(v.left, cx - hw);
-        EXPECT_EQ(v.right, cx + hw);
-        EXPECT_EQ(v.bottom, bottom);
-        EXPECT_EQ(v.top, top);
-        EXPECT_NEAR((v.right - v.left) / (v.top - v.bottom), a, 1e-12);
-    }
-    {
-        const double left = -0.3, right = 2.2, bottom = 1.1, top = 1.6;  // wide enough
-        const Viewport v = fitted({{0.5, top}, {left, 1.2}, {right, bottom}}, a);
-        const double w = right - left, h = top - bottom, ratio = w / h;
-        const double cy = (bottom + top) * 0.5, hh = (h * 0.5) * (ratio / a);
-        EXPECT_EQ(v.left, left);
-        EXPECT_EQ(v.right, right);
-        EXPECT_EQ(v.bottom, cy - hh);
-        EXPECT_EQ(v.top, cy + hh);
-        EXPECT_NEAR((v.right - v.left) / (v.top - v.bottom), a, 1e-12);
+    struct Box {
+        const char* what;
+        std::vector<Complex> cusps;
+        Viewport exact;
+    };
+    const Box boxes[] = {
+        // 1.6 x 1.6 about (0.9, 2.1): the width becomes 1.6 a = 2.262736.
+        {"too narrow", {{0.1, 1.3}, {1.7, 2.9}, {0.9, 2.0}}, {-0.231368, 1.3, 2.031368, 2.9}},
+        // 2.5 x 0.5 about (-, 1.35): the height becomes 2.5 / a, half of it
+        // 0.88388570296...
+        {"wide enough", {{0.5, 1.6}, {-0.3, 1.2}, {2.2, 1.1}},
+         {-0.3, 0.4661142970280227, 2.2, 2.2338857029719774}},
+    };
+    for (const Box& box : boxes) {
+        const Viewport v = fitted(box.cusps, a);
+        EXPECT_NEAR(v.left, box.exact.left, 1e-15) << box.what;
+        EXPECT_NEAR(v.bottom, box.exact.bottom, 1e-15) << box.what;
+        EXPECT_NEAR(v.right, box.exact.right, 1e-15) << box.what;
+        EXPECT_NEAR(v.top, box.exact.top, 1e-15) << box.what;
+        EXPECT_NEAR((v.right - v.left) / (v.top - v.bottom), a, 1e-12) << box.what;
     }
 }
 

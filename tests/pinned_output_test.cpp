@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "maskit_matrices.hpp"
 #include "run_binary.hpp"
 #include "test_support.hpp"
 
@@ -116,49 +117,23 @@ DataFile readDataFile(const fs::path& path) {
     return file;
 }
 
-// The trace of W_{p/q} at mu from the matrices of the Maskit slice's
-// generators, A = [[1, -2], [0, 1]] (W_{1/0}) and B = [[-i mu, -i], [-i, 0]]
-// (W_{0/1}), with W_{a/b (+) c/d} = W_{a/b} W_{c/d} down the Stern-Brocot
-// tree: products of matrices, not the program's trace recursion.
-std::complex<double> traceByMatrices(int p, int q, std::complex<double> mu) {
-    using C = std::complex<double>;
-    struct M {
-        C a, b, c, d;
-        M operator*(const M& o) const {
-            return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d};
-        }
-    };
-    const C i{0.0, 1.0};
-    M left{-i * mu, -i, -i, 0.0};  // 0/1
-    M right{1.0, -2.0, 0.0, 1.0};  // 1/0
-    if (p == 0) return left.a + left.d;
-    int lp = 0, lq = 1, rp = 1, rq = 0;
-    for (;;) {
-        const int mp = lp + rp, mq = lq + rq;
-        const M middle = left * right;
-        if (static_cast<long long>(p) * mq == static_cast<long long>(mp) * q) {
-            return middle.a + middle.d;
-        }
-        if (static_cast<long long>(p) * mq < static_cast<long long>(mp) * q) {
-            right = middle;
-            rp = mp, rq = mq;
-        } else {
-            left = middle;
-            lp = mp, lq = mq;
-        }
-    }
-}
-
 TEST(PinnedOutputs, MatrixTraceAgreesWithKnownPolynomials) {
     // The trace of W_{1/2} is -mu^2 + 2 mu - 2 and that of W_{1/3} is
     // i mu^3 - 2i mu^2 + 3i mu - 2i.
     const std::complex<double> i{0.0, 1.0};
     for (const std::complex<double> mu : {std::complex<double>(0.3, 1.7), {1.0, 1.0}, {-2, 0.5}}) {
-        EXPECT_LT(std::abs(traceByMatrices(1, 2, mu) - (-mu * mu + 2.0 * mu - 2.0)), 1e-12);
-        EXPECT_LT(std::abs(traceByMatrices(1, 3, mu) -
+        EXPECT_LT(std::abs(traceByMatrices(1, 2, mu).value - (-mu * mu + 2.0 * mu - 2.0)), 1e-12);
+        EXPECT_LT(std::abs(traceByMatrices(1, 3, mu).value -
                            (i * mu * mu * mu - 2.0 * i * mu * mu + 3.0 * i * mu - 2.0 * i)),
                   1e-12);
-        EXPECT_LT(std::abs(traceByMatrices(1, 1, mu) - (-i * mu + 2.0 * i)), 1e-12);
+        EXPECT_LT(std::abs(traceByMatrices(1, 1, mu).value - (-i * mu + 2.0 * i)), 1e-12);
+        EXPECT_LT(std::abs(traceByMatrices(0, 1, mu).value - (-i * mu)), 1e-12);
+        // The derivatives of the same polynomials.
+        EXPECT_LT(std::abs(traceByMatrices(1, 2, mu).derivative - (-2.0 * mu + 2.0)), 1e-12);
+        EXPECT_LT(std::abs(traceByMatrices(1, 3, mu).derivative -
+                           (3.0 * i * mu * mu - 4.0 * i * mu + 3.0 * i)),
+                  1e-12);
+        EXPECT_LT(std::abs(traceByMatrices(0, 1, mu).derivative - (-i)), 1e-15);
     }
 }
 
@@ -187,7 +162,7 @@ TEST(PinnedOutputs, CuspsAreWhereTheTraceIsTwo) {
         const DataFile file = readDataFile(name);
         for (const auto& [fraction, mu] : file.cusps) {
             const auto [p, q] = fraction;
-            EXPECT_LT(std::abs(traceByMatrices(p, q, mu) - 2.0), 1e-9)
+            EXPECT_LT(std::abs(traceByMatrices(p, q, mu).value - 2.0), 1e-9)
                 << name << " " << p << "/" << q;
             if (p == 1 && q == 2) {
                 EXPECT_NEAR(mu.real(), 1.0, 1e-12) << name;
@@ -234,7 +209,8 @@ TEST(PinnedOutputs, TraceIsRealAlongEveryRay) {
                 ASSERT_GT(ray.points.size(), first) << what;
                 double previous = 2.0;
                 for (std::size_t k = first; k < ray.points.size(); ++k) {
-                    const std::complex<double> t = traceByMatrices(ray.p, ray.q, ray.points[k]);
+                    const std::complex<double> t =
+                        traceByMatrices(ray.p, ray.q, ray.points[k]).value;
                     EXPECT_LT(std::abs(t.imag()), 1e-9 * std::max(1.0, std::abs(t))) << what << k;
                     if (positive) {
                         EXPECT_GT(t.real(), previous) << what << " point " << k;
@@ -286,7 +262,7 @@ TEST(PinnedOutputs, RayTargetsFollowTheStepRule) {
                     double step = run.initstep;
                     double target = 2.0 + sign * step;
                     for (std::size_t k = 1; k < last; ++k) {
-                        const double trace = traceByMatrices(ray.p, ray.q, points[k]).real();
+                        const double trace = traceByMatrices(ray.p, ray.q, points[k]).value.real();
                         EXPECT_NEAR(trace, target, 1e-9 * std::max(1.0, std::abs(target)))
                             << what << " point " << k;
                         const double moved = std::abs(points[k] - points[k - 1]);
@@ -296,7 +272,8 @@ TEST(PinnedOutputs, RayTargetsFollowTheStepRule) {
                     }
                     if (!positive) {
                         EXPECT_LT(target, 0.0) << what << " stops once the target is below 0";
-                        EXPECT_LT(std::abs(traceByMatrices(ray.p, ray.q, points.back())), 1e-9)
+                        EXPECT_LT(std::abs(traceByMatrices(ray.p, ray.q, points.back()).value),
+                                  1e-9)
                             << what;
                     }
                 }

@@ -47,6 +47,13 @@ TEST_F(InstalledTree, ProgramRunsFromTheBinDirectory) {
     EXPECT_EQ(lines[3], "10 points in total");
 }
 
+// Every build makes the certifying companion too, and it is installed beside.
+TEST_F(InstalledTree, CompanionIsInstalledBesideTheProgram) {
+    const fs::path companion = prefix / "bin/corvane-certify";
+    ASSERT_TRUE(fs::is_regular_file(companion));
+    EXPECT_NE(fs::status(companion).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
 TEST_F(InstalledTree, EveryManualPageIsInstalledAndReadableWithMan) {
     int pages = 0;
     for (const auto& entry : fs::directory_iterator(sourceDir / "man")) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,26 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+bool isLowerWord(const std::string& text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (c < 'a' || c > 'z') return false;
+    }
+    return true;
+}
+
+// The text between `open` and `close` in line, after position from; false
+// when either is missing.
+bool between(const std::string& line, const std::string& open, const std::string& close,
+             std::string& found, std::size_t from = 0) {
+    const std::size_t begin = line.find(open, from);
+    if (begin == std::string::npos) return false;
+    const std::size_t end = line.find(close, begin + open.size());
+    if (end == std::string::npos) return false;
+    found = line.substr(begin + open.size(), end - begin - open.size());
+    return true;
+}
 
 const fs::path sourceDir = CORVANE_SOURCE_DIR;
 
@@ -66,15 +85,21 @@ SwitchDefaults helpListingDefaults() {
     ScratchDirectory dir;
     const BinaryRun run = runBinary({"-h"}, dir);
     SwitchDefaults defaults;
-    const std::regex value("  ([a-z]+) = (.*)");
-    const std::regex pair("  ([a-z]+), not([a-z]+) \\(default = ([a-z]+)\\)");
-    std::smatch m;
     for (const std::string& line : splitLines(run.out)) {
-        if (std::regex_match(line, m, pair)) {
-            defaults[m[1]] = "-" + m[3].str();
-            defaults["not" + m[2].str()] = "-" + m[3].str();
-        } else if (std::regex_match(line, m, value)) {
-            defaults[m[1]] = m[2].str().empty() ? "none" : m[2].str();
+        if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;
+        const std::size_t comma = line.find(", not");
+        const std::size_t equals = line.find(" = ");
+        std::string inForce;
+        if (comma != std::string::npos && between(line, "(default = ", ")", inForce)) {
+            const std::string name = line.substr(2, comma - 2);
+            EXPECT_TRUE(isLowerWord(name) && isLowerWord(inForce)) << line;
+            defaults[name] = "-" + inForce;
+            defaults["not" + name] = "-" + inForce;
+        } else if (equals != std::string::npos) {
+            const std::string name = line.substr(2, equals - 2);
+            EXPECT_TRUE(isLowerWord(name)) << line;
+            const std::string value = line.substr(equals + 3);
+            defaults[name] = value.empty() ? "none" : value;
         }
     }
     return defaults;
@@ -97,10 +122,13 @@ std::string firstWord(const std::string& text) {
 
 std::vector<std::string> switchNames(const std::string& text) {
     std::vector<std::string> names;
-    const std::regex name("(^|[^-a-z])-([a-z]+)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), name);
-         it != std::sregex_iterator(); ++it) {
-        names.push_back((*it)[2]);
+    // A "-" not after another "-" or a letter, then lower-case letters.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '-') continue;
+        if (i > 0 && (text[i - 1] == '-' || (text[i - 1] >= 'a' && text[i - 1] <= 'z'))) continue;
+        std::size_t end = i + 1;
+        while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
+        if (end > i + 1) names.push_back(text.substr(i + 1, end - i - 1));
     }
     return names;
 }
@@ -134,17 +162,18 @@ SwitchDefaults manualPageDefaults(const std::string& page) {
 // The rows of the README's switch table: | `-name` *value* | default | ... |
 SwitchDefaults readmeDefaults(const std::string& readme) {
     SwitchDefaults defaults;
-    const std::regex row("\\| (`-[a-z]+`.*?) \\| (.*?) \\|.*");
-    std::smatch m;
     for (const std::string& line : splitLines(readme)) {
-        if (!std::regex_match(line, m, row)) continue;
-        std::string value = m[2];
+        // | `-name` ... | default | meaning |
+        if (line.rfind("| `-", 0) != 0) continue;
+        const std::size_t firstBar = line.find(" | ", 2);
+        if (firstBar == std::string::npos) continue;
+        const std::size_t secondBar = line.find(" | ", firstBar + 3);
+        if (secondBar == std::string::npos) continue;
+        const std::string names = line.substr(2, firstBar - 2);
+        std::string value = line.substr(firstBar + 3, secondBar - firstBar - 3);
         value.erase(std::remove(value.begin(), value.end(), '`'), value.end());
-        if (value.rfind("-", 0) != 0 && std::regex_match(value, std::regex("[a-z]+")) &&
-            value != "none") {
-            value = "-" + value;
-        }
-        for (const auto& name : switchNames(m[1])) {
+        if (isLowerWord(value) && value != "none") value = "-" + value;
+        for (const auto& name : switchNames(names)) {
             EXPECT_EQ(defaults.count(name), 0u) << "-" << name << " described twice";
             defaults[name] = value;
         }

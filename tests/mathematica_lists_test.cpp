@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,12 +102,35 @@ private:
     std::string error_;
 };
 
-const std::string realPattern = "-?[0-9]+(\\.[0-9]+)?(\\*10\\^[+-][0-9]{3})?";
+bool isDigits(const std::string& text, std::size_t begin, std::size_t end) {
+    if (begin >= end) return false;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return true;
+}
+
+// -?digits(.digits)?(*10^[+-]ddd)?, the form the program writes.
+bool isReal(const std::string& text) {
+    std::size_t end = text.size();
+    const std::size_t power = text.find("*10^");
+    if (power != std::string::npos) {
+        if (text.size() != power + 8 || (text[power + 4] != '+' && text[power + 4] != '-') ||
+            !isDigits(text, power + 5, power + 8)) {
+            return false;
+        }
+        end = power;
+    }
+    const std::size_t begin = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t point = text.find('.', begin);
+    if (point == std::string::npos || point > end) return isDigits(text, begin, end);
+    return isDigits(text, begin, point) && isDigits(text, point + 1, end);
+}
 
 // A Mathematica real as a double: mantissa times ten to the exponent, the
 // way Mathematica itself reads 1.5*10^-005.
 double realValue(const std::string& text) {
-    EXPECT_TRUE(std::regex_match(text, std::regex(realPattern))) << text;
+    EXPECT_TRUE(isReal(text)) << text;
     const std::size_t star = text.find("*10^");
     if (star == std::string::npos) return std::strtod(text.c_str(), nullptr);
     return std::strtod((text.substr(0, star) + "e" + text.substr(star + 4)).c_str(), nullptr);
@@ -121,18 +143,21 @@ struct Point {
 
 Point complexValue(const Expr& e) {
     EXPECT_FALSE(e.isList);
-    std::smatch m;
-    const std::regex complex("(" + realPattern + ")\\+I\\*(" + realPattern + ")");
-    if (!std::regex_match(e.atom, m, complex)) {
+    const std::size_t plus = e.atom.find("+I*");
+    if (plus == std::string::npos || !isReal(e.atom.substr(0, plus)) ||
+        !isReal(e.atom.substr(plus + 3))) {
         ADD_FAILURE() << "not a complex number: " << e.atom;
         return {0, 0};
     }
-    return {realValue(m[1]), realValue(m[4])};
+    return {realValue(e.atom.substr(0, plus)), realValue(e.atom.substr(plus + 3))};
 }
 
 std::string fractionValue(const Expr& e) {
     EXPECT_FALSE(e.isList);
-    EXPECT_TRUE(std::regex_match(e.atom, std::regex("[0-9]+/[0-9]+"))) << e.atom;
+    const std::size_t slash = e.atom.find('/');
+    EXPECT_TRUE(slash != std::string::npos && isDigits(e.atom, 0, slash) &&
+                isDigits(e.atom, slash + 1, e.atom.size()))
+        << e.atom;
     return e.atom;
 }
 
@@ -296,6 +321,17 @@ TEST_F(OneRun, ImagecirclesHasOneCircleOfIcastepsPointsPerCusp) {
         ASSERT_EQ(circle.items[1].items.size(), 5u);
         for (const Expr& sample : circle.items[1].items) complexValue(sample);
     }
+}
+
+TEST(MathematicaListParser, NumberFormsOfTheProgram) {
+    for (const std::string good : {"0", "-1.5", "2", "0.0001", "1.5*10^-005", "1*10^+015"}) {
+        EXPECT_TRUE(isReal(good)) << good;
+    }
+    for (const std::string bad : {"", "-", "1.", ".5", "1e-5", "1*10^-5", "1*10^+0155", "1.5x"}) {
+        EXPECT_FALSE(isReal(bad)) << bad;
+    }
+    EXPECT_EQ(realValue("1.5*10^-005"), 1.5e-5);
+    EXPECT_EQ(complexValue(Expr{false, "1*10^+015+I*-2", {}}), (Point{1e15, -2}));
 }
 
 // The parser must refuse what Mathematica would not read as one assignment.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "run_binary.hpp"
@@ -11,8 +10,22 @@ namespace {
 const std::string expectedVersionLine = std::string("corvane ") + CORVANE_PROJECT_VERSION + "\n";
 
 TEST(Version, ProjectVersionIsThreeNumbers) {
-    EXPECT_TRUE(std::regex_match(std::string(CORVANE_PROJECT_VERSION),
-                                 std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
+    // Three groups of digits separated by single points.
+    const std::string version = CORVANE_PROJECT_VERSION;
+    int groups = 1;
+    bool digitBefore = false;
+    for (const char c : version) {
+        if (c == '.') {
+            EXPECT_TRUE(digitBefore) << version;
+            ++groups;
+            digitBefore = false;
+        } else {
+            EXPECT_TRUE(c >= '0' && c <= '9') << version;
+            digitBefore = true;
+        }
+    }
+    EXPECT_TRUE(digitBefore) << version;
+    EXPECT_EQ(groups, 3) << version;
 }
 
 // The version is answered before any switch is read: files named next to it

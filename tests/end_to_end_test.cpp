@@ -70,6 +70,7 @@ TEST(EndToEnd, ZoomRequestMessagesAndExitCodes) {
         std::string zoom;
         int status;
         std::string consoleStart;
+        std::string errors = "";
     };
     const Case cases[] = {
         {"empty.txt:0/1,1/1", 0, title},
@@ -82,7 +83,8 @@ TEST(EndToEnd, ZoomRequestMessagesAndExitCodes) {
         {"dir,x/out.txt:1/3,1/2", 255, "Error in argument to -zoom\n"},
         {"out.txt:1/3,1/2x", 0, title},
         {"out.txt:/3,1/2", 255, "Error in argument to -zoom\n"},
-        {"missing.txt:1/3,1/2", 255, "Failed to load zoom file.\n"},
+        {"missing.txt:1/3,1/2", 255, "Failed to load zoom file.\n",
+         "corvane: zoom file missing.txt: cannot be opened: No such file or directory\n"},
         {"short.txt:1/2,1/1", 255, "Could not find those fractions in that datafile.\n"},
         {"handmade.txt:-1/2,1/2", 255, "p1/q1 must have p1 >= 0 and q1 >= 1.\n"},
     };
@@ -93,7 +95,7 @@ TEST(EndToEnd, ZoomRequestMessagesAndExitCodes) {
         if (c.status != 0) {
             EXPECT_EQ(run.out, c.consoleStart) << c.zoom;
         }
-        EXPECT_EQ(run.err, "") << c.zoom;
+        EXPECT_EQ(run.err, c.errors) << c.zoom;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -68,6 +69,7 @@ const char* const header =
 struct ReadResult {
     bool ok;
     std::string console;
+    std::string errors;
     corvane::Complex cusp;
 };
 
@@ -75,10 +77,14 @@ ReadResult readWith(const std::string& contents, const std::string& argument) {
     ScratchDirectory dir;
     std::ofstream(dir / "data.txt") << contents;
     ZoomRequest zoom;
-    std::ostringstream console;
+    std::ostringstream console, errors;
     EXPECT_TRUE(zoom.parseArgument((dir / "data.txt").string() + argument, console));
-    const bool ok = zoom.readDataFile(console);
-    return {ok, console.str(), zoom.startCusp};
+    const bool ok = zoom.readDataFile(console, errors);
+    // The error line names the file; the tests compare what follows its name.
+    std::string error = errors.str();
+    const std::string prefix = "corvane: zoom file " + (dir / "data.txt").string();
+    if (error.rfind(prefix, 0) == 0) error = "<file>" + error.substr(prefix.size());
+    return {ok, console.str(), error, zoom.startCusp};
 }
 
 TEST(ZoomRequest, ReadDataFile) {
@@ -90,11 +96,13 @@ TEST(ZoomRequest, ReadDataFile) {
                                 "1 1.7320508 1 2\n"
                                 "0.75 1.5 1 3\n"
                                 "9 9 2 3\n";
+    const char* const failed = "Failed to load zoom file.\n";
     struct Case {
         std::string contents, argument;
         bool ok;
         const char* console;
         double re, im;
+        const char* errors = "";
     };
     const Case cases[] = {
         // A later record of the same fraction overrides the earlier one.
@@ -110,17 +118,35 @@ TEST(ZoomRequest, ReadDataFile) {
          0, 0},
         {std::string(header) + "9999999999 points in total\n0.5 1.5 1 3\n", ":1/3,1/1", false,
          notFound, 0, 0},
-        // A record holding nan ends the reading.
-        {std::string(header) + "3 points\n0.5 1.5 1 3\nnan 1 1 2\n1 2 2 3\n", ":1/3,2/3", false,
-         notFound, 0.5, 1.5},
-        {std::string(header) + "2 points\n0.5 1.5 1 3\n1 2 2 3", ":1/3,2/3", true, "", 0.5, 1.5},
+        // Everything the text writer writes is read back, nan and inf too.
+        {std::string(header) + "3 points\n0.5 1.5 1 3\nnan 1 1 2\n1 2 2 3\n", ":1/3,2/3", true, "",
+         0.5, 1.5},
+        {std::string(header) + "2 points\nnan -inf 1 3\n1 2 2 3\n", ":1/3,2/3", true, "", NAN,
+         -INFINITY},
+        // The last record may have been cut inside its denominator (2 37 read
+        // as 2 3), so a file ending right after a number is refused...
+        {std::string(header) + "2 points\n0.5 1.5 1 3\n1 2 2 3", ":1/3,2/3", false, failed, 0, 0,
+         "<file>, line 6: the file ends inside boundary record 2 of 2 (it is cut short)\n"},
+        // ... while a last record whose number is followed by anything is whole.
+        {std::string(header) + "2 points\n0.5 1.5 1 3\n1 2 2 3 ", ":1/3,2/3", true, "", 0.5, 1.5},
+        {std::string(header) + "3 points\n0.5 1.5 1 3\n1 2 2 3\n", ":1/3,2/3", false, failed, 0, 0,
+         "<file>, line 7: the file ends after 2 of its 3 boundary records (it is cut short)\n"},
+        {std::string(header) + "3 points\n0.5 1.5 1 3\n1 2 2 3\n0.25 1", ":1/3,2/3", false, failed,
+         0, 0, "<file>, line 7: the file ends inside boundary record 3 of 3 (it is cut short)\n"},
+        {std::string(header) + "3 points\n0.5 1.5 1 3\nx 1 1 2\n1 2 2 3\n", ":1/3,2/3", false,
+         failed, 0, 0, "<file>, line 6: boundary record 2 of 3: x is not a number\n"},
     };
     for (const Case& c : cases) {
         const ReadResult result = readWith(c.contents, c.argument);
         EXPECT_EQ(result.ok, c.ok) << c.argument;
         EXPECT_EQ(result.console, c.console) << c.argument;
+        EXPECT_EQ(result.errors, c.errors) << c.argument;
         if (c.ok) {
-            EXPECT_EQ(result.cusp.re, c.re) << c.argument;
+            if (std::isnan(c.re)) {
+                EXPECT_TRUE(std::isnan(result.cusp.re)) << c.argument;
+            } else {
+                EXPECT_EQ(result.cusp.re, c.re) << c.argument;
+            }
             EXPECT_EQ(result.cusp.im, c.im) << c.argument;
         }
     }
@@ -129,10 +155,11 @@ TEST(ZoomRequest, ReadDataFile) {
 TEST(ZoomRequest, MissingFile) {
     for (const char* argument : {"/nonexistent/out.txt:0/1,1/1", ":0/1,1/1"}) {
         ZoomRequest zoom;
-        std::ostringstream console;
+        std::ostringstream console, errors;
         ASSERT_TRUE(zoom.parseArgument(argument, console));
-        EXPECT_FALSE(zoom.readDataFile(console));
+        EXPECT_FALSE(zoom.readDataFile(console, errors));
         EXPECT_EQ(console.str(), "Failed to load zoom file.\n");
+        EXPECT_NE(errors.str().find("No such file or directory"), std::string::npos) << argument;
     }
 }
 

@@ -52,7 +52,7 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
     Complex startValue = context.family.startValue();
     if (!sw.zoom.empty()) {
         ZoomRequest zoom;
-        if (!zoom.parseArgument(sw.zoom, console) || !zoom.readDataFile(console)) {
+        if (!zoom.parseArgument(sw.zoom, console) || !zoom.readDataFile(console, errors)) {
             return exitRefused;
         }
         start = zoom.start;

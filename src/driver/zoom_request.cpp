@@ -1,10 +1,9 @@
 #include "driver/zoom_request.hpp"
 
 #include <cstdint>
-#include <fstream>
-#include <limits>
 #include <sstream>
 
+#include "output/text_data_reader.hpp"
 #include "slice/slice_family.hpp"
 
 namespace corvane {
@@ -17,8 +16,6 @@ bool readLeadingInt(const std::string& text, int& value) {
     std::istringstream in(text);
     return static_cast<bool>(in >> value);
 }
-
-void skipLine(std::istream& in) { in.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
 
 }  // namespace
 
@@ -54,12 +51,7 @@ bool ZoomRequest::parseArgument(const std::string& text, std::ostream& console) 
     return true;
 }
 
-bool ZoomRequest::readDataFile(std::ostream& console) {
-    std::ifstream in(dataFile);
-    if (!in.is_open()) {
-        console << "Failed to load zoom file." << std::endl;
-        return false;
-    }
+bool ZoomRequest::readDataFile(std::ostream& console, std::ostream& errors) {
     bool startFound = false;
     bool endFound = false;
     if (start.p == 0 && start.q == 1) {
@@ -68,21 +60,22 @@ bool ZoomRequest::readDataFile(std::ostream& console) {
     }
     if (end.p == 1 && end.q == 1) endFound = true;
 
-    // Viewport header, viewport values, boundary header: not read.
-    for (int line = 0; line < 3; ++line) skipLine(in);
-    int count = 0;
-    if (!(in >> count)) count = 0;
-    skipLine(in);
-    for (int record = 0; record < count && !in.eof(); ++record) {
-        double x = 0.0, y = 0.0;
-        int p = 0, q = 0;
-        if (!(in >> x >> y >> p >> q)) break;
-        skipLine(in);
-        if (p == start.p && q == start.q) {
-            startCusp = Complex{x, y};
-            startFound = true;
-        }
-        if (p == end.p && q == end.q) endFound = true;
+    TextDataError error;
+    const bool read = readBoundaryBlock(
+        dataFile,
+        [&](const BoundaryRecord& record) {
+            // A later record of the same fraction overrides an earlier one.
+            if (record.p == start.p && record.q == start.q) {
+                startCusp = Complex{record.x, record.y};
+                startFound = true;
+            }
+            if (record.p == end.p && record.q == end.q) endFound = true;
+        },
+        error);
+    if (!read) {
+        console << "Failed to load zoom file." << std::endl;
+        errors << "corvane: zoom file " << error.describe() << std::endl;
+        return false;
     }
     if (startFound && endFound) return true;
     console << "Could not find those fractions in that datafile." << std::endl;

@@ -21,8 +21,11 @@ struct ZoomRequest {
     bool parseArgument(const std::string& text, std::ostream& console);
 
     // Finds both fractions among the file's boundary records and takes the
-    // start's cusp. False, after printing why on console, otherwise.
-    bool readDataFile(std::ostream& console);
+    // start's cusp. False, after printing why on console, otherwise; a file
+    // that cannot be read as a data file (cut short, a directory, a record
+    // that is not four numbers) is also named on errors with the line and
+    // the fault.
+    bool readDataFile(std::ostream& console, std::ostream& errors);
 };
 
 }  // namespace corvane

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "run_binary.hpp"
+
+namespace {
+
+// A file of an earlier run, with its text changed by edit.
+void writeEdited(const ScratchDir& dir, const std::string& name,
+                 std::string (*edit)(const std::string&)) {
+    std::ofstream(dir / name, std::ios::binary) << edit(readWholeFile(dir / "out.txt"));
+}
+
+TEST(DamagedZoomFile, RefusedWithTheFileAndTheLine) {
+    ScratchDir dir;
+    ASSERT_EQ(runBinary({"-text", "out.txt", "-qmax", "40", "-notpray", "-notnray"}, dir).status, 0);
+    // The record of 1/37 cut after "1 3": the file now ends inside its last
+    // record, which must not pass for the start of 1/3.
+    writeEdited(dir, "cut.txt", [](const std::string& text) {
+        return text.substr(0, text.find(" 1 37\n") + 4);
+    });
+    // The file ends before its count of records.
+    writeEdited(dir, "short.txt", [](const std::string& text) {
+        return text.substr(0, text.find(" 1 37\n") + 6);
+    });
+    std::filesystem::create_directory(dir / "folder");
+
+    struct Case {
+        std::string file;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"cut.txt",
+         "corvane: zoom file cut.txt, line 9: the file ends inside boundary record 5 of 490 (it "
+         "is cut short)\n"},
+        {"short.txt",
+         "corvane: zoom file short.txt, line 10: the file ends after 5 of its 490 boundary records "
+         "(it is cut short)\n"},
+        {"folder", "corvane: zoom file folder: is a directory, not a data file\n"},
+    };
+    for (const Case& c : cases) {
+        const BinaryRun run = runBinary({"-zoom", c.file + ":1/3,1/2", "-qmax", "40"}, dir);
+        EXPECT_EQ(run.status, 255) << c.file;
+        EXPECT_EQ(run.out, "Failed to load zoom file.\n") << c.file;
+        EXPECT_EQ(run.err, c.errors) << c.file;
+    }
+}
+
+// The program's own nan and inf values are read back: a record holding them
+// neither ends the reading nor hides the records after it.
+TEST(DamagedZoomFile, NanAndInfRecordsAreReadBack) {
+    ScratchDir dir;
+    ASSERT_EQ(runBinary({"-text", "out.txt", "-qmax", "12", "-notpray", "-notnray"}, dir).status, 0);
+    writeEdited(dir, "nan.txt", [](const std::string& text) {
+        std::string edited = text;
+        const std::size_t record = edited.find(" 1 12\n");
+        const std::size_t begin = edited.rfind('\n', record) + 1;
+        return edited.replace(begin, record - begin, "nan -inf");
+    });
+    const BinaryRun run =
+        runBinary({"-zoom", "nan.txt:1/3,1/2", "-qmax", "12", "-text", "zoom.txt"}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string expected = readWholeFile(dir / "out.txt");
+    const BinaryRun plain =
+        runBinary({"-zoom", "out.txt:1/3,1/2", "-qmax", "12", "-text", "plain.txt"}, dir);
+    ASSERT_EQ(plain.status, 0);
+    // The start cusp of 1/3 comes after the changed record and is the same.
+    EXPECT_EQ(readWholeFile(dir / "zoom.txt"), readWholeFile(dir / "plain.txt"));
+}
+
+}  // namespace

@@ -8,12 +8,6 @@ namespace {
 
 constexpr Fraction one{1, 1};
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t quotient = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --quotient;
-    return quotient;
-}
-
 }  // namespace
 
 Fraction fareyNext(const Fraction& prev, const Fraction& cur, int n) {
@@ -24,9 +18,10 @@ Fraction fareyNext(const Fraction& prev, const Fraction& cur, int n) {
 
 Fraction fareySuccessor(const Fraction& x, int n) {
     Fraction best = one;
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 0; j <= i; ++j) {
-            const Fraction candidate{j, i};
+    // 64-bit counters: n may be the largest int.
+    for (std::int64_t i = 1; i <= n; ++i) {
+        for (std::int64_t j = 0; j <= i; ++j) {
+            const Fraction candidate{static_cast<int>(j), static_cast<int>(i)};
             if (lessThan(candidate, best) && greaterThan(candidate, x)) best = candidate;
         }
     }
@@ -34,26 +29,44 @@ Fraction fareySuccessor(const Fraction& x, int n) {
 }
 
 Fraction fareySuccessorFast(const Fraction& x, int n) {
-    // j/i > x means j*x.q - x.p*i > 0. Per denominator only the smallest such
-    // j can improve on the best so far; later denominators replace it only when
-    // strictly smaller, so an equal value keeps its first, reduced form.
-    Fraction best = one;
-    const std::int64_t xp = x.p, xq = x.q;
-    for (int i = 1; i <= n; ++i) {
-        std::int64_t j;
-        if (xq > 0) {
-            j = floorDiv(xp * i, xq) + 1;
-            if (j < 0) j = 0;
-        } else {
-            // With x.q <= 0 only j = 0 can satisfy the test, and only when x.p < 0.
-            if (xp >= 0) continue;
-            j = 0;
-        }
-        if (j > i) continue;
-        const Fraction candidate{static_cast<int>(j), i};
-        if (lessThan(candidate, best)) best = candidate;
+    if (n < 1) return one;
+    if (x.q <= 0) {
+        // The cross products make j/i > x hold for some j/i only when x.p < 0,
+        // and then for 0/1 first.
+        return x.p < 0 ? Fraction{0, 1} : one;
     }
-    return best;
+    if (x.p < 0) return Fraction{0, 1};
+    if (!lessThan(x, one)) return one;
+
+    // Stern-Brocot descent towards x, keeping left <= x < right, both terms of
+    // the order-n sequence and neighbours in it; each step moves one bound
+    // as far as it can go at once, so the steps follow the continued
+    // fraction of x. It ends when the mediant's denominator exceeds n: right
+    // is then the smallest term above x. Products stay below 2^63 because all
+    // numbers involved are at most 2^31.
+    const std::int64_t a = x.p, b = x.q, order = n;
+    std::int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 1;
+    while (true) {
+        // left + t*right stays <= x while t*(p1*b - a*q1) <= a*q0 - p0*b.
+        const std::int64_t aboveX = p1 * b - a * q1;  // > 0: right > x
+        const std::int64_t belowX = a * q0 - p0 * b;  // >= 0: left <= x
+        std::int64_t byValue = belowX / aboveX;
+        std::int64_t byOrder = (order - q0) / q1;
+        std::int64_t t = byValue < byOrder ? byValue : byOrder;
+        p0 += t * p1;
+        q0 += t * q1;
+        if (byOrder <= byValue) break;
+        // right + t*left stays > x while t*(a*q0 - p0*b) < p1*b - a*q1.
+        const std::int64_t newBelowX = a * q0 - p0 * b;
+        byOrder = (order - q1) / q0;
+        byValue = newBelowX == 0 ? byOrder : (aboveX - 1) / newBelowX;
+        t = byValue < byOrder ? byValue : byOrder;
+        p1 += t * p0;
+        q1 += t * q0;
+        if (byOrder <= byValue) break;
+    }
+    if (p1 >= q1) return one;
+    return Fraction{static_cast<int>(p1), static_cast<int>(q1)};
 }
 
 FareyWalk::FareyWalk(const Fraction& start, const Fraction& end, int order)
@@ -66,7 +79,10 @@ bool FareyWalk::next(Fraction& term) {
         sameValue(prev_, cur_) ? fareySuccessorFast(prev_, order_) : fareyNext(prev_, cur_, order_);
     prev_ = cur_;
     cur_ = following;
-    if (sameValue(cur_, one)) {
+    // A proper walk meets 1/1 exactly. One started outside the sequence (a
+    // zoom start from a file of a higher order) can step over it, to 7/1
+    // from 1/79 in order 10, and would then run on without end.
+    if (!lessThan(cur_, one)) {
         done_ = true;
         return false;
     }
@@ -75,9 +91,10 @@ bool FareyWalk::next(Fraction& term) {
     return true;
 }
 
-std::size_t fareyWalkLength(const Fraction& start, const Fraction& end, int order) {
+std::int64_t fareyWalkLength(const Fraction& start, const Fraction& end, int order) {
+    if (startsInSequence(start, order)) return fareyWalkLengthBound(start, end, order);
     FareyWalk walk(start, end, order);
-    std::size_t length = 0;
+    std::int64_t length = 0;
     for (Fraction term; walk.next(term);) ++length;
     return length;
 }

@@ -9,13 +9,13 @@
 namespace {
 
 // A file of an earlier run, with its text changed by edit.
-void writeEdited(const ScratchDir& dir, const std::string& name,
+void writeEdited(const ScratchDirectory& dir, const std::string& name,
                  std::string (*edit)(const std::string&)) {
-    std::ofstream(dir / name, std::ios::binary) << edit(readWholeFile(dir / "out.txt"));
+    std::ofstream(dir / name, std::ios::binary) << edit(readFile(dir / "out.txt"));
 }
 
 TEST(DamagedZoomFile, RefusedWithTheFileAndTheLine) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     ASSERT_EQ(runBinary({"-text", "out.txt", "-qmax", "40", "-notpray", "-notnray"}, dir).status, 0);
     // The record of 1/37 cut after "1 3": the file now ends inside its last
     // record, which must not pass for the start of 1/3.
@@ -52,7 +52,7 @@ TEST(DamagedZoomFile, RefusedWithTheFileAndTheLine) {
 // The program's own nan and inf values are read back: a record holding them
 // neither ends the reading nor hides the records after it.
 TEST(DamagedZoomFile, NanAndInfRecordsAreReadBack) {
-    ScratchDir dir;
+    ScratchDirectory dir;
     ASSERT_EQ(runBinary({"-text", "out.txt", "-qmax", "12", "-notpray", "-notnray"}, dir).status, 0);
     writeEdited(dir, "nan.txt", [](const std::string& text) {
         std::string edited = text;
@@ -64,12 +64,12 @@ TEST(DamagedZoomFile, NanAndInfRecordsAreReadBack) {
         runBinary({"-zoom", "nan.txt:1/3,1/2", "-qmax", "12", "-text", "zoom.txt"}, dir);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const std::string expected = readWholeFile(dir / "out.txt");
+    const std::string expected = readFile(dir / "out.txt");
     const BinaryRun plain =
         runBinary({"-zoom", "out.txt:1/3,1/2", "-qmax", "12", "-text", "plain.txt"}, dir);
     ASSERT_EQ(plain.status, 0);
     // The start cusp of 1/3 comes after the changed record and is the same.
-    EXPECT_EQ(readWholeFile(dir / "zoom.txt"), readWholeFile(dir / "plain.txt"));
+    EXPECT_EQ(readFile(dir / "zoom.txt"), readFile(dir / "plain.txt"));
 }
 
 }  // namespace

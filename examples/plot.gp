@@ -60,13 +60,18 @@ set key off
 set title plottitle
 set tics out nomirror
 
-if (labelq > 0) {
-    plot "< " . reader . "rays " . quoted using 1:2:3 with lines lw 1 lc rgb variable, \
-         "< " . reader . "boundary " . quoted using 1:2 with lines lw 1.5 lc rgb "black", \
-         "< " . reader . "labels -v labelq=" . labelq . " " . quoted \
-             using 1:2:3 with labels point pt 7 ps 0.4 lc rgb "black" offset -1.5, -0.9 font ",9"
-} else {
-    plot "< " . reader . "rays " . quoted using 1:2:3 with lines lw 1 lc rgb variable, \
-         "< " . reader . "boundary " . quoted using 1:2 with lines lw 1.5 lc rgb "black"
+# Only what the file holds is plotted: gnuplot warns about an empty source.
+counts = system(reader . "counts -v labelq=" . labelq . " " . quoted)
+raysource = "< " . reader . "rays " . quoted
+boundarysource = "< " . reader . "boundary " . quoted
+labelsource = "< " . reader . "labels -v labelq=" . labelq . " " . quoted
+layers = "boundarysource using 1:2 with lines lw 1.5 lc rgb 'black'"
+if (int(word(counts, 1)) > 0) {
+    layers = "raysource using 1:2:3 with lines lw 1 lc rgb variable, " . layers
 }
+if (int(word(counts, 2)) > 0) {
+    layers = layers . ", labelsource using 1:2:3 with labels point pt 7 ps 0.4 lc rgb 'black'" \
+                    . " offset -1.5, -0.9 font ',9'"
+}
+eval "plot " . layers
 set output

@@ -5,6 +5,7 @@
 #                             first, then positive, as in the picture); every
 #                             ray starts at its cusp; colour is 0xRRGGBB
 #   awk -v what=labels -v labelq=Q f   x y p/q of the cusps with q <= Q
+#   awk -v what=counts -v labelq=Q f   the number of rays and of labels
 # The layout read here is the text file's: two viewport lines, the boundary
 # header, "N points in total", N lines "x y p q", then the two ray sections,
 # each a header, "K rays in total" and blocks "newray n p q" of n lines "x y".
@@ -18,12 +19,16 @@ NR == 4 { points = $1 + 0; next }
 NR > 4 && NR <= 4 + points {
     cusp[$3 " " $4] = $1 " " $2
     if (what == "boundary") print $1, $2
-    if (what == "labels" && $4 + 0 <= labelq + 0) printf "%s %s \"%s/%s\"\n", $1, $2, $3, $4
+    if ($4 + 0 <= labelq + 0) {
+        ++labels
+        if (what == "labels") printf "%s %s \"%s/%s\"\n", $1, $2, $3, $4
+    }
     next
 }
 /^pray - / { section = "positive"; next }
 /^nray - / { section = "negative"; next }
 /^newray / {
+    ++rays
     left = $2 + 0; value = $3 / $4
     rgb = section == "positive" ? colour(1, 0, value) : colour(value, 1, 0)
     block = ""
@@ -39,4 +44,7 @@ left > 0 {
     }
     next
 }
-END { if (what == "rays") printf "%s%s", negative, positive }
+END {
+    if (what == "rays") printf "%s%s", negative, positive
+    if (what == "counts") print rays + 0, labels + 0
+}

@@ -87,6 +87,11 @@ TEST_F(PlotScript, ReaderLabelsOnlySmallDenominators) {
               "0 2 \"0/1\"\n1 1.73205080756888 \"1/2\"\n");
 }
 
+TEST_F(PlotScript, ReaderCountsRaysAndLabels) {
+    EXPECT_EQ(reader("counts", "-v labelq=2").out, "6 2\n");
+    EXPECT_EQ(reader("counts").out, "6 0\n");
+}
+
 std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -131,6 +136,33 @@ TEST_F(PlotScript, PlotWritesEachFormatWithoutWarnings) {
             EXPECT_NE(bytes.find("<svg"), std::string::npos);
             EXPECT_NE(bytes.find("width=\"640\""), std::string::npos);
         }
+    }
+}
+
+// gnuplot warns about a source with no points, so a file without rays or
+// without cusps to label must not give it one.
+TEST_F(PlotScript, PlotDrawsFilesWithoutRaysOrLabelsWithoutWarnings) {
+    if (!haveGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
+    ASSERT_EQ(runBinary({"-qmax", "5", "-notpray", "-notnray", "-text", "bare.txt"}, dir).status,
+              0);
+    ASSERT_EQ(runBinary({"-qmax", "9", "-zoom", "small.txt:1/3,1/2", "-text", "zoom.txt"}, dir)
+                  .status,
+              0);
+    const struct {
+        std::string file;
+        std::string labelq;
+    } cases[] = {{"bare.txt", "0"}, {"bare.txt", "3"}, {"zoom.txt", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " labelq=" + c.labelq);
+        const BinaryRun run = runCommand(
+            "gnuplot -e " +
+                shellQuote("datafile='" + c.file + "'; output='out.png'; labelq=" + c.labelq) +
+                " " + shellQuote((examples / "plot.gp").string()),
+            dir);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_GT(readFile(dir / "out.png").size(), 1000u);
+        fs::remove(dir / "out.png");
     }
 }
 

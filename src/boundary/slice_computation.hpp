@@ -1,5 +1,58 @@
 #pragma once
 
+// SliceComputation: the one central object of a run, its records and its
+// operations.
+//
+// What a run computes. The boundary of the Maskit slice is represented by its
+// cusps: for each fraction p/q of the Farey walk of order qmax (0/1 up to the
+// last fraction below 1/1), the mu at which tr W_{p/q} = 2, each found by
+// Newton's method from the cusp before it, so the walk is a continuation along
+// the boundary (neighbouring fractions have neighbouring cusps). From each cusp
+// with q <= rayqmax (not 0/1, not 1/1) two pleating rays are traced: curves
+// along which tr W_{p/q} stays real, found by continuation in the trace value
+// t, rising from 2 on the positive ray until it leaves the tracing region and
+// falling from 2 to 0 on the negative ray. Each ray point is one solve for
+// tr W_{p/q} = t from the previous point; the step in t doubles when the
+// points came closer than maxacc and halves when they lay further apart than
+// minacc, so the points keep about that spacing in the plane.
+//
+// The order of a run (run_driver.cpp): applyRunSetup (run_setup.hpp), the
+// switch values copied in, computeBoundary, computePositiveRays (pray),
+// computeNegativeRays (nray), computeViewport, then the writers in the fixed
+// order Mathematica, text, PostScript, trace derivative analysis, image circle
+// analysis.
+//
+// Where each operation lives:
+//   computeBoundary, expectedBoundaryTotal     boundary/boundary_computation.cpp
+//   computePositiveRays, computeNegativeRays,
+//     traceRays, traceRay                      boundary/pleating_rays.cpp
+//   solve, derivativeAt, tracesAt (the seam
+//     between the kernels, trace_kernel.hpp)   boundary/trace_kernel.cpp
+//   computeViewport                            output/viewport.cpp
+//   writePostScript                            output/picture.cpp
+//   writeText                                  output/text_output.cpp
+//   writeMathematica                           output/mathematica_output.cpp
+//   traceDerivativeAnalysis                    analysis/trace_derivative_analysis.cpp
+//   imageCircleAnalysis                        analysis/image_circle_analysis.cpp
+//
+// The two roles of viewport: until the rays are traced it is the tracing
+// region (rayTracingRegion, 0 < Re mu < 2, 1 < Im mu < 3), which bounds every
+// ray; computeViewport then replaces it by the rectangle of aspect ratio ar
+// about the cusps, which the picture shows and the text and Mathematica files
+// record. In a run, a ray therefore never sees the fitted viewport and a
+// writer never sees the tracing region.
+//
+// The rayCount hand-off: computeBoundary counts the fractions it walks with
+// q <= rayqmax (the start record is never counted). The ray loops announce
+// that number in their progress titles and use it as their progress total, and
+// the text file writes it after " rays in total". It is not the number of rays
+// traced: in a zoom run from a start fraction with q <= rayqmax that record
+// gets rays too, one more than the count.
+//
+// Records are plain values: points holds every BoundaryPoint by value, in
+// walk order; the family, the live device and the progress reporter are
+// pointers that the computation does not own.
+
 #include <string>
 #include <vector>
 
@@ -34,19 +87,30 @@ class SliceComputation {
 public:
     explicit SliceComputation(const SliceFamily* family) : family(family) {}
 
-    // Boundary cusps along the Farey walk from start to end; startValue is
-    // the cusp of start and is stored unchanged.
+    // Replaces points by the cusps along the Farey walk from start to end in
+    // order qmax and sets rayCount. startValue must be the cusp of start; it
+    // is stored unchanged as the first record. Every solve's result is stored,
+    // converged or not. Needs device; reports on progress when present.
     void computeBoundary(const Fraction& start, const Fraction& end, Complex startValue);
+    // Refill the rays of one sign in every record (computeBoundary first);
+    // records with q > rayqmax, 0/1 and 1/1 get an empty ray. Read the
+    // viewport as the tracing region.
     void computePositiveRays();
     void computeNegativeRays();
 
+    // The smallest rectangle of width / height aspectRatio with the centre of
+    // the cusps' bounding box that contains it; ray points do not count.
     void computeViewport(double aspectRatio);
 
+    // The writers replace the named file whole, or leave it as it was and
+    // return the reason in the status; they read only the records, the
+    // fitted viewport, rayCount and the flags pray and nray.
     WriteStatus writeMathematica(const std::string& fileName) const;
     WriteStatus writeText(const std::string& fileName) const;
     WriteStatus writePostScript(const std::string& fileName) const;
     WriteStatus traceDerivativeAnalysis(const std::string& fileName) const;
-    // An empty file name computes without writing a file.
+    // An empty file name computes without writing a file; a file that cannot
+    // be opened ends the analysis at once with the starting values 1000 and 0.
     ImageCircleResult imageCircleAnalysis(double epsilon, int steps,
                                           const std::string& fileName) const;
 

@@ -1,12 +1,36 @@
 #pragma once
 
+// Complex arithmetic with rules fixed to the bit.
+//
+// Every number the program writes is the end of a long chain of complex
+// products and differences (a trace walk of up to q - 1 steps, five walks per
+// Newton step, up to a hundred steps per solve), so the exact rounding of each
+// operation is part of the output. The operations here are the textbook ones
+// written out, with nothing left to the library:
+//   (a + bi)(c + di) = (ac - bd) + (ad + bc)i, each product rounded, no fused
+//   multiply-add (the build forbids contraction: -ffp-contract=off);
+//   x / y by Smith's method: divide out the divisor's larger part first,
+//   r = d/c, w = c + r d, ((a + b r)/w, (b - a r)/w) when |d| < |c|, and the
+//   mirror image otherwise, which avoids overflow in c^2 + d^2;
+//   |z| = hypot(re, im), scaled against overflow and underflow.
+//
+// The NaN rules are a contract with the root finder: a divisor with both parts
+// zero, or with a NaN part, gives NaN in both parts of the quotient (where
+// std::complex would give infinities), and |z| is NaN whenever a part is NaN.
+// A Newton step with a vanishing derivative thus yields a NaN iterate, whose
+// NaN modulus passes the stop test and ends the solve.
+//
+// Where it stops working: products are not scaled, so parts beyond about
+// 1e154 overflow to infinity; the traces of words with large denominators far
+// from the slice reach that, and the infinities and NaNs then flow through
+// unchecked, as the results of a failed solve are meant to.
+
 #include <cmath>
 
 namespace corvane {
 
-// A complex number with fixed rules of arithmetic. std::complex is not used:
-// its division gives infinities for a zero divisor, and the root finder relies
-// on a NaN quotient there to end a solve whose derivative vanished.
+// A complex number with fixed rules of arithmetic; see the note above for
+// why std::complex is not used.
 struct Complex {
     double re = 0.0;
     double im = 0.0;

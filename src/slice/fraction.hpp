@@ -1,5 +1,16 @@
 #pragma once
 
+// Fractions p/q as the Farey walk and the trace walk use them.
+//
+// A fraction is a pair of ints that is never reduced: the walk produces the
+// fractions it produces, and the zoom request matches a file's records by
+// numerator and denominator exactly as written (2/4 is not 1/2 there). Values
+// are compared by the sign of the cross product a.p*b.q - b.p*a.q, which is
+// exact for every pair of ints because it is formed in 64 bits (two 31-bit
+// products and their difference fit); comparing the doubles p/q instead would
+// merge neighbours of large denominator. The comparisons assume positive
+// denominators, which every fraction of a run has.
+
 #include <cstdint>
 
 namespace corvane {

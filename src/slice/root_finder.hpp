@@ -1,5 +1,38 @@
 #pragma once
 
+// The root finder: where does the trace of W_{p/q} take a given value?
+//
+// Newton's method in the complex plane for f(mu) = tr W_{p/q}(mu) - target,
+//   z_{k+1} = z_k - f(z_k) / D(z_k),
+// with the derivative replaced by the mean of the two central differences
+// along the real and the imaginary axis,
+//   D(z) = ((f(z + h) - f(z - h)) / h + (f(z + ih) - f(z - ih)) / (ih)) / 4.
+// For a holomorphic f each quotient is 2 f'(z) + O(h^2), so D is f'(z) up to
+// the cancellation in the differences, about half of the sixteen digits at
+// h = 1e-8; Newton's method needs no more. A step evaluates f five times:
+// the iterate and its four difference points (newtonPoints).
+//
+// The solve stops when both |f(z)| <= valueTolerance and the last step
+// |z - zPrev| <= stepTolerance, or after maxIterations steps, and returns its
+// last iterate either way: non-convergence is not reported, the caller stores
+// what it gets. Started from the neighbouring cusp, Newton's method converges
+// in a handful of steps to the nearest double of the root.
+//
+// Where it stops working: near a cusp of large denominator f cannot be
+// computed closer to 0 than about |f'| 2^-52 |mu| (farey_word_trace.hpp), and
+// the value tolerance 1e-13 is beyond reach once |f'| exceeds a few hundred.
+// In the default run (order 80) every solve up to q = 19 converges, and from
+// q = 20 on most do not: 1153 of its 1965 cusp solves run to the cap of 100
+// steps. Such a solve hops among a few doubles next to the root; since each
+// iterate depends on the previous one alone, the iterates fall into an exact
+// cycle of doubles (in the default run within 25 steps; periods 1 and 2 are
+// most common, up to 30 occur) and repeat it to the cap. The fast root finder
+// (fast_root_finder.hpp) detects the repeat and returns at once the member the
+// reference would return at its cap. The NaN rules: a zero derivative gives a
+// NaN quotient (complex.hpp) and a NaN iterate; a NaN modulus is never
+// "greater" than a tolerance, so NaN passes the stop test and ends the solve,
+// and a NaN start is returned unchanged.
+
 #include "slice/complex.hpp"
 #include "slice/farey_word_trace.hpp"
 

@@ -1,5 +1,15 @@
 #pragma once
 
+// The path from 1/1 to p/q in the Stern-Brocot tree, as runs of equal turns.
+//
+// With the continued fraction p/q = [a0; a1, a2, ..., an] (a0 = 0 below 1), the
+// walk of the trace recursion (farey_word_trace.hpp) from M = 1/1 turns right
+// a0 times, left a1 times, right a2 times, and so on, the last run one turn
+// short (an - 1): 1/q is q - 1 left turns, 2/5 = [0; 2, 2] is left, left,
+// right. The runs come from Euclid's algorithm on (p, q), once per fraction,
+// so the fast walk turns by counting instead of cross-multiplying at each of
+// its steps. The depth of the walk is the sum of the runs.
+
 #include <array>
 #include <cstdint>
 

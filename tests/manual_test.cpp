@@ -105,6 +105,29 @@ SwitchDefaults helpListingDefaults() {
     return defaults;
 }
 
+// Switch name -> its help text in the listing (the line under its entry);
+// both flags of a pair share one.
+std::map<std::string, std::string> helpListingTexts() {
+    ScratchDirectory dir;
+    const auto lines = splitLines(runBinary({"-h"}, dir).out);
+    std::map<std::string, std::string> texts;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;
+        if (lines[i + 1].rfind("    ", 0) != 0) continue;
+        const std::string text = lines[i + 1].substr(4);
+        const std::size_t comma = line.find(", not");
+        const std::size_t equals = line.find(" = ");
+        if (comma != std::string::npos) {
+            texts[line.substr(2, comma - 2)] = text;
+            texts["not" + line.substr(2, comma - 2)] = text;
+        } else if (equals != std::string::npos) {
+            texts[line.substr(2, equals - 2)] = text;
+        }
+    }
+    return texts;
+}
+
 std::string withoutRoff(std::string text) {
     for (const char* code : {"\\fB", "\\fR", "\\fI", "\\fP"}) {
         for (std::size_t at; (at = text.find(code)) != std::string::npos;) text.erase(at, 3);
@@ -159,6 +182,30 @@ SwitchDefaults manualPageDefaults(const std::string& page) {
     return defaults;
 }
 
+// Switch name -> the help text that its manual page entry quotes in the
+// line: Listed by \fB\-h\fR as \(lqTEXT\(rq.
+std::map<std::string, std::string> manualPageListedTexts(const std::string& page) {
+    std::map<std::string, std::string> texts;
+    const std::string open = "Listed by \\fB\\-h\\fR as \\(lq";
+    const std::string close = "\\(rq.";
+    const auto lines = splitLines(page);
+    bool inOptions = false;
+    std::vector<std::string> tagNames;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind(".SH", 0) == 0) inOptions = line == ".SH OPTIONS";
+        if (!inOptions) continue;
+        if (line == ".TP" && i + 1 < lines.size()) tagNames = switchNames(withoutRoff(lines[i + 1]));
+        std::string text;
+        if (!between(line, open, close, text)) continue;
+        for (std::size_t at; (at = text.find("\\(aq")) != std::string::npos;) {
+            text.replace(at, 4, "'");
+        }
+        for (const auto& name : tagNames) texts[name] = text;
+    }
+    return texts;
+}
+
 // The rows of the README's switch table: | `-name` *value* | default | ... |
 SwitchDefaults readmeDefaults(const std::string& readme) {
     SwitchDefaults defaults;
@@ -195,6 +242,15 @@ TEST(ManualPages, ManualPageDescribesEverySwitchWithItsDefault) {
     EXPECT_EQ(page, helpListingDefaults());
 }
 
+// The terse texts of the listing are quoted in the page, so that a reader
+// of either finds the other.
+TEST(ManualPages, ManualPageQuotesTheHelpTextOfEverySwitch) {
+    const auto listing = helpListingTexts();
+    EXPECT_EQ(listing.size(), 20u);
+    EXPECT_EQ(listing.at("maxacc"), "Ray max accuracy");
+    EXPECT_EQ(manualPageListedTexts(readFile(sourceDir / "man" / "corvane.1")), listing);
+}
+
 TEST(ManualPages, ReadmeDescribesEverySwitchWithItsDefault) {
     const SwitchDefaults readme = readmeDefaults(readFile(sourceDir / "README.md"));
     EXPECT_EQ(readme, helpListingDefaults());
@@ -209,6 +265,10 @@ TEST(ManualPages, ParsersNoticeAWrongDefault) {
     const SwitchDefaults parsed = manualPageDefaults(page);
     EXPECT_EQ(parsed, (SwitchDefaults{{"qmax", "81"}, {"pray", "-notpray"},
                                       {"notpray", "-notpray"}}));
+    const auto quoted = manualPageListedTexts(
+        ".SH OPTIONS\n.TP\n.BI \\-tda \" file\"\nRun.\n"
+        "Listed by \\fB\\-h\\fR as \\(lqdon\\(aqt run\\(rq.\nDefault: none.\n");
+    EXPECT_EQ(quoted, (std::map<std::string, std::string>{{"tda", "don't run"}}));
     const SwitchDefaults row = readmeDefaults("| `-ar` *r* | 2 | ratio |\n| `-nray`, `-notnray` | "
                                               "`notnray` | rays |\n");
     EXPECT_EQ(row, (SwitchDefaults{{"ar", "2"}, {"nray", "-notnray"}, {"notnray", "-notnray"}}));

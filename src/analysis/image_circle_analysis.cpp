@@ -15,6 +15,7 @@ namespace corvane {
 
 namespace {
 
+// The double nearest to 2 pi; the sample angles are k * twoPi / n.
 constexpr double twoPi = 6.283185307179586;
 
 // cos and sin of the sample angles k * 2pi / n. They are the same about every
@@ -40,6 +41,8 @@ public:
     }
 
 private:
+    // Two tables of 2^20 doubles are 16 MiB, the most worth holding; beyond
+    // that the angles are worked out one by one.
     static constexpr int maxCached = 1 << 20;
     double angle(long long k) const {
         return static_cast<double>(k) * twoPi / static_cast<double>(steps_);

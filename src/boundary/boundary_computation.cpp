@@ -29,7 +29,9 @@ int truncateToInt(double value) {
 }  // namespace
 
 int expectedBoundaryTotal(const Fraction& start, const Fraction& end, int qmax) {
-    // About 3 n^2 / pi^2 terms per unit interval, evaluated left to right.
+    // The Farey sequence of order n has about 3 n^2 / pi^2 terms per unit
+    // interval; 0.10132118364233778 is 1/pi^2. Evaluated left to right: the
+    // order of the products decides the truncated total that is displayed.
     const double span = fractionValue(end) - fractionValue(start);
     return truncateToInt(span * qmax * qmax * 3.0 * 0.10132118364233778);
 }

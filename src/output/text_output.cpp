@@ -11,6 +11,9 @@ namespace corvane {
 
 namespace {
 
+// Significant digits of every number in the file: 15 are all that a double
+// holds for certain (DBL_DIG), so a value read back by the zoom request is the
+// one that was written to 15 digits.
 constexpr int digits = 15;
 
 void appendPoint(std::string& line, Complex z) {

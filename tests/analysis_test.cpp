@@ -46,11 +46,7 @@ SliceComputation twoCusps() {
 }
 
 std::string traceDerivativeFile(const SliceComputation& computation) {
-    ScratchDirectory scratch;
-    const std::string name = scratch.file("tda.m");
-    const WriteStatus status = computation.traceDerivativeAnalysis(name);
-    EXPECT_TRUE(status.ok) << status.error;
-    return readFile(name);
+    return writtenFile(computation, &SliceComputation::traceDerivativeAnalysis);
 }
 
 TEST(TraceDerivativeAnalysis, DerivativesAtTheCusps) {

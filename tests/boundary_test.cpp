@@ -7,33 +7,13 @@
 
 #include "boundary/slice_computation.hpp"
 #include "computation_fixture.hpp"
+#include "recording_device.hpp"
 #include "slice/farey_word_trace.hpp"
 #include "test_support.hpp"
 
 using namespace corvane;
 
 namespace {
-
-// Counts the live drawing calls of a computation.
-class RecordingDevice final : public GraphicsDevice {
-public:
-    void setPageSize(double, double) override {}
-    void setFileName(const std::string&) override {}
-    bool open() override { return true; }
-    void close() override {}
-    void clear() override {}
-    void setColor(double r, double g, double b) override { colors.push_back({r, g, b}); }
-    void dot(double, double) override {}
-    void line(double, double, double, double) override { ++lines; }
-    void circle(double, double, double) override {}
-    void filledCircle(double, double, double) override {}
-    void moveTo(double, double) override {}
-    void lineTo(double, double) override {}
-    void stroke() override {}
-    void fill() override {}
-    std::vector<std::vector<double>> colors;
-    int lines = 0;
-};
 
 // The default boundary, computed once for the checks that only read it.
 const SliceComputation& defaultBoundary() {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "output_test_support.hpp"
@@ -10,30 +9,11 @@ using namespace corvane;
 
 namespace {
 
-struct Writer {
-    const char* name;
-    std::function<WriteStatus(const SliceComputation&, const std::string&)> write;
-};
-
-const Writer writers[] = {
-    {"Mathematica",
-     [](const SliceComputation& c, const std::string& f) { return c.writeMathematica(f); }},
-    {"text", [](const SliceComputation& c, const std::string& f) { return c.writeText(f); }},
-    {"PostScript",
-     [](const SliceComputation& c, const std::string& f) { return c.writePostScript(f); }},
-    {"trace derivative analysis",
-     [](const SliceComputation& c, const std::string& f) { return c.traceDerivativeAnalysis(f); }},
-    {"image circle analysis",
-     [](const SliceComputation& c, const std::string& f) {
-         return c.imageCircleAnalysis(1.0, 8, f).status;
-     }},
-};
-
 TEST(ResultWriters, DirectoryThatDoesNotExistIsReported) {
     const SliceComputation computation = smallComputation();
     ScratchDirectory scratch;
     const std::string name = scratch.file("missing/out");
-    for (const Writer& writer : writers) {
+    for (const ResultWriter& writer : resultWriters()) {
         const WriteStatus status = writer.write(computation, name);
         EXPECT_FALSE(status.ok) << writer.name;
         EXPECT_FALSE(status.error.empty()) << writer.name;
@@ -46,7 +26,7 @@ TEST(ResultWriters, DirectoryThatDoesNotExistIsReported) {
 TEST(ResultWriters, FailureWhileCompletingIsReported) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
     const SliceComputation computation = smallComputation();
-    for (const Writer& writer : writers) {
+    for (const ResultWriter& writer : resultWriters()) {
         const WriteStatus status = writer.write(computation, "/dev/full");
         EXPECT_FALSE(status.ok) << writer.name;
         EXPECT_FALSE(status.error.empty()) << writer.name;
@@ -55,7 +35,7 @@ TEST(ResultWriters, FailureWhileCompletingIsReported) {
 
 TEST(ResultWriters, SuccessLeavesOnlyTheTarget) {
     const SliceComputation computation = smallComputation();
-    for (const Writer& writer : writers) {
+    for (const ResultWriter& writer : resultWriters()) {
         ScratchDirectory scratch;
         const std::string name = scratch.file("out");
         const WriteStatus status = writer.write(computation, name);

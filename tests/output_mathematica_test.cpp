@@ -115,11 +115,7 @@ TEST(FormatMathematicaReal, MatchesPrintfOverManyValues) {
 }
 
 TEST(WriteMathematica, ExampleWithRaysForOneHalf) {
-    ScratchDirectory scratch;
-    const std::string name = scratch.file("bdy.m");
-    const WriteStatus status = smallComputation().writeMathematica(name);
-    ASSERT_TRUE(status.ok) << status.error;
-    EXPECT_EQ(readFile(name),
+    EXPECT_EQ(writtenFile(smallComputation(), &SliceComputation::writeMathematica),
               "maskitbdy = {\n"
               "{0,1,2,3},\n"
               "{\n"

@@ -14,11 +14,8 @@ constexpr std::size_t prologueLines = 17;
 
 // The drawing lines between the device's prologue and its trailer.
 std::vector<std::string> pageBody(const SliceComputation& computation) {
-    ScratchDirectory scratch;
-    const std::string name = scratch.file("picture.ps");
-    const WriteStatus status = computation.writePostScript(name);
-    EXPECT_TRUE(status.ok) << status.error;
-    const std::vector<std::string> lines = splitLines(readFile(name));
+    const std::vector<std::string> lines =
+        splitLines(writtenFile(computation, &SliceComputation::writePostScript));
     if (lines.size() < prologueLines + 2) {
         ADD_FAILURE() << "the file is too short for prologue and trailer";
         return {};

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "boundary/slice_computation.hpp"
 #include "slice/slice_family.hpp"
 #include "test_support.hpp"
@@ -21,4 +27,46 @@ inline corvane::SliceComputation smallComputation() {
     computation.rayCount = 1;
     computation.viewport = {0, 1, 2, 3};
     return computation;
+}
+
+// The five result writers, in the run's order, for the checks that hold for
+// every one of them alike.
+struct ResultWriter {
+    const char* name;
+    std::function<corvane::WriteStatus(const corvane::SliceComputation&, const std::string&)>
+        write;
+};
+
+inline const std::vector<ResultWriter>& resultWriters() {
+    using corvane::SliceComputation;
+    static const std::vector<ResultWriter> writers = {
+        {"Mathematica",
+         [](const SliceComputation& c, const std::string& f) { return c.writeMathematica(f); }},
+        {"text", [](const SliceComputation& c, const std::string& f) { return c.writeText(f); }},
+        {"PostScript",
+         [](const SliceComputation& c, const std::string& f) { return c.writePostScript(f); }},
+        {"trace derivative analysis",
+         [](const SliceComputation& c, const std::string& f) {
+             return c.traceDerivativeAnalysis(f);
+         }},
+        {"image circle analysis",
+         [](const SliceComputation& c, const std::string& f) {
+             return c.imageCircleAnalysis(1.0, 8, f).status;
+         }},
+    };
+    return writers;
+}
+
+// The bytes that one of the computation's writers writes, by way of a scratch
+// file; a failed write fails the test.
+using WriterOperation =
+    corvane::WriteStatus (corvane::SliceComputation::*)(const std::string&) const;
+
+inline std::string writtenFile(const corvane::SliceComputation& computation,
+                               WriterOperation writer) {
+    ScratchDirectory scratch;
+    const std::string name = scratch.file("out");
+    const corvane::WriteStatus status = (computation.*writer)(name);
+    EXPECT_TRUE(status.ok) << status.error;
+    return readFile(name);
 }

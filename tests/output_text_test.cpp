@@ -24,11 +24,7 @@ const std::string negativeHeader =
     "nray - Negative Rays (x y) or (newray n p q) with n number of ray points\n";
 
 std::string writtenText(const SliceComputation& computation) {
-    ScratchDirectory scratch;
-    const std::string name = scratch.file("out.txt");
-    const WriteStatus status = computation.writeText(name);
-    EXPECT_TRUE(status.ok) << status.error;
-    return readFile(name);
+    return writtenFile(computation, &SliceComputation::writeText);
 }
 
 TEST(WriteText, BothSectionsCountTheirPointLines) {

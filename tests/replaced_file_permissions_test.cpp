@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "output_test_support.hpp"
@@ -16,25 +15,6 @@ namespace {
 // A result file that replaces an earlier one keeps that file's permissions:
 // a user who made a data file read-only for the group, or executable, finds
 // it so after the next run.
-struct Writer {
-    const char* name;
-    std::function<WriteStatus(const SliceComputation&, const std::string&)> write;
-};
-
-const Writer writers[] = {
-    {"Mathematica",
-     [](const SliceComputation& c, const std::string& f) { return c.writeMathematica(f); }},
-    {"text", [](const SliceComputation& c, const std::string& f) { return c.writeText(f); }},
-    {"PostScript",
-     [](const SliceComputation& c, const std::string& f) { return c.writePostScript(f); }},
-    {"trace derivative analysis",
-     [](const SliceComputation& c, const std::string& f) { return c.traceDerivativeAnalysis(f); }},
-    {"image circle analysis",
-     [](const SliceComputation& c, const std::string& f) {
-         return c.imageCircleAnalysis(1.0, 8, f).status;
-     }},
-};
-
 const fs::perms modes[] = {
     fs::perms::owner_read | fs::perms::owner_write,
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
@@ -51,7 +31,7 @@ void makeEarlierFile(const fs::path& path, fs::perms mode) {
 
 TEST(ReplacedFile, KeepsItsPermissions) {
     const SliceComputation computation = smallComputation();
-    for (const Writer& writer : writers) {
+    for (const ResultWriter& writer : resultWriters()) {
         for (const fs::perms mode : modes) {
             ScratchDirectory scratch;
             const fs::path target = scratch / "out";

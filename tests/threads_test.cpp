@@ -19,6 +19,7 @@
 #include "output/gfxwrapper.hpp"
 #include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
+#include "recording_device.hpp"
 #include "test_support.hpp"
 
 using namespace corvane;
@@ -85,34 +86,11 @@ TEST(Threads, RunWithoutRaysGivesTheSameBytes) {
     expectSameBytesOnAnyThreadCount({"-qmax", "400", "-notpray", "-notnray", "-icasteps", "3"});
 }
 
-// Every call on the live device, in order, as text.
-class CallLog final : public GraphicsDevice {
-public:
-    void setPageSize(double, double) override {}
-    void setFileName(const std::string&) override {}
-    bool open() override { return true; }
-    void close() override {}
-    void clear() override {}
-    void setColor(double r, double g, double b) override { log << "c " << r << ' ' << g << ' ' << b << '\n'; }
-    void dot(double, double) override {}
-    void line(double x0, double y0, double x1, double y1) override {
-        log.precision(17);
-        log << "l " << x0 << ' ' << y0 << ' ' << x1 << ' ' << y1 << '\n';
-    }
-    void circle(double, double, double) override {}
-    void filledCircle(double, double, double) override {}
-    void moveTo(double, double) override {}
-    void lineTo(double, double) override {}
-    void stroke() override {}
-    void fill() override {}
-    std::ostringstream log;
-};
-
 std::string rayDrawing(int threads) {
     MaskitFamily family;
     SliceComputation computation(&family);
     applyRunSetup(computation);
-    CallLog device;
+    RecordingDevice device;
     computation.device = &device;
     computation.threads = threads;
     computation.qmax = 30;

@@ -39,8 +39,9 @@ protected:
     ~GraphicsDevice() = default;
 };
 
-// Accepts everything and draws nothing; the live device of a run.
-class NullDevice final : public GraphicsDevice {
+// Accepts everything and draws nothing; the live device of a run. Not final:
+// the tests derive recording devices from it.
+class NullDevice : public GraphicsDevice {
 public:
     void setPageSize(double, double) override {}
     void setFileName(const std::string&) override {}

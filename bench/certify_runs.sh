@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Whole runs of corvane-certify, timed from outside with /usr/bin/time: the
+# boundary files of qmax 200 (with its rays) and qmax 1000, and -digits 50 and
+# -digits 500 on the default run, and the qmax 1000 file on one thread. Prints
+# the median wall time and CPU time of each, and the summary line of the
+# qmax 1000 file (its worst distance).
+# Usage: bench/certify_runs.sh [build dir] [repetitions]
+set -euo pipefail
+build=$(realpath "${1:-build}")
+repetitions=${2:-5}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/corvane" -text default.txt >/dev/null
+"$build/corvane" -qmax 200 -text q200.txt >/dev/null
+"$build/corvane" -qmax 1000 -notpray -notnray -text q1000.txt >/dev/null
+certify=$build/src/certify/corvane-certify
+
+median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+# name, repetitions, then the arguments of corvane-certify
+measure() {
+  local name=$1 count=$2 walls=() cpus=()
+  shift 2
+  for ((i = 0; i < count; i++)); do
+    /usr/bin/time -f '%e %U %S' -o time.txt "$certify" "$@" >summary.txt 2>/dev/null || true
+    read -r wall user system <time.txt
+    walls+=("$wall")
+    cpus+=("$(echo "$user + $system" | bc -l)")
+  done
+  printf '%-28s wall %6.2f s   cpu %7.2f s   (medians of %d, %s threads)\n' "$name" \
+    "$(printf '%s\n' "${walls[@]}" | median)" "$(printf '%s\n' "${cpus[@]}" | median)" \
+    "$count" "$(nproc)"
+}
+
+measure "qmax 200, with rays" "$repetitions" q200.txt
+measure "qmax 1000" "$repetitions" q1000.txt
+head -1 summary.txt
+measure "default run, -digits 50" "$repetitions" -digits 50 -out d.txt default.txt
+measure "default run, -digits 500" "$repetitions" -digits 500 -out d.txt default.txt
+# One thread takes minutes: once is enough to see the ratio.
+measure "qmax 1000, one thread" 1 -threads 1 q1000.txt

@@ -63,7 +63,11 @@ using NewtonLanes = std::array<Complex, newtonLanes>;
 class FareyWordTrace {
 public:
     FareyWordTrace(const Fraction& fraction, Complex target, const SliceFamily* family)
-        : family_(family), fraction_(fraction), target_(target), path_(fraction) {}
+        : family_(family),
+          fraction_(fraction),
+          target_(target),
+          path_(fraction),
+          maskit_(dynamic_cast<const MaskitFamily*>(family)) {}
 
     // The reference: the family's base traces, then the cross-multiplying walk.
     Complex evaluate(Complex mu) const;
@@ -84,6 +88,9 @@ private:
     Fraction fraction_;
     Complex target_;
     SternBrocotPath path_;
+    // The family again when it is the Maskit family, whose base traces the
+    // fast walk then computes inline; null for any other family.
+    const MaskitFamily* maskit_;
 };
 
 }  // namespace corvane

@@ -1,79 +1,76 @@
 #pragma once
 
+#include <utility>
+
 #include "slice/stern_brocot_path.hpp"
 
 namespace corvane {
 
-// The traces of N independent points, real and imaginary parts in separate
-// arrays so that the compiler can turn the per-lane loops into vector code.
-template <int N>
-struct TraceLanes {
-    double re[N];
-    double im[N];
+// The trace recursion along a Stern-Brocot path, for several points at once.
+//
+// Along a run of turns in one direction the recursion is
+//     next = c * cur - prev,   then prev <- cur, cur <- next,
+// with c fixed for the run: c is tR on a right run (prev is tL) and tL on a
+// left run (prev is tR). At the end of a run the old prev is the next run's
+// c and the old c its prev, so a change of direction only swaps the roles of
+// the two, and the walk needs no copy at all.
+//
+// The work is a dependent chain per lane, cur -> product -> difference ->
+// difference, so the time of a step is the latency of one multiplication and
+// two subtractions; the lanes are independent and share those cycles. To
+// stay at that bound the chain must not pass through memory: cur is held in
+// registers, while c and prev are kept in memory and read as operands, which
+// is off the chain (prev is written one step before it is read, c long
+// before). A compiler barrier after each step keeps them there: left to
+// itself the compiler holds all three in registers, runs out of them and
+// spills cur.
+//
+// Each lane performs the plain walk's operations in its order (the full
+// complex product c * cur, then the difference), so its bits are those of the
+// plain walk.
+
+// Two lanes of doubles, one vector register on every target with vectors.
+typedef double LanePair __attribute__((vector_size(16)));
+
+// 2 * V lanes of complex numbers, real and imaginary parts apart.
+template <int V>
+struct LaneSet {
+    LanePair re[V];
+    LanePair im[V];
 };
 
-// One run of turns in the same direction on every lane: next = c * cur - prev,
-// then prev <- cur and cur <- next, with c fixed. Each lane performs the plain
-// walk's operations in the plain walk's order (the full complex product, then
-// the difference), so its bits are those of the plain walk.
-//
-// Two local sets of lanes, a and b, take the roles of prev and cur in turn,
-// two steps per pass, and each step overwrites the older set, so no lane is
-// moved between steps. Plain local arrays with the loops written out here
-// (rather than structs or a helper taking pointers) are what lets the compiler
-// keep the lanes in vector registers.
-template <int N>
-inline void walkRun(const TraceLanes<N>& c, TraceLanes<N>& previous, TraceLanes<N>& current, int turns) {
-    double aRe[N], aIm[N], bRe[N], bIm[N];
-    for (int k = 0; k < N; ++k) {
-        aRe[k] = previous.re[k];
-        aIm[k] = previous.im[k];
-        bRe[k] = current.re[k];
-        bIm[k] = current.im[k];
-    }
-    int step = 0;
-    for (; step + 1 < turns; step += 2) {
-#pragma GCC unroll 8
-        for (int k = 0; k < N; ++k) {
-            aRe[k] = (c.re[k] * bRe[k] - c.im[k] * bIm[k]) - aRe[k];
-            aIm[k] = (c.re[k] * bIm[k] + c.im[k] * bRe[k]) - aIm[k];
-        }
-#pragma GCC unroll 8
-        for (int k = 0; k < N; ++k) {
-            bRe[k] = (c.re[k] * aRe[k] - c.im[k] * aIm[k]) - bRe[k];
-            bIm[k] = (c.re[k] * aIm[k] + c.im[k] * aRe[k]) - bIm[k];
-        }
-    }
-    if (step < turns) {
-        for (int k = 0; k < N; ++k) {
-            const double nextRe = (c.re[k] * bRe[k] - c.im[k] * bIm[k]) - aRe[k];
-            const double nextIm = (c.re[k] * bIm[k] + c.im[k] * bRe[k]) - aIm[k];
-            aRe[k] = bRe[k];
-            aIm[k] = bIm[k];
-            bRe[k] = nextRe;
-            bIm[k] = nextIm;
-        }
-    }
-    for (int k = 0; k < N; ++k) {
-        previous.re[k] = aRe[k];
-        previous.im[k] = aIm[k];
-        current.re[k] = bRe[k];
-        current.im[k] = bIm[k];
-    }
-}
-
 // Walks every lane along the path from (tL, tR, tM) = (t01, t10, t11); on
-// return tM holds the traces of W_{p/q}. A right turn is tM <- tR*tM - tL with
-// tL <- tM (tR stays); a left turn is tM <- tL*tM - tR with tR <- tM (tL stays).
-template <int N>
-inline void walkPath(const SternBrocotPath& path, TraceLanes<N>& tL, TraceLanes<N>& tR,
-                     TraceLanes<N>& tM) {
+// return cur holds the traces of W_{p/q}. tL and tR are used as scratch.
+template <int V>
+inline void walkPathLanes(const SternBrocotPath& path, LaneSet<V>& tL, LaneSet<V>& tR,
+                          LaneSet<V>& cur) {
+    LanePair mRe[V], mIm[V];
+#pragma GCC unroll 8
+    for (int k = 0; k < V; ++k) {
+        mRe[k] = cur.re[k];
+        mIm[k] = cur.im[k];
+    }
+    LaneSet<V>* c = &tR;  // run 0 turns right
+    LaneSet<V>* prev = &tL;
     for (int i = 0; i < path.runCount(); ++i) {
-        if (i % 2 == 0) {
-            walkRun(tR, tL, tM, path.run(i));
-        } else {
-            walkRun(tL, tR, tM, path.run(i));
+        if (i > 0) std::swap(c, prev);
+        for (int turns = path.run(i); turns > 0; --turns) {
+#pragma GCC unroll 8
+            for (int k = 0; k < V; ++k) {
+                const LanePair nextRe = (c->re[k] * mRe[k] - c->im[k] * mIm[k]) - prev->re[k];
+                const LanePair nextIm = (c->re[k] * mIm[k] + c->im[k] * mRe[k]) - prev->im[k];
+                prev->re[k] = mRe[k];
+                prev->im[k] = mIm[k];
+                mRe[k] = nextRe;
+                mIm[k] = nextIm;
+            }
+            __asm__ __volatile__("" ::: "memory");
         }
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < V; ++k) {
+        cur.re[k] = mRe[k];
+        cur.im[k] = mIm[k];
     }
 }
 

@@ -7,6 +7,7 @@
 #include "output/gfxwrapper.hpp"
 #include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
+#include "slice/modulus_bound.hpp"
 
 namespace corvane {
 
@@ -34,11 +35,15 @@ void SliceComputation::traceRay(const BoundaryPoint& point, bool positive, Pleat
         ray.push_back(next);
         return next;
     };
+    // The step control's two decisions on the distance |z - next|, mostly
+    // without a modulus.
+    const ModulusBound closeBound(maxacc);
+    const ModulusBound farBound(minacc);
     while (insideRegion(viewport, z) && (positive || t >= 0.0)) {
         const Complex next = addPoint(t);
-        const double distance = abs(z - next);
-        if (distance < maxacc) step = step * 2.0;
-        if (distance > minacc) step = step * 0.5;
+        const Complex shift = z - next;
+        if (closeBound.exceeds(shift)) step = step * 2.0;
+        if (farBound.exceededBy(shift)) step = step * 0.5;
         const double moved = positive ? t + step : t - step;
         z = next;
         // A step of 0, one too small to move t, or a NaN target would keep

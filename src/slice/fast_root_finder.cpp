@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "slice/modulus_bound.hpp"
+
 namespace corvane {
 
 namespace {
@@ -33,6 +35,9 @@ Complex findRootFast(const FareyWordTrace& f, Complex start, const RootFinderSet
     // With no step allowed the plain loop returns the start whatever f says.
     if (settings.maxIterations <= 0) return start;
     const double h = settings.differenceStep;
+    // The stop test's two decisions, mostly without a modulus.
+    const ModulusBound valueBound(settings.valueTolerance);
+    const ModulusBound stepBound(settings.stepTolerance);
     std::vector<Complex>& history = iterateHistory();
 
     Complex z = start;
@@ -42,7 +47,7 @@ Complex findRootFast(const FareyWordTrace& f, Complex start, const RootFinderSet
     NewtonLanes values = f.evaluateFastBatch(newtonPoints(z, h));
     for (int count = 0;;) {
         const Complex fz = values[0];
-        if (passesStopTest(fz, z, zPrev, settings)) return z;
+        if (!valueBound.exceededBy(fz) && !stepBound.exceededBy(z - zPrev)) return z;
 
         // The next iterate depends on this one alone, so a repeat z_count =
         // z_i makes the loop periodic from i on with period count - i. Every

@@ -25,7 +25,9 @@
 // from the slice reach that, and the infinities and NaNs then flow through
 // unchecked, as the results of a failed solve are meant to.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace corvane {
 
@@ -78,6 +80,9 @@ inline double abs(Complex z) {
 
 // Exact equality of the bit patterns of both parts: +0 and -0 differ, and a
 // NaN equals a NaN of the same pattern.
-bool sameBits(Complex a, Complex b);
+inline bool sameBits(Complex a, Complex b) {
+    return std::bit_cast<std::uint64_t>(a.re) == std::bit_cast<std::uint64_t>(b.re) &&
+           std::bit_cast<std::uint64_t>(a.im) == std::bit_cast<std::uint64_t>(b.im);
+}
 
 }  // namespace corvane

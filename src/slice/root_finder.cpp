@@ -2,19 +2,6 @@
 
 namespace corvane {
 
-NewtonLanes newtonPoints(Complex z, double h) {
-    const Complex ih = I * h;
-    return {z, Complex{z.re - h, z.im}, Complex{z.re + h, z.im}, z - ih, z + ih};
-}
-
-Complex derivativeFromLanes(const NewtonLanes& values, double h) {
-    const Complex ih = I * h;
-    const Complex realDiff = values[2] - values[1];
-    const Complex a{realDiff.re / h, realDiff.im / h};
-    const Complex b = (values[4] - values[3]) / ih;
-    return (a + b) * 0.25;
-}
-
 bool passesStopTest(Complex fz, Complex z, Complex zPrev, const RootFinderSettings& settings) {
     return !(abs(fz) > settings.valueTolerance) && !(abs(z - zPrev) > settings.stepTolerance);
 }

@@ -50,11 +50,21 @@ struct RootFinderSettings {
 // The points of one Newton step, in lane order z, z-h, z+h, z-ih, z+ih.
 // z -/+ h changes the real part alone; z -/+ ih goes through the full complex
 // operations, which decide the sign of a zero real part.
-NewtonLanes newtonPoints(Complex z, double h);
+// Inline, as both are on the path from one Newton iterate to the next.
+inline NewtonLanes newtonPoints(Complex z, double h) {
+    const Complex ih = I * h;
+    return {z, Complex{z.re - h, z.im}, Complex{z.re + h, z.im}, z - ih, z + ih};
+}
 
 // The derivative estimate from f's values at lanes 1 to 4 of newtonPoints
 // (lane 0 is not read): the mean of the two central differences.
-Complex derivativeFromLanes(const NewtonLanes& values, double h);
+inline Complex derivativeFromLanes(const NewtonLanes& values, double h) {
+    const Complex ih = I * h;
+    const Complex realDiff = values[2] - values[1];
+    const Complex a{realDiff.re / h, realDiff.im / h};
+    const Complex b = (values[4] - values[3]) / ih;
+    return (a + b) * 0.25;
+}
 
 // The stop test of a solve: both |f(z)| and the last step within tolerance.
 // The comparisons are strict, and a NaN modulus is never greater, so NaN stops.

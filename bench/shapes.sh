@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Whole-program timings of the benchmark shapes: each shape on every CPU the
+# process may use beside the same run restricted to one CPU (taskset -c 0),
+# and, given a second binary (for example a build of an earlier commit),
+# both binaries side by side, on all CPUs and on two (taskset -c 0,1). The
+# runs of one shape alternate between the variants, so that the noise of a
+# shared machine falls on all of them alike; the figures are medians.
+# Then the peak memory of the largest boundary, and the boundary loop's
+# cycles per step from the benchmark binary when it is built.
+#
+# Usage: bench/shapes.sh [path/to/corvane] [path/to/other/corvane] [repetitions]
+set -euo pipefail
+binary=$(realpath "${1:-build/corvane}")
+other=${2:-}
+[[ -n $other ]] && other=$(realpath "$other")
+repetitions=${3:-7}
+bench_binary="$(dirname "$binary")/bench/corvane_bench"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+shapes=(
+  "-qmax 1000 -notpray -notnray"
+  "-qmax 80 -rayqmax 80"
+  "-qmax 500 -icanosave"
+  "-qmax 300 -ica i.txt -icasteps 200"
+  "-qmax 1000 -rayqmax 30 -text a.txt -mathematica b.txt -ps c.ps"
+)
+
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+# Variants: name and command prefix.
+names=(all one)
+prefixes=("" "taskset -c 0")
+binaries=("$binary" "$binary")
+if [[ -n $other ]]; then
+  names+=(other-all two other-two)
+  prefixes+=("" "taskset -c 0,1" "taskset -c 0,1")
+  binaries+=("$other" "$binary" "$other")
+fi
+
+printf '%-62s' "shape (median of $repetitions, seconds)"
+for name in "${names[@]}"; do printf '%10s' "$name"; done
+printf '%10s' "all/one"
+[[ -n $other ]] && printf '%10s%10s' "speed-up" "2 cores"
+printf '\n'
+for shape in "${shapes[@]}"; do
+  declare -A times=()
+  for ((i = 0; i < repetitions; i++)); do
+    for v in "${!names[@]}"; do
+      # shellcheck disable=SC2086
+      times[$v]+="$(seconds ${prefixes[$v]} "${binaries[$v]}" $shape) "
+    done
+  done
+  declare -A medians=()
+  printf '%-62s' "$shape"
+  for v in "${!names[@]}"; do
+    medians[$v]=$(printf '%s\n' ${times[$v]} | median)
+    printf '%10.3f' "${medians[$v]}"
+  done
+  printf '%9.2fx' "$(echo "${medians[1]} / ${medians[0]}" | bc -l)"
+  if [[ -n $other ]]; then
+    printf '%9.2fx' "$(echo "${medians[2]} / ${medians[0]}" | bc -l)"
+    printf '%9.2fx' "$(echo "${medians[4]} / ${medians[3]}" | bc -l)"
+  fi
+  printf '\n'
+  unset times medians
+done
+
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+printf '\npeak memory, -qmax 2000 -notpray -notnray: %s KB' "$(peak "$binary" -qmax 2000 -notpray -notnray)"
+[[ -n $other ]] && printf ' (other: %s KB)' "$(peak "$other" -qmax 2000 -notpray -notnray)"
+printf '\n'
+
+if [[ -x $bench_binary ]]; then
+  echo
+  "$bench_binary" --benchmark_filter=StepCycles 2>/dev/null | grep -E 'median|cycles' || true
+fi

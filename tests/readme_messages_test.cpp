@@ -40,6 +40,22 @@ std::vector<MessageRow> readmeMessageRows() {
     return rows;
 }
 
+// The messages that the manual page's DIAGNOSTICS section lists, one
+// ".TP" entry each, its tag in bold.
+std::vector<std::string> manualPageMessages() {
+    const auto lines = splitLines(readFile(fs::path(CORVANE_SOURCE_DIR) / "man" / "corvane.1"));
+    std::vector<std::string> messages;
+    bool inSection = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].rfind(".SH", 0) == 0) inSection = lines[i] == ".SH DIAGNOSTICS";
+        if (!inSection || lines[i] != ".TP" || lines[i + 1].rfind(".B ", 0) != 0) continue;
+        std::string message = lines[i + 1].substr(3);
+        for (std::size_t at; (at = message.find("\\-")) != std::string::npos;) message.erase(at, 1);
+        messages.push_back(message);
+    }
+    return messages;
+}
+
 // A situation for each message: the arguments of a run in a directory that
 // holds data.txt, the text file of a small run.
 const std::map<std::string, std::vector<std::string>> situations = {
@@ -57,6 +73,12 @@ TEST(ReadmeMessages, TableListsTheRefusalsAndTheWarning) {
     for (const auto& row : rows) {
         EXPECT_TRUE(row.run == "ends, 255" || row.run == "goes on") << row.message << ": " << row.run;
     }
+}
+
+TEST(ReadmeMessages, ManualPageListsTheSameMessages) {
+    std::vector<std::string> readme;
+    for (const auto& row : readmeMessageRows()) readme.push_back(row.message);
+    EXPECT_EQ(manualPageMessages(), readme);
 }
 
 TEST(ReadmeMessages, EachMessageIsPrintedWithTheStatusTheReadmeGives) {

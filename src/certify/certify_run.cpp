@@ -10,6 +10,7 @@
 #include "certify/parallel_points.hpp"
 #include "certify/root_proof.hpp"
 #include "output/output_file.hpp"
+#include "parallel/available_cpus.hpp"
 
 namespace corvane::certify {
 
@@ -93,7 +94,7 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << "corvane-certify: " << error << "\n";
         return exitUnusable;
     }
-    const int threads = options.threads > 0 ? options.threads : availableCpus();
+    const int threads = corvane::effectiveThreads(options.threads);
     auto progress = [&err](const std::string& line) {
         err << "corvane-certify: " << line << std::endl;
     };

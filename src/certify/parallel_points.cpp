@@ -1,7 +1,5 @@
 #include "certify/parallel_points.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -11,16 +9,6 @@
 #include <flint/flint.h>
 
 namespace corvane::certify {
-
-int availableCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) return count;
-    }
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 void forEachPoint(std::size_t count, int threads, const std::function<void(std::size_t)>& work,
                   std::size_t progressFrom, const std::function<void(const std::string&)>& progress) {

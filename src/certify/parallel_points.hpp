@@ -6,11 +6,10 @@
 
 namespace corvane::certify {
 
-// The CPUs this process may run on (sched_getaffinity, so taskset and batch
-// schedulers limit it); at least 1.
-int availableCpus();
-
-// Calls work(i) for every i below count on the given number of threads. Each
+// Calls work(i) for every i below count on the given number of threads (the
+// caller's among them). Unlike forEachInOrder there is nothing to deliver in
+// order: points are claimed in pieces, and each thread gives Arb's caches back
+// when it ends. Each
 // i is done exactly once and results go to slots the caller indexes by i, so
 // what is computed does not depend on the number of threads. When count is
 // above progressFrom, a line goes to progress at every tenth of the way.

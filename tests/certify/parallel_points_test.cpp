@@ -9,7 +9,6 @@
 
 namespace {
 
-using corvane::certify::availableCpus;
 using corvane::certify::forEachPoint;
 
 class ForEachPoint : public ::testing::TestWithParam<int> {};
@@ -45,7 +44,5 @@ TEST(ForEachPointProgress, IsSilentForSmallCounts) {
     EXPECT_EQ(done, 100);
     EXPECT_EQ(shown, 0);
 }
-
-TEST(ForEachPointThreads, TheAffinityMaskGivesAtLeastOneCpu) { EXPECT_GE(availableCpus(), 1); }
 
 }  // namespace

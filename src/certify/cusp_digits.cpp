@@ -11,6 +11,7 @@ namespace corvane::certify {
 namespace {
 
 constexpr int precisionRaises = 3;
+constexpr int maxRadiusDigits = 20;
 
 // round(x / 10^k) to nearest; the result is checked afterwards, so only the
 // size of the error matters here.
@@ -96,12 +97,32 @@ bool writeDigits(acb_srcptr enclosure, int digits, slong prec, CuspDigits& resul
     arf_set_mag(radiusUp, radius);
     if (arf_cmp(radiusUp, halfLow) >= 0) return false;
 
+    // The radius is written rounded up, and the written radius must still be
+    // below half a unit: two digits mostly do, more when the root lies near
+    // a rounding tie.
+    int radiusDigits = 0;
+    if (!arf_is_zero(radiusUp)) {
+        for (int candidate = 2; candidate <= maxRadiusDigits && radiusDigits == 0; ++candidate) {
+            Fmpz m, limit;
+            long e = 0;
+            roundUpDecimal(radiusUp, candidate, m, e);
+            // written radius = m 10^(e - candidate + 1) < 5 10^(k - 1)
+            // exactly when m < 5 10^(k - e + candidate - 2)
+            const long shift = k - e + candidate - 2;
+            if (shift < 0) continue;
+            fmpz_ui_pow_ui(limit, 10, static_cast<ulong>(shift));
+            fmpz_mul_ui(limit, limit, 5);
+            if (fmpz_cmp(m, limit) < 0) radiusDigits = candidate;
+        }
+        if (radiusDigits == 0) return false;
+    }
+
     result.re = scaledDecimalText(mRe, k, false);
     result.im = scaledDecimalText(mIm, k, false);
     result.reMath = scaledDecimalText(mRe, k, true);
     result.imMath = scaledDecimalText(mIm, k, true);
-    result.radius = upperBoundText(radiusUp, 2, false);
-    result.radiusMath = upperBoundText(radiusUp, 2, true);
+    result.radius = upperBoundText(radiusUp, radiusDigits, false);
+    result.radiusMath = upperBoundText(radiusUp, radiusDigits, true);
     return true;
 }
 

@@ -45,13 +45,11 @@ void scaledCeiling(fmpz_t result, arf_srcptr x, long shift) {
 
 }  // namespace
 
-std::string upperBoundText(arf_srcptr x, int digits, bool mathematica) {
-    if (arf_is_zero(x)) return "0";
-    if (!arf_is_finite(x)) return "inf";
+void roundUpDecimal(arf_srcptr x, int digits, fmpz_t m, long& e) {
     // Decimal exponent estimate from the binary one, corrected below.
     const slong bits = arf_abs_bound_lt_2exp_si(x);
-    long e = static_cast<long>(std::floor(static_cast<double>(bits) * 0.30102999566398120));
-    Fmpz m, low, high;
+    e = static_cast<long>(std::floor(static_cast<double>(bits) * 0.30102999566398120));
+    Fmpz low, high;
     fmpz_ui_pow_ui(low, 10, static_cast<ulong>(digits - 1));
     fmpz_ui_pow_ui(high, 10, static_cast<ulong>(digits));
     for (int guard = 0; guard < 8; ++guard) {
@@ -69,6 +67,14 @@ std::string upperBoundText(arf_srcptr x, int digits, bool mathematica) {
         fmpz_set(m, low);
         ++e;
     }
+}
+
+std::string upperBoundText(arf_srcptr x, int digits, bool mathematica) {
+    if (arf_is_zero(x)) return "0";
+    if (!arf_is_finite(x)) return "inf";
+    Fmpz m;
+    long e = 0;
+    roundUpDecimal(x, digits, m, e);
     const std::string text = digitsOf(m);
     std::string result = text.substr(0, 1);
     if (text.size() > 1) result += "." + text.substr(1);

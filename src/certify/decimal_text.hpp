@@ -11,6 +11,10 @@
 
 namespace corvane::certify {
 
+// x > 0 (finite) rounded up to m * 10^(e - digits + 1), m of exactly that
+// many digits.
+void roundUpDecimal(arf_srcptr x, int digits, fmpz_t m, long& e);
+
 // x >= 0 rounded up to the given number of significant digits, as 1.23e-16
 // (Mathematica: 1.23*^-16); exactly 0 as "0".
 std::string upperBoundText(arf_srcptr x, int digits, bool mathematica);

@@ -16,8 +16,8 @@ const char* kindName(PointKind kind);
 struct DataPoint {
     PointKind kind = PointKind::cusp;
     Fraction fraction;
-    int index = 0;  // place in its block (the boundary block or its ray block), from 0
-    long line = 0;  // line of the file, from 1
+    int index = 0;        // place in its block (the boundary block or its ray block), from 0
+    long long line = 0;   // line of the file, from 1
     double re = 0.0;
     double im = 0.0;
 };
@@ -29,10 +29,10 @@ struct DataFile {
     std::size_t cuspCount = 0;  // the first cuspCount points are the cusps
 };
 
-// Reads the whole file strictly: any line that is not what corvane writes
-// there, a truncated file or text after "end" is refused. On failure error
-// holds "NAME:LINE: what was wrong" (LINE left out when the file cannot be
-// read at all).
+// Reads the whole file with the project's strict reader: any line that is not
+// what corvane writes there, a truncated file or text after "end" is refused.
+// On failure error holds "NAME, line N: what is wrong" (no line when the file
+// cannot be read at all).
 bool readDataFile(const std::string& name, DataFile& file, std::string& error);
 
 }  // namespace corvane::certify

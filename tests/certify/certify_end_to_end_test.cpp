@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Values, CertifyNonFiniteCusps,
 struct MalformedCase {
     const char* name;
     const char* text;
-    const char* message;  // after "corvane-certify: bad.txt:"
+    const char* message;  // after "corvane-certify: bad.txt, line "
 };
 
 class CertifyMalformedFiles : public ::testing::TestWithParam<MalformedCase> {};
@@ -191,7 +191,7 @@ TEST_P(CertifyMalformedFiles, GetTheirLineAndExit2) {
     const BinaryRun run = certify({"-report", "report.txt", "bad.txt"}, dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string("corvane-certify: bad.txt:") + GetParam().message + "\n");
+    EXPECT_EQ(run.err, std::string("corvane-certify: bad.txt, line ") + GetParam().message + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "report.txt"));
 }
 
@@ -200,33 +200,33 @@ constexpr const char* header = "Viewport (left bottom right top)\n0,1,2,3\nBound
 INSTANTIATE_TEST_SUITE_P(
     Files, CertifyMalformedFiles,
     ::testing::Values(
-        MalformedCase{"Empty", "", "1: the file ends where \"Viewport (left bottom right top)\" should follow"},
+        MalformedCase{"Empty", "", "1: the file ends before the line \"Viewport (left bottom right top)\""},
         MalformedCase{"NotADataFile", "hello\n", "1: expected \"Viewport (left bottom right top)\""},
         MalformedCase{"BadViewport", "Viewport (left bottom right top)\n0,1,2\n",
-                      "2: expected four viewport values separated by \",\""},
+                      "2: expected the viewport \"left,bottom,right,top\""},
         MalformedCase{"BadCount",
                       "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\nmany points in total\n",
-                      "4: expected \"N points in total\""},
+                      "4: expected \"<count> points in total\""},
         MalformedCase{"TruncatedBoundary",
                       "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n3 points in total\n0 2 0 1\n",
-                      "6: the file ends where a boundary record should follow"},
+                      "6: the file ends after 1 of its 3 boundary records"},
         MalformedCase{"CutMidLine",
                       "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n1 points in total\n0 2 0",
-                      "5: the line has no newline: the file is cut short"},
+                      "5: the last line has no newline (the file is cut short)"},
         MalformedCase{"RecordWithText",
                       "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n1 points in total\n0 2x 0 1\nend\n",
-                      "5: expected a boundary record \"x y p q\""},
+                      "5: expected boundary record 1 of 1 as \"x y p q\""},
         MalformedCase{"MissingEnd",
                       "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n1 points in total\n0 2 0 1\n",
-                      "6: the file ends where a ray section or \"end\" should follow"},
+                      "6: the file ends before its last line \"end\""},
         MalformedCase{"TextAfterEnd",
                       "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n1 points in total\n0 2 0 1\nend\nmore\n",
-                      "7: text after \"end\""},
+                      "7: text after the last line \"end\""},
         MalformedCase{"ShortRay",
                       "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n0 points in total\n"
                       "nray - Negative Rays (x y) or (newray n p q) with n number of ray points\n1 rays in total\n"
                       "newray 2 1 2\n1 1.5\nend\n",
-                      "9: expected a ray point \"x y\""},
+                      "9: expected a ray point \"x y\" (point 2 of 2 of the block of line 7)"},
         MalformedCase{"BadNewray",
                       "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n0 points in total\n"
                       "pray - Positive Rays (x y) or (newray n p q) with n number of ray points\n1 rays in total\n"

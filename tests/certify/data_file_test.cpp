@@ -83,7 +83,7 @@ TEST(DataFileReader, AHugeCountIsRefusedAtTheFirstMissingRecord) {
     DataFile file;
     std::string error;
     EXPECT_FALSE(readDataFile(dir.file("huge.txt"), file, error));
-    EXPECT_EQ(error, dir.file("huge.txt") + ":6: the file ends where a boundary record should follow");
+    EXPECT_EQ(error, dir.file("huge.txt") + ", line 6: the file ends after 1 of its 2147483647 boundary records");
     EXPECT_TRUE(file.points.empty());
 }
 
@@ -101,7 +101,7 @@ TEST(DataFileReader, RefusesASpoiltLineAtItsNumber) {
         DataFile file;
         std::string error;
         EXPECT_FALSE(readDataFile(dir.file("bad.txt"), file, error)) << "line " << spoilt + 1;
-        const std::string where = dir.file("bad.txt") + ":" + std::to_string(spoilt + 1) + ": ";
+        const std::string where = dir.file("bad.txt") + ", line " + std::to_string(spoilt + 1) + ": ";
         EXPECT_EQ(error.rfind(where, 0), 0u) << error;
     }
 }

@@ -83,7 +83,7 @@ TEST(TraceDerivativeAnalysis, EmptyBoundaryGivesHeadAndTail) {
 TEST(TraceDerivativeAnalysis, EveryLineHoldsTheDerivativeAtItsCusp) {
     ComputationFixture f;
     f.computation.qmax = 9;
-    f.computation.computeBoundary({0, 1}, {1, 1}, f.family.startValue());
+    f.computation.computeBoundary(runStartFraction, runEndFraction, f.family.startValue());
     const std::vector<std::string> lines = splitLines(traceDerivativeFile(f.computation));
     ASSERT_EQ(lines.size(), f.computation.points.size() + 2);
     for (std::size_t k = 0; k < f.computation.points.size(); ++k) {

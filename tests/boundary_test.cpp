@@ -20,7 +20,8 @@ const SliceComputation& defaultBoundary() {
     static ComputationFixture fixture;
     static bool computed = false;
     if (!computed) {
-        fixture.computation.computeBoundary({0, 1}, {1, 1}, fixture.family.startValue());
+        fixture.computation.computeBoundary(runStartFraction, runEndFraction,
+                                             fixture.family.startValue());
         computed = true;
     }
     return fixture.computation;

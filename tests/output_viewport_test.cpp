@@ -18,7 +18,7 @@ Viewport fitted(const std::vector<Complex>& cusps, double aspectRatio) {
     SliceComputation computation(&maskitFamily());
     for (const Complex& mu : cusps) computation.points.push_back({{0, 1}, mu, {}, {}});
     // The ray-tracing region the run driver leaves there must be overwritten.
-    computation.viewport = {0, 1, 2, 3};
+    computation.viewport = rayTracingRegion;
     computation.computeViewport(aspectRatio);
     return computation.viewport;
 }

@@ -18,7 +18,7 @@ struct RayRun : ComputationFixture {
     explicit RayRun(double initstep = 0.1, int qmax = 80) {
         computation.qmax = qmax;
         computation.initstep = initstep;
-        computation.computeBoundary({0, 1}, {1, 1}, family.startValue());
+        computation.computeBoundary(runStartFraction, runEndFraction, family.startValue());
         computation.computePositiveRays();
         computation.computeNegativeRays();
     }

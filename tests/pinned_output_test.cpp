@@ -4,11 +4,13 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/run_context.hpp"
 #include "maskit_matrices.hpp"
 #include "run_binary.hpp"
 #include "test_support.hpp"
@@ -44,21 +46,17 @@ std::vector<PinnedRun> pinnedRuns() {
     return runs;
 }
 
-TEST(PinnedOutputs, EveryRunGivesThePinnedBytes) {
-    const std::vector<PinnedRun> runs = pinnedRuns();
-    ASSERT_EQ(runs.size(), 4u);
-    ScratchDirectory dir;
+// The consoles of the runs by name, and the files the runs wrote into dir,
+// against the pinned ones: the same names and the same bytes.
+void expectThePinnedBytes(const std::map<std::string, std::string>& consoles, const fs::path& dir) {
     std::set<std::string> expected;
-    for (const PinnedRun& run : runs) {
-        const BinaryRun result = runBinary(run.arguments, dir);
-        EXPECT_EQ(result.status, 0) << run.name;
-        EXPECT_EQ(result.err, "") << run.name;
-        EXPECT_TRUE(result.out == readFile(pinnedDirectory / (run.name + ".console")))
-            << "console of run " << run.name << " differs:\n"
-            << result.out;
-        expected.insert(run.name + ".console");
+    for (const auto& [name, console] : consoles) {
+        EXPECT_TRUE(console == readFile(pinnedDirectory / (name + ".console")))
+            << "console of run " << name << " differs:\n"
+            << console;
+        expected.insert(name + ".console");
     }
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
         expected.insert(name);
         const fs::path pinned = pinnedDirectory / name;
@@ -71,6 +69,42 @@ TEST(PinnedOutputs, EveryRunGivesThePinnedBytes) {
         pinnedNames.insert(entry.path().filename().string());
     }
     EXPECT_EQ(pinnedNames, expected) << "a pinned file is no longer written";
+}
+
+TEST(PinnedOutputs, EveryRunGivesThePinnedBytes) {
+    const std::vector<PinnedRun> runs = pinnedRuns();
+    ASSERT_EQ(runs.size(), 4u);
+    ScratchDirectory dir;
+    std::map<std::string, std::string> consoles;
+    for (const PinnedRun& run : runs) {
+        const BinaryRun result = runBinary(run.arguments, dir);
+        EXPECT_EQ(result.status, 0) << run.name;
+        EXPECT_EQ(result.err, "") << run.name;
+        consoles[run.name] = result.out;
+    }
+    expectThePinnedBytes(consoles, dir.path());
+}
+
+// The reference kernel on one thread, in-process, gives the same bytes: the
+// pins hold for both sides of the seam and for any number of threads.
+TEST(PinnedOutputs, ReferenceKernelOnOneThreadGivesThePinnedBytes) {
+    ScratchDirectory dir;
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    std::map<std::string, std::string> consoles;
+    for (const PinnedRun& run : pinnedRuns()) {
+        corvane::RunContext context;
+        context.computation.kernel = corvane::TraceKernel::reference;
+        context.computation.threads = 1;
+        const ArgumentVector argv(run.arguments);
+        std::ostringstream console, errors;
+        EXPECT_EQ(corvane::runCorvane(context, argv.argc(), argv.argv(), console, errors), 0)
+            << run.name;
+        EXPECT_EQ(errors.str(), "") << run.name;
+        consoles[run.name] = console.str();
+    }
+    fs::current_path(previous);
+    expectThePinnedBytes(consoles, dir.path());
 }
 
 // What the facts below are checked on: the records of a text data file.

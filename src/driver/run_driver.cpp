@@ -70,6 +70,7 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
     computation.pray = sw.pray;
     computation.nray = sw.nray;
     computation.device = &context.nullDevice;
+    // Marks every ten per cent: one line of at most ten marks per loop.
     context.progress.steps = 10;
     context.progress.out = &console;
     computation.progress = &context.progress;

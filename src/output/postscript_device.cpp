@@ -13,6 +13,8 @@ void GraphicsDevice::setRegion(double left, double bottom, double right, double 
 void PostScriptDevice::setPageSize(double width, double height) {
     pageWidth = width;
     pageHeight = height;
+    // A margin of 0.2 inch on the left and at the bottom keeps the picture off
+    // the paper's edge.
     xOffset = 0.2;
     yOffset = 0.2;
     const double sx = width / (xMax - xMin);
@@ -30,6 +32,7 @@ bool PostScriptDevice::open() {
     std::string prologue;
     prologue += "%!\n";
     prologue += "% drawn by the gfxwrapper module of corvane\n";
+    // 72 points to the inch: the margin of 0.2 inch is 14 points.
     prologue += "%%BoundingBox 14 14 ";
     appendInt(prologue, static_cast<long long>((pageWidth + 0.2) * 72));
     prologue += ' ';
@@ -37,6 +40,8 @@ bool PostScriptDevice::open() {
     prologue += '\n';
     prologue += "/inch {72 mul} def\n";
     prologue += "1 inch 1 inch scale\n";
+    // Lines 0.002 inch wide: the boundary is a polyline through thousands of
+    // cusps, crowded near 0/1 and 1/1, which thicker lines would merge.
     prologue += "0.002 setlinewidth\n";
     prologue += "1 setlinecap\n";
     prologue += "/m {newpath moveto} def\n";

@@ -92,6 +92,8 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
         std::string& line = texts[c];
         DistanceSummary& summary = summaries[c];
         const std::size_t end = std::min(points.size(), (c + 1) * perChunk);
+        // About 40 characters a sample line: grown once, not by doubling.
+        if (saving) line.reserve((end - c * perChunk) * (samplesPerCircle * 44 + 32));
         for (std::size_t i = c * perChunk; i < end; ++i) {
             const BoundaryPoint& point = points[i];
             // Target 0, so that the function is the trace itself.

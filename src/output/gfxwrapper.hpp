@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "output/chunked_text.hpp"
 #include "output/output_file.hpp"
 
 namespace corvane {
@@ -88,6 +89,21 @@ public:
     void stroke() override;
     void fill() override;
 
+    // The same text as lineTo(x, y) for the points i = 0 .. count-1 in order,
+    // with point(i) giving {x, y}; the lines are formatted a chunk at a time
+    // on up to `threads` threads.
+    template <typename PointAt>
+    void lineToEach(std::size_t count, int threads, PointAt&& point) {
+        if (!out_.isOpen()) return;
+        writeChunked(out_, threads, count, 4096,
+                     [&](std::string& text, std::size_t begin, std::size_t end) {
+                         for (std::size_t i = begin; i < end; ++i) {
+                             const auto [x, y] = point(i);
+                             appendNumbers(text, {pageX(x), pageY(y)}, " l\n");
+                         }
+                     });
+    }
+
     // Whether the file was written, closed and put in place without error,
     // and if not, why.
     bool completed() const { return completed_; }
@@ -105,6 +121,8 @@ public:
 
 private:
     void writeNumbers(std::initializer_list<double> values, const char* op);
+    static void appendNumbers(std::string& text, std::initializer_list<double> values,
+                              const char* op);
     OutputFile out_;
     std::string line_;
     bool completed_ = false;

@@ -1,14 +1,19 @@
+#include <utility>
+
 #include "boundary/slice_computation.hpp"
 #include "output/gfxwrapper.hpp"
+#include "parallel/available_cpus.hpp"
 
 namespace corvane {
 
 namespace {
 
 // A ray starts at its cusp, so the polyline begins there.
-void drawRay(PostScriptDevice& device, const BoundaryPoint& point, const PleatingRay& ray) {
+void drawRay(PostScriptDevice& device, const BoundaryPoint& point, const PleatingRay& ray,
+             int threads) {
     device.moveTo(point.mu.re, point.mu.im);
-    for (const Complex& z : ray) device.lineTo(z.re, z.im);
+    device.lineToEach(ray.size(), threads,
+                      [&](std::size_t i) { return std::pair{ray[i].re, ray[i].im}; });
     device.stroke();
 }
 
@@ -28,19 +33,20 @@ WriteStatus SliceComputation::writePostScript(const std::string& fileName) const
     device.setPageSize(7.0, 11.0);
     device.setFileName(fileName);
     if (!device.open()) return failure(device);
+    const int threadCount = effectiveThreads(threads);
 
     if (nray) {
         for (const BoundaryPoint& point : points) {
             if (point.negativeRay.empty()) continue;
             device.setColor(fractionValue(point.fraction), 1.0, 0.0);
-            drawRay(device, point, point.negativeRay);
+            drawRay(device, point, point.negativeRay, threadCount);
         }
     }
     if (pray) {
         for (const BoundaryPoint& point : points) {
             if (point.positiveRay.empty()) continue;
             device.setColor(1.0, 0.0, fractionValue(point.fraction));
-            drawRay(device, point, point.positiveRay);
+            drawRay(device, point, point.positiveRay, threadCount);
         }
     }
 
@@ -50,7 +56,9 @@ WriteStatus SliceComputation::writePostScript(const std::string& fileName) const
     if (!points.empty()) {
         const Complex first = points.front().mu;
         device.moveTo(first.re, first.im);
-        for (const BoundaryPoint& point : points) device.lineTo(point.mu.re, point.mu.im);
+        device.lineToEach(points.size(), threadCount, [&](std::size_t i) {
+            return std::pair{points[i].mu.re, points[i].mu.im};
+        });
         device.stroke();
     }
 

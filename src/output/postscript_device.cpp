@@ -66,16 +66,21 @@ void PostScriptDevice::close() {
     completed_ = out_.commit();
 }
 
+void PostScriptDevice::appendNumbers(std::string& text, std::initializer_list<double> values,
+                                     const char* op) {
+    bool first = true;
+    for (const double value : values) {
+        if (!first) text += ' ';
+        appendGeneral(text, value, 6);
+        first = false;
+    }
+    text += op;
+}
+
 void PostScriptDevice::writeNumbers(std::initializer_list<double> values, const char* op) {
     if (!out_.isOpen()) return;
     line_.clear();
-    bool first = true;
-    for (const double value : values) {
-        if (!first) line_ += ' ';
-        appendGeneral(line_, value, 6);
-        first = false;
-    }
-    line_ += op;
+    appendNumbers(line_, values, op);
     out_.write(line_);
 }
 

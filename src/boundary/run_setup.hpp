@@ -25,8 +25,9 @@ class SliceComputation;
 //   in a handful of steps; the cap ends the solves that cannot converge.
 inline constexpr RootFinderSettings runRootSettings{1e-13, 1e-07, 1e-08, 100};
 
-// The rectangle in which the pleating rays are followed. The cusps between
-// 0/1 (2i) and 1/1 (2 + 2i) lie inside it, at Im mu between about 1.6 and 2.
+// The rectangle in which the pleating rays are followed. The cusps strictly
+// between 0/1 (2i) and 1/1 (2 + 2i), the ones that get rays, lie inside it,
+// at Im mu between about 1.6 and 2.
 // A positive ray climbs until its first point above Im mu = 3; a negative
 // ray runs down to its point of trace 0, which lies at Im mu >= 1 (1 + i for
 // 1/2), so the box holds the part of every ray near the boundary.

@@ -1,5 +1,10 @@
 #pragma once
 
+// What every run fixes before its boundary walk, defined here once for the
+// driver, the zoom request, the tests and the benchmarks: the root finder's
+// settings, the region in which rays are traced and the walk of a run without
+// a zoom request.
+
 #include "output/viewport.hpp"
 #include "slice/fraction.hpp"
 #include "slice/root_finder.hpp"
@@ -7,9 +12,6 @@
 namespace corvane {
 
 class SliceComputation;
-
-// What every run fixes before its boundary walk, defined here once for the
-// driver, the zoom request, the tests and the benchmarks.
 
 // The root finder's settings; no switch changes them.
 // - valueTolerance 1e-13: a few hundred units in the last place of the target

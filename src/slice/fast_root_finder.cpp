@@ -32,7 +32,7 @@ Complex estimateDerivativeFast(const FareyWordTrace& f, Complex z, double h) {
 }
 
 Complex findRootFast(const FareyWordTrace& f, Complex start, const RootFinderSettings& settings) {
-    // With no step allowed the plain loop returns the start whatever f says.
+    // With no step allowed the reference loop returns the start whatever f says.
     if (settings.maxIterations <= 0) return start;
     const double h = settings.differenceStep;
     // The stop test's two decisions, mostly without a modulus.
@@ -52,7 +52,7 @@ Complex findRootFast(const FareyWordTrace& f, Complex start, const RootFinderSet
         // The next iterate depends on this one alone, so a repeat z_count =
         // z_i makes the loop periodic from i on with period count - i. Every
         // later stop test repeats a failed one (this one was made, and failed,
-        // because its step length differs from that at z_i), so the plain loop
+        // because its step length differs from that at z_i), so the reference loop
         // runs to the cap and returns z_{i + (maxIterations - i) mod period}.
         // NaN never counts as a repeat.
         if (!hasNaN(z)) {
@@ -68,7 +68,7 @@ Complex findRootFast(const FareyWordTrace& f, Complex start, const RootFinderSet
         ++count;
         zPrev = z;
         z = z - fz / derivativeFromLanes(values, h);
-        // The plain loop ends here on its cap with this z, whatever f(z) is.
+        // The reference loop ends here on its cap with this z, whatever f(z) is.
         if (count >= settings.maxIterations) return z;
         values = f.evaluateFastBatch(newtonPoints(z, h));
     }

@@ -25,9 +25,9 @@ namespace corvane {
 // itself the compiler holds all three in registers, runs out of them and
 // spills cur.
 //
-// Each lane performs the plain walk's operations in its order (the full
+// Each lane performs the reference walk's operations in its order (the full
 // complex product c * cur, then the difference), so its bits are those of the
-// plain walk.
+// reference walk.
 
 // Two lanes of doubles, one vector register on every target with vectors.
 typedef double LanePair __attribute__((vector_size(16)));

@@ -4,69 +4,39 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <optional>
-#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "output/output_target.hpp"
 
 namespace corvane {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// Where a symbolic link points, or nothing when the path is not a link.
-std::optional<fs::path> linkTarget(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return std::nullopt;
-    const fs::path link = fs::read_symlink(path, ec);
-    if (ec) return std::nullopt;
-    return link.is_absolute() ? link : path.parent_path() / link;
-}
-
-constexpr int maxLinkHops = 40;
-
-// Follows a chain of symbolic links to the path that is finally written,
-// also where the last link dangles.
-fs::path resolveLinks(fs::path path) {
-    for (int hops = 0; hops < maxLinkHops; ++hops) {
-        const auto next = linkTarget(path);
-        if (!next) break;
-        path = *next;
-    }
-    return path;
-}
-
-bool isDescriptorPath(const fs::path& path) {
-    const std::string text = path.lexically_normal().string();
-    if (text.rfind("/dev/fd/", 0) == 0 || text == "/dev/stdout" || text == "/dev/stderr" ||
-        text == "/dev/stdin") {
-        return true;
-    }
-    if (text.rfind("/proc/", 0) != 0) return false;
-    const std::size_t fd = text.find("/fd/", 6);
-    return fd != std::string::npos && text.find('/', 6) == fd;
-}
-
-// /dev/stdout and its kin name a file this process already has open: writing
-// there must continue that stream, never replace the file behind it.
-bool namesAnOpenDescriptor(fs::path path) {
-    for (int hops = 0; hops < maxLinkHops; ++hops) {
-        if (isDescriptorPath(path)) return true;
-        const auto next = linkTarget(path);
-        if (!next) return false;
-        path = *next;
-    }
-    return false;
-}
-
-std::string temporaryCandidate(const fs::path& finalPath, unsigned attempt) {
-    static std::atomic<unsigned> serial{0};
+// Eight characters from a counter mixed with the clock and the process id;
+// a clash with an existing name is retried.
+std::string temporaryName(unsigned attempt) {
+    static std::atomic<unsigned long long> serial{0};
     const auto stamp = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
-    fs::path candidate = finalPath;
-    candidate += ".tmp-" + std::to_string(stamp % 1000000007ULL) + "-" +
-                 std::to_string(serial.fetch_add(1) + attempt);
-    return candidate.string();
+    unsigned long long mix = stamp ^ (static_cast<unsigned long long>(getpid()) << 32) ^
+                             ((serial.fetch_add(1) + attempt) * 0x9E3779B97F4A7C15ULL);
+    mix ^= mix >> 29;
+    mix *= 0xBF58476D1CE4E5B9ULL;
+    mix ^= mix >> 32;
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz012345";
+    std::string name = ".corvane-";
+    for (int i = 0; i < 8; ++i) {
+        name += alphabet[mix & 31];
+        mix >>= 5;
+    }
+    return name;
+}
+
+bool cannotCreateHere(int errorNumber) {
+    return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
 }
 
 }  // namespace
@@ -82,19 +52,74 @@ void OutputFile::fail(const char* what, int errorNumber) {
     }
 }
 
+bool OutputFile::openTemporary(const std::string& finalPath, int& errorNumber) {
+    const std::string directory = directoryOf(finalPath);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate =
+            (directory == "." && finalPath.find('/') == std::string::npos ? "" : directory + "/") +
+            temporaryName(attempt);
+        if (!slot_.prepare(candidate)) {
+            errorNumber = ENAMETOOLONG;
+            return false;
+        }
+        int descriptor = -1;
+        {
+            const InterruptBlock block;
+            descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (descriptor >= 0) slot_.activate();
+            errorNumber = errno;
+        }
+        if (descriptor >= 0) {
+            temporaryPath_ = candidate;
+            file_ = fdopen(descriptor, "w");
+            if (file_ == nullptr) {
+                errorNumber = errno;
+                ::close(descriptor);
+                abandon();
+                return false;
+            }
+            return true;
+        }
+        slot_.release();
+        if (errorNumber != EEXIST) return false;
+    }
+    errorNumber = EEXIST;
+    return false;
+}
+
+bool OutputFile::takeOwnerAndPermissions(int descriptor, const struct ::stat& old) {
+    // Owner and group first: a change of owner may clear set-id bits.
+    struct ::stat now {};
+    if (fstat(descriptor, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+        if (fchown(descriptor, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid) {
+            // Not the owner's; the group may still be one of this user's.
+            [[maybe_unused]] const int ignored = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+        }
+    }
+    if (fchmod(descriptor, old.st_mode & 07777) != 0) {
+        fail("cannot give the new file the permissions of the one it replaces", errno);
+        return false;
+    }
+    return true;
+}
+
 bool OutputFile::open(const std::string& target) {
     abandon();
+    installSignalHandling();
     target_ = target;
     error_.clear();
     writeFailed_ = false;
     writeErrno_ = 0;
+    syncOnCommit_ = false;
     temporaryPath_.clear();
 
-    std::error_code ec;
-    const fs::file_status status = fs::status(target, ec);
-    const bool exists = fs::exists(status);
+    const OutputTarget resolved = resolveOutputTarget(target);
+    if (resolved.error != 0) {
+        fail("cannot open the file for writing", resolved.error);
+        return false;
+    }
 
-    if (namesAnOpenDescriptor(target) || (exists && !fs::is_regular_file(status))) {
+    if (resolved.throughDescriptor || (resolved.exists && !resolved.regular())) {
         // Appending: a descriptor that leads to a regular file (standard output
         // sent to a file) must keep what was written there before.
         errno = 0;
@@ -105,33 +130,41 @@ bool OutputFile::open(const std::string& target) {
         }
         return true;
     }
+    finalPath_ = resolved.path;
 
-    fs::path finalPath = exists ? fs::canonical(target, ec) : resolveLinks(fs::path(target));
-    if (ec) finalPath = resolveLinks(fs::path(target));
-    finalPath_ = finalPath.string();
-
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = temporaryCandidate(finalPath, attempt);
-        errno = 0;
-        file_ = std::fopen(candidate.c_str(), "wx");
-        if (file_ != nullptr) {
-            temporaryPath_ = candidate;
-            break;
-        }
-        if (errno != EEXIST) {
-            fail("cannot create the file", errno);
+    if (resolved.exists) {
+        // Opening without truncating changes nothing, and fails exactly where
+        // writing the file itself would.
+        const int probe = ::open(finalPath_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (probe < 0) {
+            fail("cannot open the file for writing", errno);
             return false;
         }
+        ::close(probe);
     }
-    if (file_ == nullptr) {
-        fail("cannot create a temporary file beside it", EEXIST);
-        return false;
+
+    int errorNumber = 0;
+    if (openTemporary(finalPath_, errorNumber)) {
+        syncOnCommit_ = true;
+        if (resolved.exists && !takeOwnerAndPermissions(fileno(file_), resolved.info)) {
+            abandon();
+            return false;
+        }
+        return true;
     }
-    if (exists) {
-        // The replacement keeps the permissions of the file it replaces.
-        fs::permissions(temporaryPath_, status.permissions(), fs::perm_options::replace, ec);
+    if (resolved.exists && cannotCreateHere(errorNumber)) {
+        // The directory allows no new name, but the file itself may be written.
+        errno = 0;
+        file_ = std::fopen(finalPath_.c_str(), "w");
+        if (file_ == nullptr) {
+            fail("cannot open the file for writing", errno);
+            return false;
+        }
+        syncOnCommit_ = true;
+        return true;
     }
-    return true;
+    fail("cannot create the file", errorNumber);
+    return false;
 }
 
 void OutputFile::write(std::string_view text) {
@@ -159,6 +192,11 @@ bool OutputFile::commit() {
     errno = 0;
     const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
     const int flushErrno = errno;
+    // On disk before it takes the old file's place, so that a crash leaves
+    // either the old contents or the new ones.
+    errno = 0;
+    const bool synced = !syncOnCommit_ || !flushed || fsync(fileno(file_)) == 0;
+    const int syncErrno = errno;
     errno = 0;
     const bool closed = std::fclose(file_) == 0;
     const int closeErrno = errno;
@@ -168,24 +206,31 @@ bool OutputFile::commit() {
         fail("writing failed", writeErrno_);
     } else if (!flushed) {
         fail("writing failed", flushErrno);
+    } else if (!synced) {
+        fail("writing to disk failed", syncErrno);
     } else if (!closed) {
         fail("closing failed", closeErrno);
     }
     if (!error_.empty()) {
-        if (!temporaryPath_.empty()) std::remove(temporaryPath_.c_str());
-        temporaryPath_.clear();
+        abandon();
         return false;
     }
     if (!temporaryPath_.empty()) {
-        std::error_code ec;
-        fs::rename(temporaryPath_, finalPath_, ec);
-        if (ec) {
-            error_ = "cannot put the file in place: " + ec.message();
-            std::remove(temporaryPath_.c_str());
-            temporaryPath_.clear();
+        int renameErrno = 0;
+        {
+            const InterruptBlock block;
+            if (std::rename(temporaryPath_.c_str(), finalPath_.c_str()) == 0) {
+                slot_.release();
+                temporaryPath_.clear();
+            } else {
+                renameErrno = errno;
+            }
+        }
+        if (renameErrno != 0) {
+            fail("cannot put the file in place", renameErrno);
+            abandon();
             return false;
         }
-        temporaryPath_.clear();
     }
     return true;
 }
@@ -197,9 +242,12 @@ void OutputFile::abandon() {
         file_ = nullptr;
     }
     if (!temporaryPath_.empty()) {
-        std::remove(temporaryPath_.c_str());
+        const InterruptBlock block;
+        ::unlink(temporaryPath_.c_str());
+        slot_.release();
         temporaryPath_.clear();
     }
+    slot_.release();
 }
 
 }  // namespace corvane

@@ -4,14 +4,35 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
+#include "output/temporary_registry.hpp"
+
 namespace corvane {
 
 // Every result file is written through this. A regular target is written
-// under a temporary name in its own directory and renamed over the target only
-// once it is complete and closed without error, so a run that fails part-way
-// leaves an earlier file of that name untouched. A target that exists and is
-// not a regular file (a device, a FIFO) is written directly. A symbolic link
-// is followed and the file it points to is replaced.
+// under a temporary name in its own directory, flushed to disk, and renamed
+// over the target only once it is complete and closed without error, so a
+// run that fails or is interrupted part-way leaves an earlier file of that
+// name untouched, and no temporary behind (see temporary_registry.hpp).
+//
+// - The temporary's name is ".corvane-" and eight characters, whatever the
+//   target's name, so every name the system allows can be written.
+// - A target that exists is first opened for writing (and closed untouched):
+//   where that fails (no write permission, a read-only file system) the
+//   write fails with the same reason. The replacement gets the old file's
+//   permissions, and its owner and group where the process may set them; if
+//   the permissions cannot be given, the old file is left as it was.
+// - Where the directory allows no temporary but the existing file may be
+//   written, the file is written in place (then an interrupted run leaves it
+//   cut short: the one case without the guarantee above).
+// - A chain of symbolic links is followed once to its end, and the file
+//   there is replaced; a chain that loops fails with the reason.
+// - A target that exists and is not a regular file (a device, a FIFO), or a
+//   name for a descriptor the process has open (/dev/stdout), is written
+//   directly, appending.
+// A hard link to a replaced file keeps the old contents: the new file is a
+// new inode.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -24,8 +45,9 @@ public:
 
     void write(std::string_view text);
 
-    // Flushes, closes and puts the file in place. False (with error() set) if
-    // any write, the close or the rename failed; the temporary is then gone.
+    // Flushes, syncs, closes and puts the file in place. False (with error()
+    // set) if any write, the sync, the close or the rename failed; the
+    // temporary is then gone.
     bool commit();
     // Closes and removes the temporary without touching the target.
     void abandon();
@@ -40,14 +62,18 @@ private:
 
     void fail(const char* what, int errorNumber);
     void flushBuffer();
+    bool openTemporary(const std::string& finalPath, int& errorNumber);
+    bool takeOwnerAndPermissions(int descriptor, const struct ::stat& old);
 
     std::FILE* file_ = nullptr;
     std::string target_;
     std::string finalPath_;
     std::string temporaryPath_;  // empty when writing the target directly
+    TemporarySlot slot_;
     std::string error_;
     std::string buffer_;
     bool writeFailed_ = false;
+    bool syncOnCommit_ = false;
     int writeErrno_ = 0;
 };
 

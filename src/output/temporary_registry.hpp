@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+#include <signal.h>
+
+namespace corvane {
+
+// The temporaries that result files are written under, known to the signal
+// handlers: on SIGINT, SIGTERM or SIGHUP every temporary still open is
+// removed and the process then ends by that same signal (so the shell sees
+// 128 + signal). The handler only reads prepared slots and calls unlink, both
+// safe in a signal handler; paths are copied into their slot before the file
+// is created, and creation and removal run with these signals blocked, so
+// that no temporary exists without its slot being marked.
+//
+// installSignalHandling also ignores SIGXFSZ, so that a write beyond a file
+// size limit (ulimit -f) fails with EFBIG and is reported like any other
+// write error. A signal that was ignored when the program started (a run
+// under nohup) stays ignored. SIGPIPE is left alone.
+
+// Idempotent; OutputFile calls it before its first file.
+void installSignalHandling();
+
+class TemporarySlot {
+public:
+    TemporarySlot() = default;
+    TemporarySlot(const TemporarySlot&) = delete;
+    TemporarySlot& operator=(const TemporarySlot&) = delete;
+    ~TemporarySlot() { release(); }
+
+    // Takes a free slot and copies path into it. False when the path is
+    // longer than any file name the system accepts or every slot is taken.
+    bool prepare(const std::string& path);
+    // The file now exists: a signal removes it from here on.
+    void activate();
+    // The file is gone or has been renamed: forget it.
+    void release();
+
+private:
+    int index_ = -1;
+};
+
+// Blocks SIGINT, SIGTERM and SIGHUP for the lifetime of the guard (this
+// thread), so that a file's creation or rename and its slot change together.
+class InterruptBlock {
+public:
+    InterruptBlock();
+    ~InterruptBlock();
+    InterruptBlock(const InterruptBlock&) = delete;
+    InterruptBlock& operator=(const InterruptBlock&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+// Removes every active temporary now; safe in a signal handler and in a
+// handler for lack of memory.
+void removeActiveTemporaries();
+
+}  // namespace corvane

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_binary.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The five result files of a run, in the order the program writes them.
+const std::vector<std::string> outputs = {"m.txt", "t.txt", "p.ps", "d.txt", "c.txt"};
+const std::vector<std::string> allSwitches = {"-qmax", "12", "-rayqmax", "3", "-mathematica",
+                                              "m.txt", "-text", "t.txt", "-ps", "p.ps",
+                                              "-tda", "d.txt", "-ica", "c.txt"};
+
+std::string command(const std::vector<std::string>& args) {
+    std::string text = shellQuote(CORVANE_BINARY);
+    for (const std::string& arg : args) text += " " + shellQuote(arg);
+    return text;
+}
+
+// The shim, preloaded, reaches moments inside a writer; a sanitized program
+// must be told that its runtime is not first in the library list.
+std::string withShim(const std::string& settings) {
+    return "ASAN_OPTIONS=verify_asan_link_order=0 " + settings +
+           " LD_PRELOAD=" + shellQuote(CORVANE_FILE_CALL_SHIM) + " ";
+}
+
+// The names in dir other than the runner's captures.
+std::vector<std::string> entries(const ScratchDirectory& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename();
+        if (name != ".stdout" && name != ".stderr" && name != "log") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> sortedOutputs() {
+    std::vector<std::string> names = outputs;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The run writes the files of a plain run; those are what a complete file
+// holds.
+void writeReferenceFiles(const ScratchDirectory& dir) {
+    const BinaryRun run = runBinary(allSwitches, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& name : outputs) fs::rename(dir / name, dir / ("reference-" + name));
+}
+
+TEST(InterruptedRun, EachWriterLeavesNoTemporaryAndTheEarlierFile) {
+    struct Case {
+        int writer;  // 1-based: the writer in whose completion the signal comes
+        int signal;
+    };
+    const Case cases[] = {{1, SIGINT}, {2, SIGTERM}, {3, SIGHUP}, {4, SIGINT},
+                          {5, SIGTERM}, {2, SIGINT}, {2, SIGHUP}, {5, SIGHUP}};
+    ScratchDirectory reference;
+    writeReferenceFiles(reference);
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        for (const std::string& name : outputs) std::ofstream(dir / name) << "earlier " << name << "\n";
+        const BinaryRun run = runCommand(
+            withShim("CORVANE_SHIM_SIGNAL=" + std::to_string(c.signal) +
+                     " CORVANE_SHIM_SIGNAL_AT=" + std::to_string(c.writer)) +
+                command(allSwitches) + "; exit $?",
+            dir);
+        const std::string label = "writer " + std::to_string(c.writer) + ", signal " +
+                                  std::to_string(c.signal);
+        EXPECT_EQ(run.status, 128 + c.signal) << label;
+        EXPECT_EQ(entries(dir), sortedOutputs()) << label;
+        for (int index = 0; index < static_cast<int>(outputs.size()); ++index) {
+            const std::string& name = outputs[static_cast<std::size_t>(index)];
+            if (index + 1 < c.writer) {
+                // Completed before the signal: complete.
+                EXPECT_EQ(readFile(dir / name), readFile(reference / ("reference-" + name)))
+                    << label << " " << name;
+            } else {
+                EXPECT_EQ(readFile(dir / name), "earlier " + name + "\n") << label << " " << name;
+            }
+        }
+    }
+}
+
+// Every result file is on disk under its temporary name before it takes the
+// target's place.
+TEST(ReplacedFileSafety, SyncedUnderAShortTemporaryNameBeforeTheRename) {
+    ScratchDirectory dir;
+    const BinaryRun run = runCommand(
+        withShim("CORVANE_SHIM_LOG=" + shellQuote(dir.file("log"))) + command(allSwitches), dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> log = splitLines(readFile(dir / "log"));
+    ASSERT_EQ(log.size(), outputs.size());
+    for (const std::string& line : log) {
+        const std::string prefix = "fsync " + dir.path().string() + "/.corvane-";
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        EXPECT_EQ(line.size(), prefix.size() + 8) << line;
+    }
+    EXPECT_EQ(entries(dir), sortedOutputs());
+}
+
+TEST(ReplacedFileSafety, TheLongestNameWorks) {
+    ScratchDirectory dir;
+    const std::string name(255, 'n');
+    std::ofstream(dir / name) << "earlier\n";
+    const BinaryRun run = runBinary({"-qmax", "3", "-notpray", "-notnray", "-text", name}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir / name).rfind("Viewport (left bottom right top)\n", 0), 0u);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{name});
+}
+
+// A file size limit makes the oversized write fail like any other: the run
+// reports it, goes on with its other outputs and ends with status 1.
+TEST(ReplacedFileSafety, FileSizeLimitIsAWriteError) {
+    ScratchDirectory dir;
+    // One block of 512 bytes: the picture (644 bytes) needs more, the text
+    // file (464 bytes) less.
+    const BinaryRun run = runBinary(
+        {"-qmax", "5", "-notpray", "-notnray", "-ps", "p.ps", "-text", "t.txt"}, dir, "ulimit -f 1;");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "corvane: could not write file p.ps: writing failed: File too large\n");
+    EXPECT_EQ(readFile(dir / "t.txt").rfind("Viewport (left bottom right top)\n", 0), 0u);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"t.txt"});
+}
+
+TEST(ReplacedFileSafety, FailedPermissionCopyLeavesTheOldFile) {
+    ScratchDirectory dir;
+    std::ofstream(dir / "t.txt") << "earlier\n";
+    fs::permissions(dir / "t.txt", fs::perms::owner_read | fs::perms::owner_write);
+    const BinaryRun run =
+        runCommand(withShim("CORVANE_SHIM_FAIL_FCHMOD=1") +
+                       command({"-qmax", "3", "-notpray", "-notnray", "-text", "t.txt"}),
+                   dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "corvane: could not write file t.txt: cannot give the new file the permissions of "
+              "the one it replaces: Operation not permitted\n");
+    EXPECT_EQ(readFile(dir / "t.txt"), "earlier\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"t.txt"});
+}
+
+TEST(ReplacedFileSafety, LinkChainsAndLoops) {
+    ScratchDirectory dir;
+    fs::create_directory(dir / "sub");
+    std::ofstream(dir / "sub" / "real.txt") << "earlier\n";
+    fs::create_symlink("sub/hop.txt", dir / "first.txt");
+    fs::create_symlink("real.txt", dir / "sub" / "hop.txt");
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+
+    const BinaryRun chain = runBinary({"-qmax", "3", "-notpray", "-notnray", "-text", "first.txt"}, dir);
+    EXPECT_EQ(chain.status, 0) << chain.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "first.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "sub" / "hop.txt"));
+    EXPECT_EQ(readFile(dir / "sub" / "real.txt").rfind("Viewport", 0), 0u);
+
+    const BinaryRun loop = runBinary({"-qmax", "3", "-notpray", "-notnray", "-text", "loop-a"}, dir);
+    EXPECT_EQ(loop.status, 1);
+    EXPECT_EQ(loop.err, "corvane: could not write file loop-a: cannot open the file for writing: "
+                        "Too many levels of symbolic links\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "loop-a"));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"first.txt", "loop-a", "loop-b", "sub"}));
+}
+
+// Write permission as opening the file would judge it: run as an ordinary
+// user (the tests may run as root, who may write anything).
+std::string asOrdinaryUser() {
+    return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+}
+
+TEST(ReplacedFileSafety, PermissionsJudgedAsOpeningWould) {
+    ScratchDirectory dir;
+    if (geteuid() == 0) {
+        fs::permissions(dir.path(), fs::perms::all);
+        ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    }
+    const auto ownFile = [&](const std::string& name, fs::perms mode) {
+        std::ofstream(dir / name) << "earlier\n";
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown((dir / name).c_str(), 65534, 65534), 0);
+        }
+        fs::permissions(dir / name, mode);
+    };
+    ownFile("protected.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(dir / "locked");
+    ownFile("locked/writable.txt", fs::perms::owner_read | fs::perms::owner_write);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((dir / "locked").c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+
+    struct Case {
+        std::string target;
+        int status;
+        std::string errors;
+        std::string contentsStart;
+    };
+    const Case cases[] = {
+        {"protected.txt", 1,
+         "corvane: could not write file protected.txt: cannot open the file for writing: "
+         "Permission denied\n",
+         "earlier\n"},
+        // The directory allows no temporary, the file may be written: in place.
+        {"locked/writable.txt", 0, "", "Viewport (left bottom right top)\n"},
+        {"locked/new.txt", 1,
+         "corvane: could not write file locked/new.txt: cannot create the file: Permission "
+         "denied\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const BinaryRun run = runCommand(
+            asOrdinaryUser() + command({"-qmax", "3", "-notpray", "-notnray", "-text", c.target}), dir);
+        EXPECT_EQ(run.status, c.status) << c.target;
+        EXPECT_EQ(run.err, c.errors) << c.target;
+        EXPECT_EQ(readFile(dir / c.target).substr(0, c.contentsStart.size()), c.contentsStart)
+            << c.target;
+    }
+    EXPECT_EQ(fs::status(dir / "locked" / "writable.txt").permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+    std::vector<std::string> locked;
+    for (const auto& entry : fs::directory_iterator(dir / "locked")) {
+        locked.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(locked, std::vector<std::string>{"writable.txt"});
+}
+
+// Root may give the replacement the old file's owner and group, and does.
+TEST(ReplacedFileSafety, OwnerAndGroupKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "only a privileged run may give a file to another user";
+    ScratchDirectory dir;
+    std::ofstream(dir / "t.txt") << "earlier\n";
+    ASSERT_EQ(chown((dir / "t.txt").c_str(), 65534, 65534), 0);
+    const BinaryRun run = runBinary({"-qmax", "3", "-notpray", "-notnray", "-text", "t.txt"}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "t.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(readFile(dir / "t.txt").rfind("Viewport", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Preloaded into the program by the file tests (LD_PRELOAD) to reach the
+// moments no user can hit on purpose. Settings come from the environment of
+// the test's command, never from the program:
+//   CORVANE_SHIM_LOG=path          each fsync appends "fsync <file>" there
+//   CORVANE_SHIM_SIGNAL=n          the process sends itself signal n ...
+//   CORVANE_SHIM_SIGNAL_AT=k       ... in its k-th fsync, before syncing
+//   CORVANE_SHIM_FAIL_FCHMOD=1     fchmod fails with EPERM
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int fsyncCalls = 0;
+
+void logCall(const char* call, int descriptor) {
+    const char* log = std::getenv("CORVANE_SHIM_LOG");
+    if (log == nullptr) return;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    char path[4096];
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    path[length > 0 ? length : 0] = '\0';
+    if (FILE* out = std::fopen(log, "a")) {
+        std::fprintf(out, "%s %s\n", call, path);
+        std::fclose(out);
+    }
+}
+
+}  // namespace
+
+extern "C" int fsync(int descriptor) {
+    ++fsyncCalls;
+    logCall("fsync", descriptor);
+    const char* signal = std::getenv("CORVANE_SHIM_SIGNAL");
+    const char* at = std::getenv("CORVANE_SHIM_SIGNAL_AT");
+    if (signal != nullptr && at != nullptr && std::atoi(at) == fsyncCalls) {
+        kill(getpid(), std::atoi(signal));
+    }
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    return real(descriptor);
+}
+
+extern "C" int fchmod(int descriptor, mode_t mode) {
+    if (std::getenv("CORVANE_SHIM_FAIL_FCHMOD") != nullptr) {
+        errno = EPERM;
+        return -1;
+    }
+    using Fchmod = int (*)(int, mode_t);
+    static const auto real = reinterpret_cast<Fchmod>(dlsym(RTLD_NEXT, "fchmod"));
+    return real(descriptor, mode);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/switch_registry.hpp"
+#include "driver/switch_warnings.hpp"
 #include "driver/switch_table.hpp"
 #include "help_listing.hpp"
 #include "test_support.hpp"
@@ -127,6 +128,49 @@ TEST(SwitchRegistry, LaterTableEntryOverwritesAnEarlierOne) {
     EXPECT_TRUE(registry.parse(3, argv, console));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SwitchWarnings, CloseNames) {
+    const std::vector<std::string> names = {"qmax", "rayqmax", "pray", "nray", "notpray", "text",
+                                            "ica",  "icaeps",  "tda"};
+    struct Case {
+        const char* unknown;
+        const char* suggestion;  // empty for none
+    };
+    const Case cases[] = {
+        {"qmx", "qmax"},     {"pary", "pray"},   {"txt", "text"}, {"textt", "text"},
+        {"rayqmx", "rayqmax"}, {"xray", ""},     {"frobnicate", ""}, {"", ""},
+        {"ic", "ica"},       {"icaep", "icaeps"}, {"qmaxxx", ""},
+    };
+    for (const Case& c : cases) {
+        const auto close = corvane::closeSwitchName(c.unknown, names);
+        EXPECT_EQ(close.value_or(""), c.suggestion) << c.unknown;
+    }
+}
+
+TEST(SwitchWarnings, NumberText) {
+    struct Case {
+        const char* text;
+        bool integer;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"12", true, ""},           {"", true, "no value"},
+        {"x", true, "not a number"}, {"12 ", true, "not wholly a number"},
+        {"+7", true, ""},           {"2147483648", true, "out of range"},
+        {"-2147483648", true, ""},  {"0.5", false, ""},
+        {"nan", false, ""},         {"-inf", false, ""},
+        {"1e400", false, "out of range"}, {"1e-400", false, "out of range"},
+        {"4.9e-324", false, ""},    {"0x10", false, ""},
+        {"0x10", true, "not wholly a number"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(corvane::numberTextProblem(c.text, c.integer), c.problem) << c.text;
+    }
 }
 
 }  // namespace

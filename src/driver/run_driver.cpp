@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "driver/run_checks.hpp"
 #include "driver/run_context.hpp"
 #include "driver/switch_registry.hpp"
 #include "driver/version.hpp"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int exitComplete = 0;
 constexpr int exitWriteFailed = 1;
+constexpr int exitCannotRun = 1;  // refused before computing: shared targets, memory
 constexpr int exitRefused = -1;
 
 // One output of a run: whether a switch asks for it, its console line, the
@@ -28,8 +30,10 @@ struct OutputStep {
 
 }  // namespace
 
-int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostream& console,
-               std::ostream& errors) {
+namespace {
+
+int runSteps(RunContext& context, int argc, const char* const* argv, std::ostream& console,
+             std::ostream& errors) {
     if (asksForVersion(argc, argv)) {
         console << "corvane " << projectVersion() << std::endl;
         return exitComplete;
@@ -38,7 +42,7 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
     const auto table = makeSwitchTable(sw);
     SwitchRegistry registry;
     registry.addTable(table.data());
-    if (!registry.parse(argc, argv, console)) return exitRefused;
+    if (!registry.parse(argc, argv, console, &errors)) return exitRefused;
 
     // A zero, negative or NaN ratio would make the viewport an infinite or
     // upside-down rectangle, and every output built on it nonsense.
@@ -46,6 +50,10 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
         console << "Aspect ratio (-ar) must be a positive number." << std::endl;
         return exitRefused;
     }
+
+    // Refused before anything is read or computed: the later of two outputs
+    // on one file would replace the earlier.
+    if (!outputsAreDistinct(sw, errors)) return exitCannotRun;
 
     Fraction start = runStartFraction;
     Fraction end = runEndFraction;
@@ -58,7 +66,19 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
         start = zoom.start;
         end = zoom.end;
         startValue = zoom.startCusp;
+        if (zoom.start.q > sw.qmax) {
+            errors << "corvane: warning: the zoom start " << zoom.start.p << "/" << zoom.start.q
+                   << " has a denominator above qmax " << sw.qmax
+                   << ", so the walk passes over part of the stretch" << std::endl;
+        }
     }
+    if ((!sw.ica.empty() || sw.icanosave) && sw.icasteps < 1) {
+        errors << "corvane: warning: -icasteps " << sw.icasteps
+               << " is below 1, so the image circle analysis samples nothing and its values are "
+                  "only its starting values"
+               << std::endl;
+    }
+    if (!boundaryFitsInMemory(start, end, sw.qmax, errors)) return exitCannotRun;
 
     SliceComputation& computation = context.computation;
     applyRunSetup(computation);
@@ -121,6 +141,22 @@ int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostr
                << std::endl;
     }
     return anyFailed ? exitWriteFailed : exitComplete;
+}
+
+}  // namespace
+
+int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostream& console,
+               std::ostream& errors) {
+    const int status = runSteps(context, argc, argv, console, errors);
+    // The console lines are results too (the image circle analysis prints
+    // its only result there): a full disk or a closed descriptor must not
+    // pass for a complete run.
+    console.flush();
+    if (!console.good()) {
+        errors << "corvane: could not write to standard output; its lines are lost" << std::endl;
+        if (status == exitComplete) return exitWriteFailed;
+    }
+    return status;
 }
 
 }  // namespace corvane

@@ -4,6 +4,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "driver/switch_warnings.hpp"
+#include "output/number_format.hpp"
 
 namespace corvane {
 
@@ -58,22 +62,66 @@ bool isHelpRequest(const char* argument) {
 
 }  // namespace
 
-bool SwitchRegistry::parse(int argc, const char* const* argv, std::ostream& out) const {
+namespace {
+
+void warnAbout(std::ostream* warnings, const std::string& text) {
+    if (warnings != nullptr) *warnings << "corvane: warning: " << text << std::endl;
+}
+
+// The value a switch now holds, for its warning.
+std::string heldValue(const Switch& target) {
+    if (target.convert == readInt) return std::to_string(*static_cast<const int*>(target.value));
+    return formatDefault(*static_cast<const double*>(target.value));
+}
+
+}  // namespace
+
+bool SwitchRegistry::parse(int argc, const char* const* argv, std::ostream& out,
+                           std::ostream* warnings) const {
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
-        if (argument[0] != '-') continue;
+        if (argument[0] != '-') {
+            warnAbout(warnings, std::string("ignoring the argument '") + argument +
+                                    "', which belongs to no switch");
+            continue;
+        }
         if (isHelpRequest(argument)) {
             printHelp(argv[0], out);
             return false;
         }
         const Switch* target = find(argument + 1);
         const bool hasValue = index + 1 < argc && argv[index + 1][0] != '-';
-        if (target == nullptr) continue;
-        if (hasValue) {
-            ++index;
-            target->convert(target->value, argv[index]);
-        } else {
-            target->convert(target->value, "");
+        if (target == nullptr) {
+            std::string text = std::string("ignoring the unknown switch ") + argument;
+            if (warnings != nullptr) {
+                std::vector<std::string> names;
+                for (const auto& [name, entry] : switches_) names.push_back(name);
+                if (const auto close = closeSwitchName(argument + 1, names)) {
+                    text += " (did you mean -" + *close + "?)";
+                }
+            }
+            warnAbout(warnings, text);
+            continue;
+        }
+        const char* value = hasValue ? argv[++index] : "";
+        target->convert(target->value, value);
+        if (warnings == nullptr) continue;
+        const std::string name = std::string("-") + target->name;
+        if (target->convert == setFlag || target->convert == clearFlag) {
+            if (hasValue) {
+                warnAbout(warnings, name + " takes no value; ignoring '" + value + "'");
+            }
+        } else if (target->convert == readInt || target->convert == readDouble) {
+            const std::string problem = numberTextProblem(value, target->convert == readInt);
+            if (!problem.empty()) {
+                const std::string given = hasValue ? "'" + std::string(value) + "' is " : "";
+                warnAbout(warnings, name + ": " + given + problem + "; it takes " + heldValue(*target));
+            }
+        } else if (!hasValue) {
+            warnAbout(warnings, name + " was given no value, so it stays empty" +
+                                    (target->name == std::string("zoom")
+                                         ? std::string(" and the whole boundary is computed")
+                                         : std::string(" and no file is written")));
         }
     }
     return true;

@@ -25,15 +25,20 @@ void setFlag(void* value, const char* text);
 void clearFlag(void* value, const char* text);
 void readString(void* value, const char* text);
 
-// Parses the command line straight into the bound variables. It reports no
-// errors: unknown names and stray arguments are ignored.
+// Parses the command line straight into the bound variables. Input it cannot
+// use is ignored, as it always was; with a warnings stream each such piece
+// is named there, one line each: an unknown switch (with a close name when
+// there is one), a stray argument, a value given to a switch that takes
+// none, a number switch without a number (and the value it took), a file
+// switch without a name.
 class SwitchRegistry {
 public:
     // Stores a copy of each record up to the first one whose value is null.
     void addTable(const Switch* table);
 
     // False when a help request printed the listing and the run must stop.
-    bool parse(int argc, const char* const* argv, std::ostream& out) const;
+    bool parse(int argc, const char* const* argv, std::ostream& out,
+               std::ostream* warnings = nullptr) const;
 
     void printHelp(const char* programPath, std::ostream& out) const;
 

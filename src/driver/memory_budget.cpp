@@ -1,0 +1,101 @@
+#include "driver/memory_budget.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+bool readNumber(const std::string& file, std::uint64_t& value) {
+    std::ifstream in(file);
+    std::string text;
+    if (!(in >> text) || text.empty() || text[0] < '0' || text[0] > '9') return false;
+    value = std::stoull(text);
+    return true;
+}
+
+std::uint64_t remaining(std::uint64_t limit, std::uint64_t used) {
+    return used >= limit ? 0 : limit - used;
+}
+
+void consider(MemoryBudget& budget, std::uint64_t bytes, const char* source) {
+    if (bytes < budget.bytes) {
+        budget.bytes = bytes;
+        budget.source = source;
+    }
+}
+
+// The control groups of this process, from the innermost outwards.
+void considerControlGroups(MemoryBudget& budget) {
+    std::ifstream groups("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(groups, line)) {
+        // "0::/path" (v2) or "N:memory:/path" (v1)
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        std::string path = line.substr(second + 1);
+        const bool v2 = controllers.empty();
+        if (!v2 && controllers.find("memory") == std::string::npos) continue;
+        const std::string root = v2 ? "/sys/fs/cgroup" : "/sys/fs/cgroup/memory";
+        const char* limitFile = v2 ? "/memory.max" : "/memory.limit_in_bytes";
+        const char* usageFile = v2 ? "/memory.current" : "/memory.usage_in_bytes";
+        while (true) {
+            std::uint64_t limit = 0, used = 0;
+            const std::string dir = root + (path == "/" ? "" : path);
+            if (readNumber(dir + limitFile, limit)) {
+                readNumber(dir + usageFile, used);
+                consider(budget, remaining(limit, used), "the control group's memory limit");
+            }
+            if (path.empty() || path == "/") break;
+            const std::size_t slash = path.rfind('/');
+            path = slash == 0 ? "/" : path.substr(0, slash);
+        }
+    }
+}
+
+}  // namespace
+
+MemoryBudget availableMemory() {
+    MemoryBudget budget{UINT64_MAX, "no limit"};
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0) {
+        consider(budget, static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize),
+                 "the machine's physical memory");
+    }
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        std::uint64_t usedPages = 0;
+        std::ifstream statm("/proc/self/statm");
+        statm >> usedPages;
+        consider(budget,
+                 remaining(limit.rlim_cur, usedPages * static_cast<std::uint64_t>(pageSize > 0 ? pageSize : 4096)),
+                 "the limit on the process's address space, ulimit -v");
+    }
+    considerControlGroups(budget);
+    return budget;
+}
+
+std::string formatBytes(long double bytes) {
+    static const char* const units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB", "ZiB", "YiB"};
+    if (bytes < 1024) return std::to_string(static_cast<long long>(bytes)) + " bytes";
+    double value = static_cast<double>(bytes / 1024.0L);
+    int unit = 0;
+    while (value >= 1024.0 && unit < 7) {
+        value /= 1024.0;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
+
+}  // namespace corvane

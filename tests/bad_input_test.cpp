@@ -288,8 +288,8 @@ TEST(BadInput, BoundariesTooBigForMemoryAreRefusedAtOnce) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressLimitsWork = false;  // the sanitizer reserves terabytes of address space
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool addressLimitsWork = false;  // the sanitizers reserve terabytes of address space
 #else
 constexpr bool addressLimitsWork = true;
 #endif

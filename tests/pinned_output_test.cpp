@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -83,6 +85,21 @@ TEST(PinnedOutputs, EveryRunGivesThePinnedBytes) {
         consoles[run.name] = result.out;
     }
     expectThePinnedBytes(consoles, dir.path());
+}
+
+// The documented command that regenerates the pins gives them back unchanged.
+TEST(PinnedOutputs, RegenerationCommandReproducesThePins) {
+    ScratchDirectory dir;
+    const std::string command = shellQuote((dataDirectory / "regenerate-pinned.sh").string()) +
+                                " " + shellQuote(CORVANE_BINARY) + " " +
+                                shellQuote((dir / "pinned").string()) + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::map<std::string, std::string> consoles;
+    for (const PinnedRun& run : pinnedRuns()) {
+        consoles[run.name] = readFile(dir / "pinned" / (run.name + ".console"));
+        fs::remove(dir / "pinned" / (run.name + ".console"));
+    }
+    expectThePinnedBytes(consoles, dir / "pinned");
 }
 
 // The reference kernel on one thread, in-process, gives the same bytes: the

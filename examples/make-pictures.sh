@@ -11,6 +11,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 corvane=$(realpath "${1:-build/corvane}")
+mkdir -p "${2:-docs}"
 out=$(realpath "${2:-docs}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

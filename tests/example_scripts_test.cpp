@@ -53,16 +53,16 @@ TEST(ExampleScripts, MakePicturesDrawsBothReadmePictures) {
     if (!have("gs") || !have("gnuplot")) GTEST_SKIP() << "Ghostscript or gnuplot missing";
     ScratchDirectory dir;
     const BinaryRun run = runCommand(shellQuote((examples / "make-pictures.sh").string()) + " " +
-                                         shellQuote(CORVANE_BINARY) + " .",
+                                         shellQuote(CORVANE_BINARY) + " pictures",
                                      dir);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const fs::path here = fs::canonical(dir.path());
+    const fs::path here = fs::canonical(dir.path()) / "pictures";
     EXPECT_EQ(run.out, (here / "default-run.png").string() + "\n" +
                            (here / "zoom-third-to-half.png").string() + "\n");
     // 504 x 356 points at 100 dots per inch.
-    expectPng(dir / "default-run.png", 700, 494);
-    expectPng(dir / "zoom-third-to-half.png", 1000, 720);
+    expectPng(here / "default-run.png", 700, 494);
+    expectPng(here / "zoom-third-to-half.png", 1000, 720);
 }
 
 TEST(ExampleScripts, ZoomWalkthroughZoomsTwiceAndShowsTheRefusals) {

@@ -13,15 +13,17 @@ struct Word {
 
 // One run of turns with the same fixed neighbour c: next = c*cur - prev,
 // then prev <- cur, cur <- next.
-void walkRun(const Word& c, Word& previous, Word& current, int turns, slong prec, Word& next,
-             Acb& scratch) {
+void walkRun(const Word& c, Word& previous, Word& current, int turns, slong prec, bool withDerivative,
+             Word& next, Acb& scratch) {
     for (int step = 0; step < turns; ++step) {
         acb_mul(next.t, c.t, current.t, prec);
         acb_sub(next.t, next.t, previous.t, prec);
-        acb_mul(next.d, c.d, current.t, prec);
-        acb_mul(scratch, c.t, current.d, prec);
-        acb_add(next.d, next.d, scratch, prec);
-        acb_sub(next.d, next.d, previous.d, prec);
+        if (withDerivative) {
+            acb_mul(next.d, c.d, current.t, prec);
+            acb_mul(scratch, c.t, current.d, prec);
+            acb_add(next.d, next.d, scratch, prec);
+            acb_sub(next.d, next.d, previous.d, prec);
+        }
         acb_swap(previous.t, current.t);
         acb_swap(previous.d, current.d);
         acb_swap(current.t, next.t);
@@ -49,7 +51,7 @@ void traceBall(const SternBrocotPath& path, acb_srcptr mu, slong prec, acb_ptr v
     switch (path.kind()) {
         case SternBrocotPath::Kind::base01:
             acb_set(value, left.t);
-            acb_set(derivative, left.d);
+            if (derivative != nullptr) acb_set(derivative, left.d);
             return;
         case SternBrocotPath::Kind::base11:
         case SternBrocotPath::Kind::unusable:
@@ -57,15 +59,17 @@ void traceBall(const SternBrocotPath& path, acb_srcptr mu, slong prec, acb_ptr v
         case SternBrocotPath::Kind::walk:
             for (int i = 0; i < path.runCount(); ++i) {
                 if (i % 2 == 0) {
-                    walkRun(right, left, middle, path.run(i), prec, next, scratch);
+                    walkRun(right, left, middle, path.run(i), prec, derivative != nullptr, next,
+                            scratch);
                 } else {
-                    walkRun(left, right, middle, path.run(i), prec, next, scratch);
+                    walkRun(left, right, middle, path.run(i), prec, derivative != nullptr, next,
+                            scratch);
                 }
             }
             break;
     }
     acb_set(value, middle.t);
-    acb_set(derivative, middle.d);
+    if (derivative != nullptr) acb_set(derivative, middle.d);
 }
 
 }  // namespace corvane::certify

@@ -22,7 +22,8 @@
 namespace corvane::certify {
 
 // value and derivative enclose tr W_{p/q} and its derivative over mu, at prec
-// bits. The path must be usable (p >= 0, q >= 1).
+// bits. The path must be usable (p >= 0, q >= 1). A null derivative is not
+// computed, which saves two of the three products a step.
 void traceBall(const SternBrocotPath& path, acb_srcptr mu, slong prec, acb_ptr value,
                acb_ptr derivative);
 

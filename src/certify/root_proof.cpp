@@ -24,11 +24,15 @@ void evaluate(const SternBrocotPath& path, arf_srcptr target, acb_srcptr mu, slo
 
 bool finitePoint(acb_srcptr z) { return acb_is_finite(z) != 0; }
 
-// Newton's method on midpoints: c <- mid(c - f(c)/f'(c)) until the step is
-// below 2^-stopBits. False if a step is not finite or the steps never get
-// that small.
-bool refine(const SternBrocotPath& path, arf_srcptr target, acb_ptr c, slong prec, slong stopBits) {
-    Acb f, derivative, step;
+// Newton's method on midpoints: c <- mid(c - f(c)/f'(c)), until the step is
+// below 2^-stopBits, or below 2^-(stopBits/2 + 16) when quadratic convergence
+// (trusted) lets the last step stand for the next one: the Krawczyk test
+// checks the result, and a failed test comes back with trusted false. On
+// return derivative holds f' at the last point evaluated, near c. False if a
+// step is not finite or the steps never get that small.
+bool refine(const SternBrocotPath& path, arf_srcptr target, acb_ptr c, slong prec, slong stopBits,
+            bool trusted, acb_ptr derivative) {
+    Acb f, step;
     for (int i = 0; i < maxNewtonSteps; ++i) {
         evaluate(path, target, c, prec, f, derivative);
         acb_div(step, f, derivative, prec);
@@ -38,24 +42,26 @@ bool refine(const SternBrocotPath& path, arf_srcptr target, acb_ptr c, slong pre
         Mag size;
         acb_get_mag(size, step);
         if (mag_cmp_2exp_si(size, -stopBits) < 0) return true;
+        if (trusted && i > 0 && mag_cmp_2exp_si(size, -(stopBits / 2 + 16)) < 0) return true;
     }
     return false;
 }
 
-// The Krawczyk test on the square of half-width 2^-halfWidthBits about c.
-bool krawczyk(const SternBrocotPath& path, arf_srcptr target, acb_srcptr c, slong prec,
-              slong halfWidthBits, acb_ptr enclosure) {
-    Acb square, offset, fc, dc, fx, dx, y, contraction, term;
+// The Krawczyk test on the square of half-width 2^-halfWidthBits about c,
+// with Y the inverse of the midpoint of nearDerivative (f' at or near c).
+bool krawczyk(const SternBrocotPath& path, arf_srcptr target, acb_srcptr c, acb_srcptr nearDerivative,
+              slong prec, slong halfWidthBits, acb_ptr enclosure) {
+    Acb square, offset, fc, fx, dx, y, contraction, term;
     acb_set(square, c);
     arb_add_error_2exp_si(acb_realref(square), -halfWidthBits);
     arb_add_error_2exp_si(acb_imagref(square), -halfWidthBits);
     acb_sub(offset, square, c, prec);
 
-    evaluate(path, target, c, prec, fc, dc);
-    acb_get_mid(dc, dc);
-    acb_inv(y, dc, prec);
+    acb_get_mid(y, nearDerivative);
+    acb_inv(y, y, prec);
     acb_get_mid(y, y);
     if (!finitePoint(y) || acb_is_zero(y)) return false;
+    evaluate(path, target, c, prec, fc, nullptr);
     evaluate(path, target, square, prec, fx, dx);
 
     // contraction = 1 - Y f'(X); K = c - Y f(c) + contraction (X - c)
@@ -118,14 +124,20 @@ ProofOutcome encloseRoot(const SternBrocotPath& path, arf_srcptr target, acb_ptr
                          acb_ptr enclosure) {
     if (path.kind() == SternBrocotPath::Kind::unusable) return ProofOutcome::unusableWord;
     if (!finitePoint(start)) return ProofOutcome::notFinite;
+    Acb derivative;
     for (int attempt = 0; attempt <= precisionDoublings; ++attempt, prec *= 2) {
         const slong halfWidthBits = prec / 2;
-        if (!refine(path, target, start, prec, halfWidthBits + 16)) {
-            if (attempt == precisionDoublings) return ProofOutcome::noRootNearby;
-            continue;
-        }
-        if (krawczyk(path, target, start, prec, halfWidthBits, enclosure)) {
-            return ProofOutcome::proved;
+        // First with the shortened Newton stop, then, if the test fails,
+        // with every step taken, before the precision is doubled.
+        for (const bool trusted : {true, false}) {
+            if (!refine(path, target, start, prec, halfWidthBits + 16, trusted, derivative)) {
+                if (attempt == precisionDoublings && !trusted) return ProofOutcome::noRootNearby;
+                if (!trusted) break;
+                continue;
+            }
+            if (krawczyk(path, target, start, derivative, prec, halfWidthBits, enclosure)) {
+                return ProofOutcome::proved;
+            }
         }
     }
     return ProofOutcome::testFailed;

@@ -142,7 +142,7 @@ CuspDigits cuspDigits(const Fraction& fraction, double re, double im, int digits
     acb_set_d_d(start, re, im);
     slong prec = workingPrecision(path, decimalBits);
     for (int attempt = 0; attempt <= precisionRaises; ++attempt, prec *= 2) {
-        result.outcome = encloseRoot(path, two, start, prec, enclosure);
+        result.outcome = encloseRoot(path, two, start, prec, enclosure, false);
         if (result.outcome != ProofOutcome::proved) return result;
         if (writeDigits(enclosure, digits, prec, result)) return result;
     }

@@ -83,7 +83,7 @@ PointProof provePoint(const SternBrocotPath& path, arf_srcptr target, acb_srcptr
     PointProof proof;
     Acb start, enclosure, gap;
     acb_set(start, written);
-    proof.outcome = encloseRoot(path, target, start, workingPrecision(path, 0), enclosure);
+    proof.outcome = encloseRoot(path, target, start, workingPrecision(path, 0), enclosure, true);
     if (proof.outcome != ProofOutcome::proved) return proof;
     acb_sub(gap, enclosure, written, MAG_BITS * 2);
     Mag distance;
@@ -121,7 +121,7 @@ slong workingPrecision(const SternBrocotPath& path, slong extraBits) {
 }
 
 ProofOutcome encloseRoot(const SternBrocotPath& path, arf_srcptr target, acb_ptr start, slong prec,
-                         acb_ptr enclosure) {
+                         acb_ptr enclosure, bool shortNewton) {
     if (path.kind() == SternBrocotPath::Kind::unusable) return ProofOutcome::unusableWord;
     if (!finitePoint(start)) return ProofOutcome::notFinite;
     Acb derivative;
@@ -130,6 +130,7 @@ ProofOutcome encloseRoot(const SternBrocotPath& path, arf_srcptr target, acb_ptr
         // First with the shortened Newton stop, then, if the test fails,
         // with every step taken, before the precision is doubled.
         for (const bool trusted : {true, false}) {
+            if (trusted && !shortNewton) continue;
             if (!refine(path, target, start, prec, halfWidthBits + 16, trusted, derivative)) {
                 if (attempt == precisionDoublings && !trusted) return ProofOutcome::noRootNearby;
                 if (!trusted) break;

@@ -55,8 +55,11 @@ slong workingPrecision(const SternBrocotPath& path, slong extraBits);
 // Encloses the root of tr W - target next to start: on success enclosure
 // holds a ball (the set K) that contains the one root of the square it was
 // proved in. start is refined in place. target is an exact real.
+// shortNewton leaves out Newton's last step where quadratic convergence covers
+// it, which is cheaper but leaves the enclosure only about 0.75 prec bits
+// tight: right for a distance, not for digits at the full precision.
 ProofOutcome encloseRoot(const SternBrocotPath& path, arf_srcptr target, acb_ptr start, slong prec,
-                         acb_ptr enclosure);
+                         acb_ptr enclosure, bool shortNewton);
 
 // A cusp: the root of tr W_{p/q} = 2 next to (re, im).
 PointProof proveCusp(const Fraction& fraction, double re, double im);

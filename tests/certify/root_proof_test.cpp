@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "certify/arb_ball.hpp"
 #include "certify/root_proof.hpp"
@@ -17,18 +18,21 @@ using corvane::certify::proveRayPoint;
 
 const double sqrt3 = std::sqrt(3.0);
 
+// With every Newton step the enclosure is as tight as the precision allows;
+// with the last step left out it is looser, but it still holds the root.
 TEST(RootProof, TheEnclosureOfTheCuspOfOneHalfHoldsOnePlusRootThreeI) {
     const SternBrocotPath path(Fraction{1, 2});
     Arf two;
     arf_set_si(two, 2);
-    Acb start, enclosure, exact;
-    acb_set_d_d(start, 1.0, 1.7);
-    ASSERT_EQ(encloseRoot(path, two, start, 256, enclosure), ProofOutcome::proved);
-    arb_one(acb_realref(exact));
-    arb_sqrt_ui(acb_imagref(exact), 3, 512);
-    EXPECT_TRUE(acb_contains(enclosure, exact));
-    // and it is tight: well below 2^-200 across
-    EXPECT_LT(mag_cmp_2exp_si(arb_radref(acb_imagref(enclosure)), -200), 0);
+    for (const auto& [shortNewton, tightBits] : {std::pair{false, 200}, std::pair{true, 150}}) {
+        Acb start, enclosure, exact;
+        acb_set_d_d(start, 1.0, 1.7);
+        ASSERT_EQ(encloseRoot(path, two, start, 256, enclosure, shortNewton), ProofOutcome::proved);
+        arb_one(acb_realref(exact));
+        arb_sqrt_ui(acb_imagref(exact), 3, 512);
+        EXPECT_TRUE(acb_contains(enclosure, exact)) << shortNewton;
+        EXPECT_LT(mag_cmp_2exp_si(arb_radref(acb_imagref(enclosure)), -tightBits), 0) << shortNewton;
+    }
 }
 
 // A cusp written off its root by a known amount: the proven distance is at

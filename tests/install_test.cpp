@@ -52,6 +52,13 @@ TEST_F(InstalledTree, CompanionIsInstalledBesideTheProgram) {
     const fs::path companion = prefix / "bin/corvane-certify";
     ASSERT_TRUE(fs::is_regular_file(companion));
     EXPECT_NE(fs::status(companion).permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    const BinaryRun run = runCommand(shellQuote((prefix / "bin/corvane").string()) +
+                                         " -qmax 5 -text small.txt && " +
+                                         shellQuote(companion.string()) + " small.txt",
+                                     work);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("cusps: 10 of 10 proved within 1e-12"), std::string::npos) << run.out;
 }
 
 TEST_F(InstalledTree, EveryManualPageIsInstalledAndReadableWithMan) {

@@ -108,6 +108,8 @@ const char* outcomeReason(ProofOutcome outcome) {
             return "the point is not a finite number";
         case ProofOutcome::unusableWord:
             return "the fraction has no Farey word";
+        case ProofOutcome::wordTooLong:
+            return "the word's Stern-Brocot path is longer than 100000 steps";
         case ProofOutcome::noRootNearby:
             return "Newton's method does not settle near the point";
         case ProofOutcome::testFailed:
@@ -123,6 +125,7 @@ slong workingPrecision(const SternBrocotPath& path, slong extraBits) {
 ProofOutcome encloseRoot(const SternBrocotPath& path, arf_srcptr target, acb_ptr start, slong prec,
                          acb_ptr enclosure, bool shortNewton) {
     if (path.kind() == SternBrocotPath::Kind::unusable) return ProofOutcome::unusableWord;
+    if (path.depth() > maxPathSteps) return ProofOutcome::wordTooLong;
     if (!finitePoint(start)) return ProofOutcome::notFinite;
     Acb derivative;
     for (int attempt = 0; attempt <= precisionDoublings; ++attempt, prec *= 2) {
@@ -158,6 +161,7 @@ PointProof proveRayPoint(const Fraction& fraction, double re, double im) {
     Acb written;
     if (!setPoint(written, re, im)) return {ProofOutcome::notFinite, 0.0};
     if (path.kind() == SternBrocotPath::Kind::unusable) return {ProofOutcome::unusableWord, 0.0};
+    if (path.depth() > maxPathSteps) return {ProofOutcome::wordTooLong, 0.0};
     Acb value, derivative;
     traceBall(path, written, workingPrecision(path, 0), value, derivative);
     if (!acb_is_finite(value)) return {ProofOutcome::notFinite, 0.0};

@@ -38,6 +38,7 @@ enum class ProofOutcome {
     proved,
     notFinite,      // the written point has a NaN or infinite part
     unusableWord,   // p < 0 or q < 1: there is no word W_{p/q}
+    wordTooLong,    // the path is longer than maxPathSteps
     noRootNearby,   // Newton's method did not settle
     testFailed,     // the Krawczyk test did not hold at any precision tried
 };
@@ -48,6 +49,11 @@ struct PointProof {
     ProofOutcome outcome = ProofOutcome::testFailed;
     double distance = 0.0;  // upper bound of |written point - root|, when proved
 };
+
+// A path longer than this is not tried: its precision (3 bits a step) and the
+// steps together would take hours for one point. corvane's denominators stay
+// far below it.
+inline constexpr std::int64_t maxPathSteps = 100000;
 
 // The working precision for a path: 128 + 3n bits, plus extra bits.
 slong workingPrecision(const SternBrocotPath& path, slong extraBits);

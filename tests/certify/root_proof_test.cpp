@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"NaN", {1, 2}, NAN, 1.7, ProofOutcome::notFinite},
                       RefusedCase{"Infinite", {1, 2}, 1.0, INFINITY, ProofOutcome::notFinite},
                       RefusedCase{"NegativeNumerator", {-1, 2}, 1.0, 1.7, ProofOutcome::unusableWord},
-                      RefusedCase{"ZeroDenominator", {1, 0}, 1.0, 1.7, ProofOutcome::unusableWord}),
+                      RefusedCase{"ZeroDenominator", {1, 0}, 1.0, 1.7, ProofOutcome::unusableWord},
+                      // 1/100002 is 100001 steps below 1/1
+                      RefusedCase{"PathTooLong", {1, 100002}, 0.0, 2.0, ProofOutcome::wordTooLong}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // At the double root of the derivative of W_{1/2}'s trace, mu = 1, Newton's

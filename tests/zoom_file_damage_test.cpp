@@ -73,3 +73,27 @@ TEST(DamagedZoomFile, NanAndInfRecordsAreReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The zoom file may be a pipe, read once from its start: a compressed
+// earlier run, decompressed on the fly by the shell.
+TEST(DamagedZoomFile, APipeIsReadLikeTheFile) {
+    ScratchDirectory dir;
+    ASSERT_EQ(runBinary({"-text", "out.txt", "-qmax", "12", "-notpray", "-notnray"}, dir).status, 0);
+    const std::string program = shellQuote(CORVANE_BINARY);
+    const BinaryRun piped = runCommand(
+        "bash -c " + shellQuote(program + " -qmax 12 -notpray -notnray -text piped.txt -zoom "
+                                          "<(cat out.txt):1/3,1/2"),
+        dir);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    const BinaryRun plain = runBinary(
+        {"-qmax", "12", "-notpray", "-notnray", "-text", "plain.txt", "-zoom", "out.txt:1/3,1/2"}, dir);
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(readFile(dir / "piped.txt"), readFile(dir / "plain.txt"));
+    // 1/3 to 1/2 in order 12: 1/3, 4/11, 3/8, 2/5, 5/12, 3/7, 4/9, 5/11, 1/2.
+    EXPECT_NE(readFile(dir / "piped.txt").find("\n9 points in total\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,12 +1,17 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <stdexcept>
 
+#include "driver/memory_budget.hpp"
 #include "driver/run_context.hpp"
 #include "output/temporary_registry.hpp"
 
@@ -50,12 +55,41 @@ bool standardOutputWasClosed() {
     return outputClosed;
 }
 
+// Linux promises memory it may not have; a run that outgrows the machine
+// (a ray that never ends) would be killed by the kernel without a word and
+// with its temporaries left behind. Capped at what it may take, the
+// allocation fails instead and onOutOfMemory says so. The sanitizers reserve
+// terabytes of address space and keep their own checks.
+void capAddressSpace() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const corvane::MemoryBudget budget = corvane::availableMemory();
+    std::uint64_t usedPages = 0;
+    {
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr) return;
+        const int read = std::fscanf(statm, "%" SCNu64, &usedPages);
+        std::fclose(statm);
+        if (read != 1) return;
+    }
+    const auto pageSize = static_cast<std::uint64_t>(sysconf(_SC_PAGE_SIZE));
+    const std::uint64_t used = usedPages * pageSize;
+    if (budget.bytes > UINT64_MAX - used) return;
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) return;
+    const std::uint64_t cap = used + budget.bytes;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= cap) return;
+    limit.rlim_cur = cap;
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool outputClosed = standardOutputWasClosed();
     std::set_new_handler(onOutOfMemory);
     std::set_terminate(onTermination);
+    capAddressSpace();
     corvane::installSignalHandling();
     static corvane::RunContext context;
     int status = 0;

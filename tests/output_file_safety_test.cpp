@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include "run_binary.hpp"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -250,6 +254,45 @@ TEST(ReplacedFileSafety, OwnerAndGroupKept) {
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65534u);
     EXPECT_EQ(readFile(dir / "t.txt").rfind("Viewport", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A reader that has gone away ends the run by SIGPIPE, as it ends any
+// program that writes to a pipe: the program does not catch it.
+TEST(InterruptedRun, ClosedPipeOnStandardOutputEndsTheRunBySigpipe) {
+    ScratchDirectory dir;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    // The child's SIGPIPE is set to its default, whatever the test runner did.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const std::string text = dir.file("t.txt");
+    const char* argv[] = {CORVANE_BINARY, "-qmax", "3", "-text", text.c_str(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, CORVANE_BINARY, &actions, &attributes,
+                          const_cast<char* const*>(argv), environ),
+              0);
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    EXPECT_TRUE(dir.empty());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "recording_device.hpp"
+#include "run_binary.hpp"
 #include "test_support.hpp"
 
 using namespace corvane;
@@ -223,6 +224,44 @@ TEST(DistanceExtremes, StretchesFoldedApartGiveTheSequentialResult) {
         }
         ASSERT_TRUE(sameDouble(running.min, expected.min)) << "trial " << trial;
         ASSERT_TRUE(sameDouble(running.max, expected.max)) << "trial " << trial;
+    }
+}
+
+// A process that may start no thread at all (a user at its process limit)
+// still completes its run, on the calling thread alone, with the same bytes.
+TEST(Threads, RunCompletesWhenNoThreadCanBeStarted) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    ScratchDirectory dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    // As the user nobody, with at most one process of that user: this one.
+    // (The leak checker of a sanitizer build needs a thread of its own at exit.)
+    const std::string limited =
+        "ASAN_OPTIONS=detect_leaks=0 setpriv --reuid=65534 --regid=65534 --clear-groups "
+        "prlimit --nproc=1:1";
+    if (runCommand(limited + " test -x " + shellQuote(CORVANE_BINARY), dir).status != 0) {
+        GTEST_SKIP() << "setpriv or prlimit missing, or the program not readable by nobody";
+    }
+    const std::vector<std::string> arguments = {"-qmax", "60", "-rayqmax", "15", "-icasteps", "5"};
+    auto withFiles = [&](const std::string& tag) {
+        std::vector<std::string> all = arguments;
+        for (const char* option : {"-text", "-mathematica", "-ica"}) {
+            all.push_back(option);
+            all.push_back(tag + option);
+        }
+        return all;
+    };
+    const BinaryRun normal = runBinary(withFiles("n"), dir);
+    const BinaryRun alone = runBinary(withFiles("a"), dir, limited);
+    ASSERT_EQ(normal.status, 0) << normal.err;
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.err, "");
+    std::string console = normal.out;
+    for (std::size_t at; (at = console.find("file n-")) != std::string::npos;) console[at + 5] = 'a';
+    EXPECT_EQ(alone.out, console);
+    for (const char* option : {"-text", "-mathematica", "-ica"}) {
+        const std::string bytes = readFile(dir / (std::string("n") + option));
+        ASSERT_GT(bytes.size(), 100u) << option;
+        EXPECT_TRUE(readFile(dir / (std::string("a") + option)) == bytes) << option << " differs";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -51,9 +52,15 @@ void forEachInOrder(int threads, std::size_t count, Work&& work, Deliver&& deliv
         for (std::size_t i; (i = nextClaim.fetch_add(1)) < count;) runOne(i);
     };
 
+    // A system that refuses more threads (a process limit, a batch
+    // scheduler's cap) leaves the work to the threads already started and to
+    // the calling thread, which alone can finish it.
     std::vector<std::thread> pool;
     pool.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(helperLoop);
+    try {
+        for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(helperLoop);
+    } catch (const std::system_error&) {
+    }
 
     for (std::size_t toDeliver = 0; toDeliver < count;) {
         bool ready;

@@ -42,7 +42,7 @@ void printUsage(std::ostream& out) {
            "  -mathematica FILE with -digits: the same as a Mathematica list\n"
            "  -threads N        threads to use (default: every CPU the process may use)\n"
            "exit status: 0 every point proved within the tolerance, 1 otherwise,\n"
-           "2 unusable input or a result file that cannot be written\n";
+           "2 unusable input, or a result file or standard output that cannot be written\n";
 }
 
 bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, std::ostream& err) {

@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::size_t failuresListed = 10;
 
-std::string fractionText(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
-
 std::string distanceText(double distance) { return upperBoundText(distance, 3, false); }
 
 bool passes(const PointProof& proof, double tolerance) {
@@ -50,6 +48,8 @@ void summaryLine(std::ostream& out, const char* what, const DataFile& file,
 }
 
 }  // namespace
+
+std::string fractionText(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
 
 std::string reportLine(const DataPoint& point, const PointProof& proof) {
     std::string line = std::string(kindName(point.kind)) + " " + std::to_string(point.fraction.p) +

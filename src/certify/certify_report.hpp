@@ -9,6 +9,9 @@
 
 namespace corvane::certify {
 
+// "p/q", as the summary and the Mathematica list write a fraction.
+std::string fractionText(const Fraction& f);
+
 // "kind p q index distance" or "kind p q index not proved: reason", one line.
 std::string reportLine(const DataPoint& point, const PointProof& proof);
 

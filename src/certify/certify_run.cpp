@@ -19,8 +19,6 @@ namespace {
 // Files with more points than this show their progress on standard error.
 constexpr std::size_t progressFrom = 5000;
 
-std::string fractionText(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
-
 // Writes the lines to name; false after a message on err.
 bool writeResultFile(const std::string& name, const std::vector<std::string>& lines,
                      std::ostream& err) {
@@ -145,6 +143,11 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         out << "digits: some cusps could not be given to " << options.digits << " proven digits\n";
     }
     out.flush();
+    if (!out) {
+        // A summary that could not be written must not pass for a proof.
+        err << "corvane-certify: cannot write the summary to standard output\n";
+        return exitUnusable;
+    }
     if (!written) return exitUnusable;
     return allProved(proofs, options.tolerance) && digitsProved ? exitProved : exitNotProved;
 }

@@ -341,6 +341,16 @@ TEST(CertifyEndToEnd, HelpListsTheOptionsOnStandardOutput) {
     }
 }
 
+TEST(CertifyEndToEnd, ASummaryThatCannotBeWrittenExits2) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "run.txt", "-qmax", "5", "-notpray", "-notnray"});
+    // The group's own redirection is the one the program gets.
+    const BinaryRun run =
+        runCommand("{ " + shellQuote(CORVANE_CERTIFY_BINARY) + " run.txt >/dev/full; }", dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "corvane-certify: cannot write the summary to standard output\n");
+}
+
 TEST(CertifyEndToEnd, AReportThatCannotBeWrittenExits2) {
     ScratchDirectory dir;
     writeDataFile(dir, {"-text", "run.txt", "-qmax", "5", "-notpray", "-notnray"});

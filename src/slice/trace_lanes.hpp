@@ -1,11 +1,5 @@
 #pragma once
 
-#include <utility>
-
-#include "slice/stern_brocot_path.hpp"
-
-namespace corvane {
-
 // The trace recursion along a Stern-Brocot path, for several points at once.
 //
 // Along a run of turns in one direction the recursion is
@@ -28,6 +22,16 @@ namespace corvane {
 // Each lane performs the reference walk's operations in its order (the full
 // complex product c * cur, then the difference), so its bits are those of the
 // reference walk.
+//
+// Where it stops working: nothing is scaled, so traces beyond about 1e154
+// overflow to infinity and then NaN, exactly where the reference walk's do. The lanes are GCC/Clang vector types; a compiler without
+// them does not build this file.
+
+#include <utility>
+
+#include "slice/stern_brocot_path.hpp"
+
+namespace corvane {
 
 // Two lanes of doubles, one vector register on every target with vectors.
 typedef double LanePair __attribute__((vector_size(16)));

@@ -32,8 +32,9 @@
 // The fast path: the reference, evaluate, walks with a cross-multiplication
 // per step and calls the family at each point. evaluateFast and
 // evaluateFastBatch take the turns from a SternBrocotPath worked out once per
-// fraction (runs of equal turns from the continued fraction), call the family
-// before the walk, and walk up to five points (the iterate and the four
+// fraction (runs of equal turns from the continued fraction), take the base
+// traces before the walk (the Maskit family's inline, without a virtual
+// call), and walk up to five points (the iterate and the four
 // difference points of a Newton step) as lanes side by side. Each lane makes
 // the reference's operations in the reference's order, so the bits are the
 // same; the tests compare them on every fraction of long walks and on

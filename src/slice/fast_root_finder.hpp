@@ -17,6 +17,9 @@
 //   this way are the common case from q of about 20 on, where the value
 //   tolerance is beyond reach (in the default run 1153 of 1965 cusp solves,
 //   each entering its cycle within 25 steps instead of running 100).
+// - The stop test compares squared moduli with the squared tolerances where
+//   that decides it for certain, and takes the exact modulus only in a narrow
+//   band about them (modulus_bound.hpp), so its answers are the reference's.
 // NaN never counts as a repeat (it ends the solve at the stop test anyway),
 // and with maxIterations <= 0 the start is returned as the reference does.
 // The tests compare both finders value by value on long walks, on an exact

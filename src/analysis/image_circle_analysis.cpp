@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "analysis/distance_extremes.hpp"
@@ -89,8 +90,10 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
     DistanceExtremes extremes;
 
     auto sampleChunk = [&](std::size_t c) {
-        std::string& line = texts[c];
-        DistanceSummary& summary = summaries[c];
+        // The chunk's text and summary are this thread's own until it is done:
+        // neighbouring chunks' entries share cache lines.
+        std::string line;
+        DistanceSummary summary;
         const std::size_t end = std::min(points.size(), (c + 1) * perChunk);
         // About 40 characters a sample line: grown once, not by doubling.
         if (saving) line.reserve((end - c * perChunk) * (samplesPerCircle * 44 + 32));
@@ -130,6 +133,8 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
             }
             if (saving) line += i + 1 < points.size() ? "}},\n" : "}}\n";
         }
+        texts[c] = std::move(line);
+        summaries[c] = summary;
     };
     forEachInOrder(threadCount, chunks, sampleChunk, [&](std::size_t c) {
         if (saving) out.write(texts[c]);

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/slice_computation.hpp"
@@ -77,8 +78,13 @@ void SliceComputation::traceRays(bool positive) {
     forEachInOrder(
         effectiveThreads(threads), traced.size(),
         [&](std::size_t k) {
+            // Traced into a list of this thread's own and moved in whole: the
+            // records of neighbouring cusps share cache lines, and growing
+            // their lists in place would make the threads fight over them.
             BoundaryPoint& point = points[traced[k]];
-            traceRay(point, positive, point.*member);
+            PleatingRay ray;
+            traceRay(point, positive, ray);
+            point.*member = std::move(ray);
         },
         [&](std::size_t k) {
             const BoundaryPoint& point = points[traced[k]];

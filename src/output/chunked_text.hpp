@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "output/output_file.hpp"
@@ -23,7 +24,13 @@ void writeChunked(OutputFile& out, int threads, std::size_t count, std::size_t p
     forEachInOrder(
         threads, chunks,
         [&](std::size_t c) {
-            format(texts[c], c * perChunk, std::min(count, (c + 1) * perChunk));
+            // Formatted into a string of this thread's own and moved in whole:
+            // the strings of neighbouring chunks share cache lines, and
+            // appending to them in place would make the threads fight over
+            // those lines at every character.
+            std::string text;
+            format(text, c * perChunk, std::min(count, (c + 1) * perChunk));
+            texts[c] = std::move(text);
         },
         [&](std::size_t c) {
             out.write(texts[c]);

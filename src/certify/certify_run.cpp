@@ -10,6 +10,7 @@
 #include "certify/parallel_points.hpp"
 #include "certify/root_proof.hpp"
 #include "output/output_file.hpp"
+#include "output/output_target.hpp"
 #include "parallel/available_cpus.hpp"
 
 namespace corvane::certify {
@@ -77,6 +78,31 @@ std::vector<std::string> mathematicaLines(const DataFile& file,
     return lines;
 }
 
+// No result file may replace the data file or another result file: the
+// data would be lost, or one result would silently replace the other.
+bool filesAreDistinct(const CertifyOptions& options, std::ostream& err) {
+    struct Named {
+        const char* what;
+        const std::string& name;
+    };
+    const Named files[] = {{"the data file", options.dataFile},
+                           {"-report", options.reportFile},
+                           {"-out", options.outFile},
+                           {"-mathematica", options.mathematicaFile}};
+    for (std::size_t later = 1; later < std::size(files); ++later) {
+        if (files[later].name.empty()) continue;
+        const OutputTarget target = resolveOutputTarget(files[later].name);
+        for (std::size_t earlier = 0; earlier < later; ++earlier) {
+            if (files[earlier].name.empty()) continue;
+            if (!sameReplacedFile(resolveOutputTarget(files[earlier].name), target)) continue;
+            err << "corvane-certify: " << files[later].what << " " << files[later].name
+                << " would replace " << files[earlier].what << " " << files[earlier].name << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -86,6 +112,7 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         printUsage(out);
         return exitProved;
     }
+    if (!filesAreDistinct(options, err)) return exitUnusable;
     DataFile file;
     std::string error;
     if (!readDataFile(options.dataFile, file, error)) {

@@ -341,6 +341,42 @@ TEST(CertifyEndToEnd, HelpListsTheOptionsOnStandardOutput) {
     }
 }
 
+struct SameFileCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class CertifySameFiles : public ::testing::TestWithParam<SameFileCase> {};
+
+// Nothing is read or written: the data file keeps its bytes.
+TEST_P(CertifySameFiles, AreRefusedBeforeAnyWork) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "run.txt", "-qmax", "5", "-notpray", "-notnray"});
+    std::filesystem::create_symlink("run.txt", dir / "link.txt");
+    const std::string data = readFile(dir / "run.txt");
+    const BinaryRun run = certify(GetParam().args, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("corvane-certify: ") + GetParam().message + "\n");
+    EXPECT_EQ(readFile(dir / "run.txt"), data);
+    EXPECT_FALSE(std::filesystem::exists(dir / "r.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CertifySameFiles,
+    ::testing::Values(
+        SameFileCase{"ReportOverData", {"-report", "run.txt", "run.txt"},
+                     "-report run.txt would replace the data file run.txt"},
+        SameFileCase{"ReportThroughALink", {"-report", "link.txt", "run.txt"},
+                     "-report link.txt would replace the data file run.txt"},
+        SameFileCase{"OutOverReport", {"-digits", "5", "-report", "r.txt", "-out", "./r.txt", "run.txt"},
+                     "-out ./r.txt would replace -report r.txt"},
+        SameFileCase{"MathematicaOverOut",
+                     {"-digits", "5", "-out", "d.txt", "-mathematica", "d.txt", "run.txt"},
+                     "-mathematica d.txt would replace -out d.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CertifyEndToEnd, ASummaryThatCannotBeWrittenExits2) {
     ScratchDirectory dir;
     writeDataFile(dir, {"-text", "run.txt", "-qmax", "5", "-notpray", "-notnray"});

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 
@@ -59,7 +60,7 @@ bool OutputFile::openTemporary(const std::string& finalPath, int& errorNumber) {
             (directory == "." && finalPath.find('/') == std::string::npos ? "" : directory + "/") +
             temporaryName(attempt);
         if (!slot_.prepare(candidate)) {
-            errorNumber = ENAMETOOLONG;
+            errorNumber = candidate.size() >= PATH_MAX ? ENAMETOOLONG : EMFILE;
             return false;
         }
         int descriptor = -1;

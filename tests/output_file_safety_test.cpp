@@ -115,6 +115,49 @@ TEST(ReplacedFileSafety, SyncedUnderAShortTemporaryNameBeforeTheRename) {
     EXPECT_EQ(entries(dir), sortedOutputs());
 }
 
+// A large file has its writeback started on the way, on the temporary, in
+// ascending stretches, and is still synced whole before the rename; where the
+// kernel cannot start writeback early the same bytes are written all the same.
+TEST(ReplacedFileSafety, LargeFileWritebackStartsBeforeTheSync) {
+    // About 12 MB of image circles: more than one stretch of 8 MiB.
+    const std::vector<std::string> args = {"-qmax", "100", "-notpray", "-notnray",
+                                           "-ica",  "c.txt", "-icasteps", "100"};
+    ScratchDirectory dir;
+    const std::string log = shellQuote(dir.file("log"));
+    const BinaryRun run = runCommand(
+        withShim("CORVANE_SHIM_LOG=" + log + " CORVANE_SHIM_RANGE_LOG=" + log) + command(args), dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = splitLines(readFile(dir / "log"));
+    ASSERT_GE(lines.size(), 2u);
+    const std::string fsyncLine = lines.back();
+    const std::string prefix = "fsync " + dir.path().string() + "/.corvane-";
+    ASSERT_EQ(fsyncLine.rfind(prefix, 0), 0u) << fsyncLine;
+    const std::string temporary = fsyncLine.substr(6);
+    long long previous = -1;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string head = "sync_file_range " + temporary + " ";
+        ASSERT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
+        const long long offset = std::stoll(lines[i].substr(head.size()));
+        EXPECT_GT(offset, previous) << lines[i];
+        previous = offset;
+    }
+    EXPECT_EQ(lines.front(), "sync_file_range " + temporary + " 0");
+    const std::string written = readFile(dir / "c.txt");
+    EXPECT_GT(written.size(), std::size_t{8} << 20);
+    EXPECT_EQ(written.rfind("imagecircles = {\n", 0), 0u);
+    EXPECT_EQ(written.substr(written.size() - 3), "};\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"c.txt"});
+
+    ScratchDirectory without;
+    const BinaryRun fallback =
+        runCommand(withShim("CORVANE_SHIM_FAIL_RANGE=1") + command(args), without);
+    ASSERT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_EQ(fallback.err, "");
+    EXPECT_EQ(fallback.out, run.out);
+    EXPECT_TRUE(readFile(without / "c.txt") == written);
+    EXPECT_EQ(entries(without), std::vector<std::string>{"c.txt"});
+}
+
 TEST(ReplacedFileSafety, TheLongestNameWorks) {
     ScratchDirectory dir;
     const std::string name(255, 'n');

@@ -112,6 +112,8 @@ bool OutputFile::open(const std::string& target) {
     writeFailed_ = false;
     writeErrno_ = 0;
     syncOnCommit_ = false;
+    written_ = 0;
+    writebackStart_ = 0;
     temporaryPath_.clear();
 
     const OutputTarget resolved = resolveOutputTarget(target);
@@ -170,18 +172,50 @@ bool OutputFile::open(const std::string& target) {
 
 void OutputFile::write(std::string_view text) {
     if (file_ == nullptr || writeFailed_) return;
+    if (text.size() >= bufferLimit) {
+        // Already a large piece: copying it into the buffer first gains nothing.
+        flushBuffer();
+        writeToStream(text);
+        return;
+    }
     buffer_.append(text);
     if (buffer_.size() >= bufferLimit) flushBuffer();
 }
 
 void OutputFile::flushBuffer() {
     if (file_ == nullptr || writeFailed_ || buffer_.empty()) return;
+    writeToStream(buffer_);
+    buffer_.clear();
+}
+
+void OutputFile::writeToStream(std::string_view text) {
+    if (writeFailed_) return;
     errno = 0;
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
         writeFailed_ = true;
         writeErrno_ = errno;
+        return;
     }
-    buffer_.clear();
+    written_ += static_cast<long long>(text.size());
+    if (syncOnCommit_ && written_ - writebackStart_ >= writebackStride) startWriteback();
+}
+
+// Asks the kernel to start writing the file's pages to disk now, without
+// waiting for them, while the rest is still being produced. Where that is not
+// available, or fails, nothing is lost: the sync at commit writes everything
+// and reports any error.
+void OutputFile::startWriteback() {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    errno = 0;
+    if (std::fflush(file_) != 0) {
+        writeFailed_ = true;
+        writeErrno_ = errno;
+        return;
+    }
+    [[maybe_unused]] const int ignored =
+        sync_file_range(fileno(file_), writebackStart_, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    writebackStart_ = written_;
 }
 
 bool OutputFile::commit() {

@@ -57,11 +57,17 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    // Lines are gathered here and handed to the C stream in large pieces.
+    // Lines are gathered here and handed to the C stream in large pieces;
+    // a piece at least this long goes to the stream as it is.
     static constexpr std::size_t bufferLimit = std::size_t{1} << 16;
+    // Every this many bytes the disk is told to start writing what it has, so
+    // that the sync before the rename finds little left to do.
+    static constexpr long long writebackStride = 8LL << 20;
 
     void fail(const char* what, int errorNumber);
     void flushBuffer();
+    void writeToStream(std::string_view text);
+    void startWriteback();
     bool openTemporary(const std::string& finalPath, int& errorNumber);
     bool takeOwnerAndPermissions(int descriptor, const struct ::stat& old);
 
@@ -75,6 +81,8 @@ private:
     bool writeFailed_ = false;
     bool syncOnCommit_ = false;
     int writeErrno_ = 0;
+    long long written_ = 0;          // bytes handed to the stream
+    long long writebackStart_ = 0;   // bytes whose writeback has been started
 };
 
 }  // namespace corvane

@@ -5,6 +5,10 @@
 //   CORVANE_SHIM_SIGNAL=n          the process sends itself signal n ...
 //   CORVANE_SHIM_SIGNAL_AT=k       ... in its k-th fsync, before syncing
 //   CORVANE_SHIM_FAIL_FCHMOD=1     fchmod fails with EPERM
+//   CORVANE_SHIM_RANGE_LOG=path    each sync_file_range appends
+//                                  "sync_file_range <file> <offset>" there
+//   CORVANE_SHIM_FAIL_RANGE=1      sync_file_range fails with ENOSYS, as on
+//                                  a kernel or file system without it
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,8 +24,9 @@ namespace {
 
 int fsyncCalls = 0;
 
-void logCall(const char* call, int descriptor) {
-    const char* log = std::getenv("CORVANE_SHIM_LOG");
+void logCall(const char* call, int descriptor, const char* setting = "CORVANE_SHIM_LOG",
+             const char* detail = "") {
+    const char* log = std::getenv(setting);
     if (log == nullptr) return;
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
@@ -29,7 +34,7 @@ void logCall(const char* call, int descriptor) {
     const ssize_t length = readlink(link, path, sizeof path - 1);
     path[length > 0 ? length : 0] = '\0';
     if (FILE* out = std::fopen(log, "a")) {
-        std::fprintf(out, "%s %s\n", call, path);
+        std::fprintf(out, "%s %s%s\n", call, path, detail);
         std::fclose(out);
     }
 }
@@ -57,4 +62,17 @@ extern "C" int fchmod(int descriptor, mode_t mode) {
     using Fchmod = int (*)(int, mode_t);
     static const auto real = reinterpret_cast<Fchmod>(dlsym(RTLD_NEXT, "fchmod"));
     return real(descriptor, mode);
+}
+
+extern "C" int sync_file_range(int descriptor, off_t offset, off_t count, unsigned int flags) {
+    char detail[32];
+    std::snprintf(detail, sizeof detail, " %lld", static_cast<long long>(offset));
+    logCall("sync_file_range", descriptor, "CORVANE_SHIM_RANGE_LOG", detail);
+    if (std::getenv("CORVANE_SHIM_FAIL_RANGE") != nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+    using SyncFileRange = int (*)(int, off_t, off_t, unsigned int);
+    static const auto real = reinterpret_cast<SyncFileRange>(dlsym(RTLD_NEXT, "sync_file_range"));
+    return real(descriptor, offset, count, flags);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "slice/complex.hpp"
+
 namespace corvane {
 
 // The image circle analysis keeps the smallest and the largest distance from
@@ -41,6 +43,35 @@ struct DistanceSummary {
         if (std::isnan(d)) anyNaN = true;
         fold.add(d);
     }
+
+    // The same as add(abs(v)), but the modulus is taken only where it may
+    // move min or max. s = re*re + im*im is within 1 +- 3u (u = 2^-53) of
+    // |v|^2 while nothing overflows or underflows, and abs(v) is within an
+    // ulp of |v|; so s strictly inside the band (min^2 (1 + 2^-40), max^2
+    // (1 - 2^-40)) means min < abs(v) < max, a sample that changes nothing.
+    // The band needs min and max between 2^-500 and 2^500 (then s inside it
+    // is a normal number far from overflow, and an underflowed product
+    // cannot move it across an edge); otherwise it is NaN, which no s lies
+    // inside, and every sample takes the exact path, as do NaN and infinite
+    // parts (s is then NaN or infinite).
+    void addModulusOf(Complex v) {
+        const double s = v.re * v.re + v.im * v.im;
+        if (s > bandLow_ && s < bandHigh_) return;
+        add(abs(v));
+        constexpr double smallest = 0x1p-500;
+        constexpr double largest = 0x1p500;
+        if (fold.min >= smallest && fold.max <= largest && fold.min <= fold.max) {
+            bandLow_ = fold.min * fold.min * (1.0 + 0x1p-40);
+            bandHigh_ = fold.max * fold.max * (1.0 - 0x1p-40);
+        } else {
+            bandLow_ = std::numeric_limits<double>::quiet_NaN();
+            bandHigh_ = std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+
+private:
+    double bandLow_ = std::numeric_limits<double>::quiet_NaN();
+    double bandHigh_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The running extremes after the samples that summary stands for.

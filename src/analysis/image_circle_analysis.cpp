@@ -128,7 +128,7 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
                         if (first + j < steps - 1) line += ',';
                         line += '\n';
                     }
-                    summary.add(abs(w - two));
+                    summary.addModulusOf(w - two);
                 }
             }
             if (saving) line += i + 1 < points.size() ? "}},\n" : "}}\n";

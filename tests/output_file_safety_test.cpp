@@ -119,8 +119,8 @@ TEST(ReplacedFileSafety, SyncedUnderAShortTemporaryNameBeforeTheRename) {
 // ascending stretches, and is still synced whole before the rename; where the
 // kernel cannot start writeback early the same bytes are written all the same.
 TEST(ReplacedFileSafety, LargeFileWritebackStartsBeforeTheSync) {
-    // About 12 MB of image circles: more than one stretch of 8 MiB.
-    const std::vector<std::string> args = {"-qmax", "100", "-notpray", "-notnray",
+    // About 3 MB of image circles: two stretches of a mebibyte and more.
+    const std::vector<std::string> args = {"-qmax", "50",  "-notpray", "-notnray",
                                            "-ica",  "c.txt", "-icasteps", "100"};
     ScratchDirectory dir;
     const std::string log = shellQuote(dir.file("log"));
@@ -128,7 +128,7 @@ TEST(ReplacedFileSafety, LargeFileWritebackStartsBeforeTheSync) {
         withShim("CORVANE_SHIM_LOG=" + log + " CORVANE_SHIM_RANGE_LOG=" + log) + command(args), dir);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = splitLines(readFile(dir / "log"));
-    ASSERT_GE(lines.size(), 2u);
+    ASSERT_GE(lines.size(), 3u);
     const std::string fsyncLine = lines.back();
     const std::string prefix = "fsync " + dir.path().string() + "/.corvane-";
     ASSERT_EQ(fsyncLine.rfind(prefix, 0), 0u) << fsyncLine;
@@ -143,7 +143,7 @@ TEST(ReplacedFileSafety, LargeFileWritebackStartsBeforeTheSync) {
     }
     EXPECT_EQ(lines.front(), "sync_file_range " + temporary + " 0");
     const std::string written = readFile(dir / "c.txt");
-    EXPECT_GT(written.size(), std::size_t{8} << 20);
+    EXPECT_GT(written.size(), std::size_t{2} << 20);
     EXPECT_EQ(written.rfind("imagecircles = {\n", 0), 0u);
     EXPECT_EQ(written.substr(written.size() - 3), "};\n");
     EXPECT_EQ(entries(dir), std::vector<std::string>{"c.txt"});

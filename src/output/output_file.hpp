@@ -60,9 +60,9 @@ private:
     // Lines are gathered here and handed to the C stream in large pieces;
     // a piece at least this long goes to the stream as it is.
     static constexpr std::size_t bufferLimit = std::size_t{1} << 16;
-    // Every this many bytes the disk is told to start writing what it has, so
+    // Every mebibyte the disk is told to start writing what it has, so
     // that the sync before the rename finds little left to do.
-    static constexpr long long writebackStride = 8LL << 20;
+    static constexpr long long writebackStride = 1LL << 20;
 
     void fail(const char* what, int errorNumber);
     void flushBuffer();

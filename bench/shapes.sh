@@ -5,6 +5,9 @@
 # both binaries side by side, on all CPUs and on two (taskset -c 0,1). The
 # runs of one shape alternate between the variants, so that the noise of a
 # shared machine falls on all of them alike; the figures are medians.
+# Every timed run is preceded by an untimed sync: a binary that writes its
+# files without syncing them leaves dirty pages whose writeback would
+# otherwise fall into the next run, which is usually the other variant's.
 # Then the peak memory of the largest boundary, and the boundary loop's
 # cycles per step from the benchmark binary when it is built.
 #
@@ -55,6 +58,7 @@ for shape in "${shapes[@]}"; do
   declare -A times=()
   for ((i = 0; i < repetitions; i++)); do
     for v in "${!names[@]}"; do
+      sync
       # shellcheck disable=SC2086
       times[$v]+="$(seconds ${prefixes[$v]} "${binaries[$v]}" $shape) "
     done

@@ -6,6 +6,7 @@
 # qmax 1000 file (its worst distance).
 # Usage: bench/certify_runs.sh [build dir] [repetitions]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 build=$(realpath "${1:-build}")
 repetitions=${2:-5}
 work=$(mktemp -d)
@@ -15,8 +16,6 @@ cd "$work"
 "$build/corvane" -qmax 200 -text q200.txt >/dev/null
 "$build/corvane" -qmax 1000 -notpray -notnray -text q1000.txt >/dev/null
 certify=$build/src/certify/corvane-certify
-
-median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 # name, repetitions, then the arguments of corvane-certify
 measure() {

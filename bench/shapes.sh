@@ -13,6 +13,7 @@
 #
 # Usage: bench/shapes.sh [path/to/corvane] [path/to/other/corvane] [repetitions]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 binary=$(realpath "${1:-build/corvane}")
 other=${2:-}
 [[ -n $other ]] && other=$(realpath "$other")
@@ -29,15 +30,6 @@ shapes=(
   "-qmax 300 -ica i.txt -icasteps 200"
   "-qmax 1000 -rayqmax 30 -text a.txt -mathematica b.txt -ps c.ps"
 )
-
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 # Variants: name and command prefix.
 names=(all one)

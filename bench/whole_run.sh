@@ -3,6 +3,7 @@
 # beside the same run without them, alternated, with the median of each.
 # Usage: bench/whole_run.sh [path/to/corvane] [repetitions]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 binary=$(realpath "${1:-build/corvane}")
 repetitions=${2:-7}
 work=$(mktemp -d)
@@ -10,15 +11,6 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 args=(-qmax 1000 -rayqmax 30)
 files=(-text t.txt -mathematica m.txt -ps p.ps)
-
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 with=() without=()
 for ((i = 0; i < repetitions; i++)); do

@@ -1,0 +1,13 @@
+# Shared by the whole-program timing scripts of bench/ (sourced, not run).
+
+# The wall-clock seconds of one run of a command, its output thrown away.
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+
+# The median of the numbers on standard input, one a line.
+median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }

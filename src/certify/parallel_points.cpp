@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -41,12 +42,18 @@ void forEachPoint(std::size_t count, int threads, const std::function<void(std::
     const int helpers = std::max(1, threads) - 1;
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(helpers));
-    for (int t = 0; t < helpers; ++t) {
-        pool.emplace_back([&] {
-            share();
-            // Arb keeps caches per thread; give them back before it ends.
-            flint_cleanup();
-        });
+    // A system that refuses more threads (a process limit, a batch
+    // scheduler's cap) leaves the points to the threads already started and
+    // to the calling thread, which alone can finish them.
+    try {
+        for (int t = 0; t < helpers; ++t) {
+            pool.emplace_back([&] {
+                share();
+                // Arb keeps caches per thread; give them back before it ends.
+                flint_cleanup();
+            });
+        }
+    } catch (const std::system_error&) {
     }
     // The calling thread takes a share too, so one thread starts no thread.
     share();

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "run_binary.hpp"
 #include "test_support.hpp"
@@ -292,6 +295,34 @@ TEST(CertifyEndToEnd, TheReportIsTheSameWithOneThreadAndWithAll) {
     EXPECT_EQ(readFile(dir / "seven.txt"), report);
     EXPECT_EQ(all.out, one.out);
     EXPECT_EQ(seven.out, one.out);
+}
+
+// A process that may start no thread at all (a user at its process limit)
+// still proves every point, on the calling thread alone, with the same report.
+TEST(CertifyEndToEnd, TheReportIsTheSameWhenNoThreadCanBeStarted) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    ScratchDirectory dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    writeDataFile(dir, {"-text", "run.txt", "-qmax", "40", "-rayqmax", "6"});
+    // As the user nobody, with at most one process of that user: this one.
+    // (The leak checker of a sanitizer build needs a thread of its own at exit.)
+    const std::string limited =
+        "ASAN_OPTIONS=detect_leaks=0 setpriv --reuid=65534 --regid=65534 --clear-groups "
+        "prlimit --nproc=1:1 ";
+    if (runCommand(limited + "test -x " + shellQuote(CORVANE_CERTIFY_BINARY), dir).status != 0) {
+        GTEST_SKIP() << "setpriv or prlimit missing, or the program not readable by nobody";
+    }
+    const BinaryRun normal = certify({"-threads", "4", "-report", "normal.txt", "run.txt"}, dir);
+    const BinaryRun alone =
+        runCommand(limited + shellQuote(CORVANE_CERTIFY_BINARY) +
+                       " -threads 4 -report alone.txt run.txt",
+                   dir);
+    ASSERT_EQ(normal.status, 0) << normal.err;
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.out, normal.out);
+    const std::string report = readFile(dir / "normal.txt");
+    EXPECT_EQ(splitLines(report).size(), pointLines(readFile(dir / "run.txt")));
+    EXPECT_EQ(readFile(dir / "alone.txt"), report);
 }
 
 struct UsageCase {

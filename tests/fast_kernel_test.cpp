@@ -158,19 +158,34 @@ TEST(SternBrocotPath, FractionsOutsideTheRangeAreUnusable) {
     EXPECT_EQ(SternBrocotPath({-3, -3}).kind(), SternBrocotPath::Kind::base11);
 }
 
-// Checks evaluateFast and the batch against evaluate at every parameter value;
-// the batch lanes mix all kinds of values so that lanes cannot leak.
-void expectFastTraceMatches(const Fraction& f, Complex target, const std::vector<Complex>& mus) {
-    const FareyWordTrace word(f, target, &maskit);
+// The lane widths this processor can walk the batch in; the widest is what
+// a run uses, the others must give its bits all the same.
+std::vector<LaneWidth> availableWidths() {
+    std::vector<LaneWidth> widths{LaneWidth::pairs};
+    if (laneWidthAvailable(LaneWidth::quads)) widths.push_back(LaneWidth::quads);
+    return widths;
+}
+
+// Checks evaluateFast and the batch in every lane width against evaluate at
+// every parameter value; the batch lanes mix all kinds of values so that
+// lanes cannot leak.
+void expectFastTraceMatches(const Fraction& f, Complex target, const std::vector<Complex>& mus,
+                            const SliceFamily* family = &maskit) {
+    const FareyWordTrace word(f, target, family);
     for (std::size_t first = 0; first < mus.size(); first += newtonLanes) {
         NewtonLanes batch;
         for (int k = 0; k < newtonLanes; ++k) batch[k] = mus[(first + 7 * k) % mus.size()];
-        const NewtonLanes values = word.evaluateFastBatch(batch);
+        for (const LaneWidth width : availableWidths()) {
+            const NewtonLanes values = word.evaluateFastBatch(batch, width);
+            for (int k = 0; k < newtonLanes; ++k) {
+                const Complex reference = word.evaluate(batch[k]);
+                ASSERT_TRUE(sameResult(values[k], reference))
+                    << f.p << "/" << f.q << " lane " << k << " width " << static_cast<int>(width)
+                    << " at (" << batch[k].re << ", " << batch[k].im << ")";
+            }
+        }
         for (int k = 0; k < newtonLanes; ++k) {
-            const Complex reference = word.evaluate(batch[k]);
-            ASSERT_TRUE(sameResult(values[k], reference))
-                << f.p << "/" << f.q << " lane " << k << " at (" << batch[k].re << ", " << batch[k].im << ")";
-            ASSERT_TRUE(sameResult(word.evaluateFast(batch[k]), reference))
+            ASSERT_TRUE(sameResult(word.evaluateFast(batch[k]), word.evaluate(batch[k])))
                 << f.p << "/" << f.q << " at (" << batch[k].re << ", " << batch[k].im << ")";
         }
     }
@@ -190,14 +205,34 @@ TEST(FastTrace, MatchesTheReferenceWalkOffTheWalk) {
     }
 }
 
+// Base traces unlike Maskit's, each depending on mu in its own way.
+class SkewedFamily final : public SliceFamily {
+public:
+    Complex trace01(Complex mu) const override { return mu * Complex{0.5, -1.0}; }
+    Complex trace10(Complex mu) const override { return mu + Complex{2.0, 0.125}; }
+    Complex trace11(Complex mu) const override { return mu * mu - Complex{1.0, 0.0}; }
+    Complex startValue() const override { return {0.0, 1.0}; }
+};
+
+// A family other than Maskit's takes its base traces through the interface.
+TEST(FastTrace, MatchesTheReferenceWalkForAnotherFamily) {
+    const std::vector<Complex> mus = parameterValues();
+    const SkewedFamily other;
+    for (const Fraction& f : {Fraction{1, 2}, Fraction{2, 5}, Fraction{37, 80}, Fraction{377, 1000}}) {
+        expectFastTraceMatches(f, {2, 0}, mus, &other);
+    }
+}
+
 TEST(FastTrace, BaseTracesAreEvaluatedOncePerPoint) {
     CountingFamily counting;
     const FareyWordTrace word({3, 8}, {2, 0}, &counting);
     word.evaluateFast({0.5, 1.5});
     EXPECT_EQ(counting.calls, 1);
-    counting.calls = 0;
-    word.evaluateFastBatch(newtonPoints({0.5, 1.5}, 1e-8));
-    EXPECT_EQ(counting.calls, newtonLanes);
+    for (const LaneWidth width : availableWidths()) {
+        counting.calls = 0;
+        word.evaluateFastBatch(newtonPoints({0.5, 1.5}, 1e-8), width);
+        EXPECT_EQ(counting.calls, newtonLanes) << "width " << static_cast<int>(width);
+    }
 }
 
 TEST(FastDerivative, MatchesEstimateDerivative) {

@@ -38,7 +38,12 @@
 // difference points of a Newton step) as lanes side by side. Each lane makes
 // the reference's operations in the reference's order, so the bits are the
 // same; the tests compare them on every fraction of long walks and on
-// special values (signed zeros, NaN, infinities).
+// special values (signed zeros, NaN, infinities). The five lanes go in
+// vectors of two (three vectors), or of four (two vectors) where the
+// processor has AVX: the walk's time is the latency of its dependent chain,
+// and fewer instructions per step let the processor keep closer to it. AVX
+// without FMA has no fused operation, so both widths give the same bits; the
+// wider is picked at run time, so one binary runs everywhere.
 
 #include <array>
 
@@ -60,6 +65,11 @@ Complex traceOfFareyWord(const Fraction& fraction, Complex t01, Complex t10, Com
 inline constexpr int newtonLanes = 5;
 using NewtonLanes = std::array<Complex, newtonLanes>;
 
+// The vector width the Newton lanes are walked in. Quads need AVX; where the
+// processor (or the build's target) has none, asking for them gives pairs.
+enum class LaneWidth { pairs, quads };
+bool laneWidthAvailable(LaneWidth width);
+
 // trace(W_{p/q})(mu) - target, the function whose zeros the root finder seeks.
 class FareyWordTrace {
 public:
@@ -78,7 +88,9 @@ public:
     // 0/q and q/q) gives NaN in both parts.
     Complex evaluateFast(Complex mu) const;
     // evaluateFast at each point, the points walked together as lanes.
+    // The widest lanes available are used; the width never changes a bit.
     NewtonLanes evaluateFastBatch(const NewtonLanes& mu) const;
+    NewtonLanes evaluateFastBatch(const NewtonLanes& mu, LaneWidth width) const;
 
     const SliceFamily* family() const { return family_; }
     const Fraction& fraction() const { return fraction_; }

@@ -3,6 +3,11 @@
 #include "slice/farey_word_trace.hpp"
 #include "slice/trace_lanes.hpp"
 
+// Quad lanes need a target attribute for AVX and the processor query.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVANE_QUAD_LANES 1
+#endif
+
 namespace corvane {
 
 namespace {
@@ -23,30 +28,49 @@ struct BaseTraces {
     return {family.trace01(mu), family.trace10(mu), family.trace11(mu)};
 }
 
-// Traces minus target of N points, walked as 2V lanes; the lanes beyond N
-// repeat the last point's base traces, so that they hold ordinary numbers.
-template <int V, int N>
-void evaluateLanes(const SliceFamily& family, const MaskitFamily* maskit,
-                   const SternBrocotPath& path, Complex target, const Complex* mu,
-                   Complex* values) {
-    static_assert(N <= 2 * V && N > 2 * (V - 1));
+// One vector of lanes from the per-lane numbers, built in registers: storing
+// the lanes apart and then loading the vector whole would stall.
+// (The vector is written through a reference: returning one wider than the
+// base target's registers would change the calling convention.)
+template <typename Lanes, typename Part>
+[[gnu::always_inline]] inline void gather(Lanes& vector, const BaseTraces* lanes, Part part) {
+    if constexpr (sizeof(Lanes) == 2 * sizeof(double)) {
+        vector = Lanes{part(lanes[0]), part(lanes[1])};
+    } else {
+        static_assert(sizeof(Lanes) == 4 * sizeof(double));
+        vector = Lanes{part(lanes[0]), part(lanes[1]), part(lanes[2]), part(lanes[3])};
+    }
+}
+
+// Traces minus target of N points, walked as V vectors of lanes; the lanes
+// beyond N repeat the last point's base traces, so that they hold ordinary
+// numbers.
+template <typename Lanes, int V, int N>
+[[gnu::always_inline]] inline void evaluateLanes(const SliceFamily& family,
+                                                 const MaskitFamily* maskit,
+                                                 const SternBrocotPath& path, Complex target,
+                                                 const Complex* mu, Complex* values) {
+    constexpr int width = sizeof(Lanes) / sizeof(double);
+    static_assert(N <= width * V && N > width * (V - 1));
     if (path.kind() == SternBrocotPath::Kind::unusable) {
         for (int k = 0; k < N; ++k) values[k] = Complex{NAN, NAN};
         return;
     }
-    // The lanes are built from pairs of numbers in registers: storing the two
-    // halves of a vector apart and then loading it whole would stall.
-    LaneSet<V> tL, tR, tM;
+    BaseTraces base[width * V];
+#pragma GCC unroll 8
+    for (int k = 0; k < width * V; ++k) {
+        base[k] = k < N ? baseTraces(family, maskit, mu[k]) : base[N - 1];
+    }
+    LaneSet<V, Lanes> tL, tR, tM;
 #pragma GCC unroll 8
     for (int k = 0; k < V; ++k) {
-        const BaseTraces a = baseTraces(family, maskit, mu[2 * k]);
-        const BaseTraces b = 2 * k + 1 < N ? baseTraces(family, maskit, mu[2 * k + 1]) : a;
-        tL.re[k] = LanePair{a.t01.re, b.t01.re};
-        tL.im[k] = LanePair{a.t01.im, b.t01.im};
-        tR.re[k] = LanePair{a.t10.re, b.t10.re};
-        tR.im[k] = LanePair{a.t10.im, b.t10.im};
-        tM.re[k] = LanePair{a.t11.re, b.t11.re};
-        tM.im[k] = LanePair{a.t11.im, b.t11.im};
+        const BaseTraces* lanes = base + width * k;
+        gather(tL.re[k], lanes, [](const BaseTraces& t) { return t.t01.re; });
+        gather(tL.im[k], lanes, [](const BaseTraces& t) { return t.t01.im; });
+        gather(tR.re[k], lanes, [](const BaseTraces& t) { return t.t10.re; });
+        gather(tR.im[k], lanes, [](const BaseTraces& t) { return t.t10.im; });
+        gather(tM.re[k], lanes, [](const BaseTraces& t) { return t.t11.re; });
+        gather(tM.im[k], lanes, [](const BaseTraces& t) { return t.t11.im; });
     }
     switch (path.kind()) {
         case SternBrocotPath::Kind::base01:
@@ -59,23 +83,70 @@ void evaluateLanes(const SliceFamily& family, const MaskitFamily* maskit,
             walkPathLanes(path, tL, tR, tM);
             break;
     }
+#pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
-        values[k] = Complex{tM.re[k / 2][k % 2], tM.im[k / 2][k % 2]} - target;
+        values[k] = Complex{tM.re[k / width][k % width], tM.im[k / width][k % width]} - target;
     }
 }
+
+// The Newton lanes in vectors of two: every x86-64 and most other targets.
+void evaluateNewtonPairs(const SliceFamily& family, const MaskitFamily* maskit,
+                         const SternBrocotPath& path, Complex target, const Complex* mu,
+                         Complex* values) {
+    evaluateLanes<LanePair, (newtonLanes + 1) / 2, newtonLanes>(family, maskit, path, target, mu,
+                                                                values);
+}
+
+#ifdef CORVANE_QUAD_LANES
+// The same in vectors of four, for processors with AVX: the same operations
+// on the same lanes, so the same bits, in fewer instructions. AVX alone has
+// no fused multiply-add, so nothing here can be contracted.
+[[gnu::target("avx")]] void evaluateNewtonQuads(const SliceFamily& family,
+                                                const MaskitFamily* maskit,
+                                                const SternBrocotPath& path, Complex target,
+                                                const Complex* mu, Complex* values) {
+    evaluateLanes<LaneQuad, (newtonLanes + 3) / 4, newtonLanes>(family, maskit, path, target, mu,
+                                                                values);
+}
+#endif
 
 }  // namespace
 
 Complex FareyWordTrace::evaluateFast(Complex mu) const {
     Complex value;
-    evaluateLanes<1, 1>(*family_, maskit_, path_, target_, &mu, &value);
+    evaluateLanes<LanePair, 1, 1>(*family_, maskit_, path_, target_, &mu, &value);
     return value;
 }
 
+bool laneWidthAvailable(LaneWidth width) {
+    if (width == LaneWidth::pairs) return true;
+#ifdef CORVANE_QUAD_LANES
+    // The processor's and the operating system's support (the upper halves
+    // of the registers must be saved on a context switch), asked once.
+    static const bool quads = __builtin_cpu_supports("avx");
+    return quads;
+#else
+    return false;
+#endif
+}
+
 NewtonLanes FareyWordTrace::evaluateFastBatch(const NewtonLanes& mu) const {
+    static const LaneWidth widest =
+        laneWidthAvailable(LaneWidth::quads) ? LaneWidth::quads : LaneWidth::pairs;
+    return evaluateFastBatch(mu, widest);
+}
+
+NewtonLanes FareyWordTrace::evaluateFastBatch(const NewtonLanes& mu, LaneWidth width) const {
     NewtonLanes values;
-    evaluateLanes<(newtonLanes + 1) / 2, newtonLanes>(*family_, maskit_, path_, target_, mu.data(),
-                                                      values.data());
+#ifdef CORVANE_QUAD_LANES
+    if (width == LaneWidth::quads && laneWidthAvailable(LaneWidth::quads)) {
+        evaluateNewtonQuads(*family_, maskit_, path_, target_, mu.data(), values.data());
+        return values;
+    }
+#else
+    (void)width;
+#endif
+    evaluateNewtonPairs(*family_, maskit_, path_, target_, mu.data(), values.data());
     return values;
 }
 

@@ -19,6 +19,12 @@
 // itself the compiler holds all three in registers, runs out of them and
 // spills cur.
 //
+// The lanes come in vectors of two doubles (SSE2, every x86-64) or of four
+// (AVX, where the processor has it): four halve the instructions of a step,
+// which leaves the processor more room to issue the chain's operations as soon
+// as their inputs are ready. Vector arithmetic rounds each lane as the scalar
+// operation would, so the width does not change a bit.
+//
 // Each lane performs the reference walk's operations in its order (the full
 // complex product c * cur, then the difference), so its bits are those of the
 // reference walk.
@@ -35,34 +41,38 @@ namespace corvane {
 
 // Two lanes of doubles, one vector register on every target with vectors.
 typedef double LanePair __attribute__((vector_size(16)));
+// Four lanes, one register where AVX is enabled (by the build or by a
+// function's target attribute); only such code may use it.
+typedef double LaneQuad __attribute__((vector_size(32)));
 
-// 2 * V lanes of complex numbers, real and imaginary parts apart.
-template <int V>
+// V vectors of complex numbers, real and imaginary parts apart.
+template <int V, typename Lanes = LanePair>
 struct LaneSet {
-    LanePair re[V];
-    LanePair im[V];
+    Lanes re[V];
+    Lanes im[V];
 };
 
 // Walks every lane along the path from (tL, tR, tM) = (t01, t10, t11); on
 // return cur holds the traces of W_{p/q}. tL and tR are used as scratch.
-template <int V>
-inline void walkPathLanes(const SternBrocotPath& path, LaneSet<V>& tL, LaneSet<V>& tR,
-                          LaneSet<V>& cur) {
-    LanePair mRe[V], mIm[V];
+template <int V, typename Lanes>
+[[gnu::always_inline]] inline void walkPathLanes(const SternBrocotPath& path,
+                                                 LaneSet<V, Lanes>& tL, LaneSet<V, Lanes>& tR,
+                                                 LaneSet<V, Lanes>& cur) {
+    Lanes mRe[V], mIm[V];
 #pragma GCC unroll 8
     for (int k = 0; k < V; ++k) {
         mRe[k] = cur.re[k];
         mIm[k] = cur.im[k];
     }
-    LaneSet<V>* c = &tR;  // run 0 turns right
-    LaneSet<V>* prev = &tL;
+    LaneSet<V, Lanes>* c = &tR;  // run 0 turns right
+    LaneSet<V, Lanes>* prev = &tL;
     for (int i = 0; i < path.runCount(); ++i) {
         if (i > 0) std::swap(c, prev);
         for (int turns = path.run(i); turns > 0; --turns) {
 #pragma GCC unroll 8
             for (int k = 0; k < V; ++k) {
-                const LanePair nextRe = (c->re[k] * mRe[k] - c->im[k] * mIm[k]) - prev->re[k];
-                const LanePair nextIm = (c->re[k] * mIm[k] + c->im[k] * mRe[k]) - prev->im[k];
+                const Lanes nextRe = (c->re[k] * mRe[k] - c->im[k] * mIm[k]) - prev->re[k];
+                const Lanes nextIm = (c->re[k] * mIm[k] + c->im[k] * mRe[k]) - prev->im[k];
                 prev->re[k] = mRe[k];
                 prev->im[k] = mIm[k];
                 mRe[k] = nextRe;

@@ -212,7 +212,7 @@ TEST(PinnedOutputs, CuspsAreWhereTheTraceIsTwo) {
     for (const fs::path& name : dataFiles({"small.txt", "zoom.txt", "steps.txt"})) {
         const DataFile file = readDataFile(name);
         for (const auto& [fraction, mu] : file.cusps) {
-            const auto [p, q] = fraction;
+            const int p = fraction.first, q = fraction.second;
             EXPECT_LT(std::abs(traceByMatrices(p, q, mu).value - 2.0), 1e-9)
                 << name << " " << p << "/" << q;
             if (p == 1 && q == 2) {
@@ -230,7 +230,7 @@ TEST(PinnedOutputs, CuspsAreMirrorImages) {
         const DataFile file = readDataFile(name);
         int pairs = 0;
         for (const auto& [fraction, mu] : file.cusps) {
-            const auto [p, q] = fraction;
+            const int p = fraction.first, q = fraction.second;
             if (p == 0) continue;
             const auto mirror = std::find_if(
                 file.cusps.begin(), file.cusps.end(),

@@ -123,7 +123,10 @@ bool laneWidthAvailable(LaneWidth width) {
 #ifdef CORVANE_QUAD_LANES
     // The processor's and the operating system's support (the upper halves
     // of the registers must be saved on a context switch), asked once.
-    static const bool quads = __builtin_cpu_supports("avx");
+    static const bool quads = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
     return quads;
 #else
     return false;

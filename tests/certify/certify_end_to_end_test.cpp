@@ -198,8 +198,6 @@ TEST_P(CertifyMalformedFiles, GetTheirLineAndExit2) {
     EXPECT_FALSE(std::filesystem::exists(dir / "report.txt"));
 }
 
-constexpr const char* header = "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Files, CertifyMalformedFiles,
     ::testing::Values(

@@ -80,7 +80,12 @@ template <typename Lanes, int V, int N>
         case SternBrocotPath::Kind::unusable:
             break;
         case SternBrocotPath::Kind::walk:
-            walkPathLanes(path, tL, tR, tM);
+            // Three traces of two vectors of four fit in the registers.
+            if constexpr (V * sizeof(Lanes) <= 64) {
+                walkPathLanesInRegisters(path, tL, tR, tM);
+            } else {
+                walkPathLanes(path, tL, tR, tM);
+            }
             break;
     }
 #pragma GCC unroll 8

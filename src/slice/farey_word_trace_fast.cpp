@@ -80,8 +80,9 @@ template <typename Lanes, int V, int N>
         case SternBrocotPath::Kind::unusable:
             break;
         case SternBrocotPath::Kind::walk:
-            // Three traces of two vectors of four fit in the registers.
-            if constexpr (V * sizeof(Lanes) <= 64) {
+            // Three traces of at most two vectors each (12 registers) leave
+            // room for the products among the 16; three vectors each do not.
+            if constexpr (V <= 2) {
                 walkPathLanesInRegisters(path, tL, tR, tM);
             } else {
                 walkPathLanes(path, tL, tR, tM);

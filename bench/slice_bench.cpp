@@ -75,6 +75,23 @@ void BM_TraceFastBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceFastBatch)->Apply(traceFractions);
 
+// The batch in each lane width, side by side: the same bits, and the time
+// the wider vectors save (quads only where the processor has AVX).
+void BM_TraceFastBatchWidth(benchmark::State& state, LaneWidth width) {
+    if (!laneWidthAvailable(width)) {
+        state.SkipWithError("this processor has no AVX for quad lanes");
+        return;
+    }
+    const FareyWordTrace word = wordOf(state);
+    NewtonLanes points = newtonPoints(nearBoundary, runRootSettings.differenceStep);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(points);
+        benchmark::DoNotOptimize(word.evaluateFastBatch(points, width));
+    }
+}
+BENCHMARK_CAPTURE(BM_TraceFastBatchWidth, pairs, LaneWidth::pairs)->Apply(traceFractions);
+BENCHMARK_CAPTURE(BM_TraceFastBatchWidth, quads, LaneWidth::quads)->Apply(traceFractions);
+
 // The cusp of a fraction's Stern-Brocot parent (a Farey neighbour), found by
 // solving down the path from 0/1 as the boundary walk would reach it. Kept,
 // because the path to 1/1000 takes a thousand solves and the benchmark

@@ -56,6 +56,22 @@ struct LaneSet {
     Lanes im[V];
 };
 
+// One step of every lane: next = c * m - prev, then prev <- m, m <- next.
+template <int V, typename Lanes>
+[[gnu::always_inline]] inline void stepLanes(const Lanes (&cRe)[V], const Lanes (&cIm)[V],
+                                             Lanes (&prevRe)[V], Lanes (&prevIm)[V],
+                                             Lanes (&mRe)[V], Lanes (&mIm)[V]) {
+#pragma GCC unroll 8
+    for (int k = 0; k < V; ++k) {
+        const Lanes nextRe = (cRe[k] * mRe[k] - cIm[k] * mIm[k]) - prevRe[k];
+        const Lanes nextIm = (cRe[k] * mIm[k] + cIm[k] * mRe[k]) - prevIm[k];
+        prevRe[k] = mRe[k];
+        prevIm[k] = mIm[k];
+        mRe[k] = nextRe;
+        mIm[k] = nextIm;
+    }
+}
+
 // Walks every lane along the path from (tL, tR, tM) = (t01, t10, t11); on
 // return cur holds the traces of W_{p/q}. tL and tR are used as scratch.
 template <int V, typename Lanes>
@@ -73,15 +89,7 @@ template <int V, typename Lanes>
     for (int i = 0; i < path.runCount(); ++i) {
         if (i > 0) std::swap(c, prev);
         for (int turns = path.run(i); turns > 0; --turns) {
-#pragma GCC unroll 8
-            for (int k = 0; k < V; ++k) {
-                const Lanes nextRe = (c->re[k] * mRe[k] - c->im[k] * mIm[k]) - prev->re[k];
-                const Lanes nextIm = (c->re[k] * mIm[k] + c->im[k] * mRe[k]) - prev->im[k];
-                prev->re[k] = mRe[k];
-                prev->im[k] = mIm[k];
-                mRe[k] = nextRe;
-                mIm[k] = nextIm;
-            }
+            stepLanes(c->re, c->im, prev->re, prev->im, mRe, mIm);
             __asm__ __volatile__("" ::: "memory");
         }
     }
@@ -89,22 +97,6 @@ template <int V, typename Lanes>
     for (int k = 0; k < V; ++k) {
         cur.re[k] = mRe[k];
         cur.im[k] = mIm[k];
-    }
-}
-
-// One step of every lane: next = c * m - prev, then prev <- m, m <- next.
-template <int V, typename Lanes>
-[[gnu::always_inline]] inline void stepLanes(const Lanes (&cRe)[V], const Lanes (&cIm)[V],
-                                             Lanes (&prevRe)[V], Lanes (&prevIm)[V],
-                                             Lanes (&mRe)[V], Lanes (&mIm)[V]) {
-#pragma GCC unroll 8
-    for (int k = 0; k < V; ++k) {
-        const Lanes nextRe = (cRe[k] * mRe[k] - cIm[k] * mIm[k]) - prevRe[k];
-        const Lanes nextIm = (cRe[k] * mIm[k] + cIm[k] * mRe[k]) - prevIm[k];
-        prevRe[k] = mRe[k];
-        prevIm[k] = mIm[k];
-        mRe[k] = nextRe;
-        mIm[k] = nextIm;
     }
 }
 

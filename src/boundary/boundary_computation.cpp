@@ -1,7 +1,5 @@
 #include <cmath>
 #include <limits>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "boundary/farey_sequence.hpp"
@@ -40,13 +38,9 @@ void SliceComputation::computeBoundary(const Fraction& start, const Fraction& en
                                        Complex startValue) {
     points.clear();
     // Reserved whole: growing by doubling would hold the old and the new
-    // buffer at once at the end, twice the data.
-    // Where even the reservation fails the records still grow as they come.
-    try {
-        points.reserve(1 + fareyWalkLength(start, end, qmax));
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    // buffer at once at the end, twice the data. A reservation that fails
+    // is out of memory like any other (growing would need more still).
+    points.reserve(1 + fareyWalkLength(start, end, qmax));
     points.push_back(BoundaryPoint{start, startValue, {}, {}});
     if (progress != nullptr) {
         progress->title = "Computing boundary using the order " + std::to_string(qmax) +

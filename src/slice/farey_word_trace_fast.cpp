@@ -140,9 +140,8 @@ bool laneWidthAvailable(LaneWidth width) {
 }
 
 NewtonLanes FareyWordTrace::evaluateFastBatch(const NewtonLanes& mu) const {
-    static const LaneWidth widest =
-        laneWidthAvailable(LaneWidth::quads) ? LaneWidth::quads : LaneWidth::pairs;
-    return evaluateFastBatch(mu, widest);
+    // Asking for quads gives pairs where there are none.
+    return evaluateFastBatch(mu, LaneWidth::quads);
 }
 
 NewtonLanes FareyWordTrace::evaluateFastBatch(const NewtonLanes& mu, LaneWidth width) const {

@@ -17,25 +17,36 @@ cd "$work"
 "$build/corvane" -qmax 1000 -notpray -notnray -text q1000.txt >/dev/null
 certify=$build/src/certify/corvane-certify
 
-# name, repetitions, then the arguments of corvane-certify
+# name, repetitions, threads, then the arguments of corvane-certify (which
+# are given -threads). Exit status 1 (points not proved) is a result; 2 is an
+# error, which ends the script. time writes a line of its own before the
+# figures when the status is not 0, so the figures are its last line.
 measure() {
-  local name=$1 count=$2 walls=() cpus=()
-  shift 2
+  local name=$1 count=$2 threads=$3 walls=() cpus=() status
+  shift 3
   for ((i = 0; i < count; i++)); do
-    /usr/bin/time -f '%e %U %S' -o time.txt "$certify" "$@" >summary.txt 2>/dev/null || true
-    read -r wall user system <time.txt
+    status=0
+    /usr/bin/time -f '%e %U %S' -o time.txt "$certify" -threads "$threads" "$@" \
+      >summary.txt 2>errors.txt || status=$?
+    if ((status > 1)); then
+      echo "corvane-certify $* failed (status $status):" >&2
+      cat errors.txt >&2
+      exit 1
+    fi
+    read -r wall user system < <(tail -1 time.txt)
     walls+=("$wall")
     cpus+=("$(echo "$user + $system" | bc -l)")
   done
   printf '%-28s wall %6.2f s   cpu %7.2f s   (medians of %d, %s threads)\n' "$name" \
     "$(printf '%s\n' "${walls[@]}" | median)" "$(printf '%s\n' "${cpus[@]}" | median)" \
-    "$count" "$(nproc)"
+    "$count" "$threads"
 }
 
-measure "qmax 200, with rays" "$repetitions" q200.txt
-measure "qmax 1000" "$repetitions" q1000.txt
+all=$(nproc)
+measure "qmax 200, with rays" "$repetitions" "$all" q200.txt
+measure "qmax 1000" "$repetitions" "$all" q1000.txt
 head -1 summary.txt
-measure "default run, -digits 50" "$repetitions" -digits 50 -out d.txt default.txt
-measure "default run, -digits 500" "$repetitions" -digits 500 -out d.txt default.txt
+measure "default run, -digits 50" "$repetitions" "$all" -digits 50 -out d.txt default.txt
+measure "default run, -digits 500" "$repetitions" "$all" -digits 500 -out d.txt default.txt
 # One thread takes minutes: once is enough to see the ratio.
-measure "qmax 1000, one thread" 1 -threads 1 q1000.txt
+measure "qmax 1000, one thread" 1 1 q1000.txt

@@ -1,10 +1,12 @@
 # Shared by the whole-program timing scripts of bench/ (sourced, not run).
 
-# The wall-clock seconds of one run of a command, its output thrown away.
+# The wall-clock seconds of one run of a command, its output thrown away. A
+# run that fails gives no figure and a failed status (a command substitution
+# does not inherit set -e, so the caller's assignment carries the failure).
 seconds() {
   local start end
   start=$(date +%s.%N)
-  "$@" >/dev/null
+  "$@" >/dev/null || return
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l
 }

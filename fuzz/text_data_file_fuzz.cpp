@@ -21,21 +21,26 @@ void check(bool condition) {
 
 bool sameDouble(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
-const std::string& scratchFile() {
-    static const std::string name = [] {
-        char pattern[] = "/tmp/corvane-fuzz-XXXXXX";
-        const int descriptor = mkstemp(pattern);
+// One file for every input, removed when the fuzzer or the replay exits. The
+// name is a plain array, so that it still exists when the removal runs.
+char scratchName[] = "/tmp/corvane-fuzz-XXXXXX";
+
+const char* scratchFile() {
+    static const bool made = [] {
+        const int descriptor = mkstemp(scratchName);
         check(descriptor >= 0);
         close(descriptor);
-        return std::string(pattern);
+        std::atexit([] { std::remove(scratchName); });
+        return true;
     }();
-    return name;
+    (void)made;
+    return scratchName;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& name = scratchFile();
+    const std::string name = scratchFile();
     std::FILE* out = std::fopen(name.c_str(), "wb");
     check(out != nullptr);
     if (size > 0) check(std::fwrite(data, 1, size, out) == size);

@@ -319,6 +319,19 @@ TEST(BadInput, AddressSpaceLimit) {
     EXPECT_EQ(grown.status, 1);
     EXPECT_EQ(grown.err, "corvane: out of memory: the run needs more memory than it may take\n");
     EXPECT_EQ(readFile(dir / "t.txt"), "earlier\n");
+
+    // An image circle analysis too large for memory fails inside its writer,
+    // with the temporary open, and on every thread at once: the message once,
+    // the temporary gone.
+    std::ofstream(dir / "c.m") << "earlier\n";
+    const BinaryRun circles = runBinary(
+        {"-qmax", "3", "-notpray", "-notnray", "-icasteps", "200000000", "-ica", "c.m"}, dir,
+        "ulimit -v 400000;");
+    EXPECT_EQ(circles.status, 1);
+    EXPECT_EQ(circles.err, "corvane: out of memory: the run needs more memory than it may take\n");
+    EXPECT_EQ(readFile(dir / "c.m"), "earlier\n");
+
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"c.m", "t.txt"}));
 }
 
 }  // namespace

@@ -12,13 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The boundary records (p/q in walk order) of a text data file.
 std::vector<std::string> boundaryFractions(const std::string& text) {
     const auto all = splitLines(text);
@@ -138,7 +131,7 @@ TEST(EndToEnd, OutputsComeInTheirFixedOrderWithTheSameBytesEveryTime) {
             EXPECT_EQ(contents, firstContents);
         }
     }
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"c.txt", "d.txt", "m.txt", "p.ps", "t.txt"}));
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"c.txt", "d.txt", "m.txt", "p.ps", "t.txt"}));
 }
 
 TEST(EndToEnd, ImageCircleAnalysisModes) {
@@ -182,7 +175,7 @@ TEST(EndToEnd, UnwritableFilesAreReportedAndTheRunGoesOn) {
     EXPECT_NE(errors[0].find("No such file or directory"), std::string::npos) << errors[0];
     EXPECT_EQ(errors[1].rfind("corvane: could not write file none/d.txt: ", 0), 0u);
     EXPECT_EQ(errors[2].rfind("corvane: could not write file none/c.txt: ", 0), 0u);
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.ps"});
+    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"p.ps"});
 }
 
 TEST(EndToEnd, WritingToAFullDeviceFails) {
@@ -208,7 +201,7 @@ TEST(EndToEnd, AFailedWriteLeavesTheEarlierFileUntouched) {
     EXPECT_NE(run.err.find("could not write file t.txt: writing failed: File too large"), std::string::npos)
         << run.err;
     EXPECT_EQ(readFile(dir / "t.txt"), earlier);
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"t.txt"});
+    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"t.txt"});
 }
 
 TEST(EndToEnd, SymbolicLinkTargetsAreFollowed) {
@@ -220,7 +213,7 @@ TEST(EndToEnd, SymbolicLinkTargetsAreFollowed) {
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
     EXPECT_EQ(readFile(dir / "real" / "t.txt").rfind("Viewport (left bottom right top)\n", 0),
               0u);
-    EXPECT_EQ(entries(dir / "real"), std::vector<std::string>{"t.txt"});
+    EXPECT_EQ(directoryEntries(dir / "real"), std::vector<std::string>{"t.txt"});
 }
 
 TEST(EndToEnd, PictureToStandardOutput) {
@@ -250,7 +243,7 @@ TEST(EndToEnd, PictureThroughAPipeAndTextIntoAFifo) {
                               .c_str()),
               0);
     EXPECT_EQ(readFile(dir / "from-fifo.txt"), readFile(dir / "direct.txt"));
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"console.out", "direct.txt", "fifo",
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"console.out", "direct.txt", "fifo",
                                                              "from-fifo.txt", "piped.out"}));
 }
 

@@ -41,12 +41,10 @@ std::string withShim(const std::string& settings) {
 
 // The names in dir other than the runner's captures.
 std::vector<std::string> entries(const ScratchDirectory& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-        const std::string name = entry.path().filename();
-        if (name != ".stdout" && name != ".stderr" && name != "log") names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = directoryEntries(dir.path());
+    std::erase_if(names, [](const std::string& name) {
+        return name == ".stdout" || name == ".stderr" || name == "log";
+    });
     return names;
 }
 

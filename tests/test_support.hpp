@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +50,16 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The names in a directory, sorted.
+inline std::vector<std::string> directoryEntries(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The whole file as bytes; empty when it cannot be read.
 inline std::string readFile(const std::filesystem::path& path) {

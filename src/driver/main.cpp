@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -24,8 +25,14 @@ void writeError(const char* text) {
 }
 
 // Anywhere memory runs out (a ray that grows without end, a huge icasteps),
-// in any thread: the temporaries go, the user is told, the run fails.
+// in any thread: the temporaries go, the user is told, the run fails. When
+// several threads run out at once, the first says so and ends the process;
+// the others wait for that, so the message comes once.
 [[noreturn]] void onOutOfMemory() {
+    static std::atomic_flag reported = ATOMIC_FLAG_INIT;
+    if (reported.test_and_set()) {
+        for (;;) pause();
+    }
     corvane::removeActiveTemporaries();
     writeError("corvane: out of memory: the run needs more memory than it may take\n");
     _exit(1);

@@ -4,17 +4,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "driver/memory_budget.hpp"
 #include "driver/run_context.hpp"
 #include "output/temporary_registry.hpp"
+#include "parallel/available_cpus.hpp"
 
 namespace {
 
@@ -69,21 +69,13 @@ bool standardOutputWasClosed() {
 // terabytes of address space and keep their own checks.
 void capAddressSpace() {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    const corvane::MemoryBudget budget = corvane::availableMemory();
-    std::uint64_t usedPages = 0;
-    {
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (statm == nullptr) return;
-        const int read = std::fscanf(statm, "%" SCNu64, &usedPages);
-        std::fclose(statm);
-        if (read != 1) return;
-    }
-    const auto pageSize = static_cast<std::uint64_t>(sysconf(_SC_PAGE_SIZE));
-    const std::uint64_t used = usedPages * pageSize;
-    if (budget.bytes > UINT64_MAX - used) return;
+    const std::optional<std::uint64_t> used = corvane::addressSpaceInUse();
+    if (!used) return;
+    const std::uint64_t cap = corvane::addressSpaceCap(
+        *used, corvane::availableMemory().bytes, corvane::availableCpus());
+    if (cap == UINT64_MAX) return;
     struct rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) != 0) return;
-    const std::uint64_t cap = used + budget.bytes;
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= cap) return;
     limit.rlim_cur = cap;
     setrlimit(RLIMIT_AS, &limit);

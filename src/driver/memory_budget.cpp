@@ -73,15 +73,32 @@ MemoryBudget availableMemory() {
     }
     struct rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        std::uint64_t usedPages = 0;
-        std::ifstream statm("/proc/self/statm");
-        statm >> usedPages;
-        consider(budget,
-                 remaining(limit.rlim_cur, usedPages * static_cast<std::uint64_t>(pageSize > 0 ? pageSize : 4096)),
+        consider(budget, remaining(limit.rlim_cur, addressSpaceInUse().value_or(0)),
                  "the limit on the process's address space, ulimit -v");
     }
     considerControlGroups(budget);
     return budget;
+}
+
+std::optional<std::uint64_t> addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    if (!(statm >> pages)) return std::nullopt;
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages * static_cast<std::uint64_t>(pageSize > 0 ? pageSize : 4096);
+}
+
+std::uint64_t addressSpaceCap(std::uint64_t used, std::uint64_t budget, int threads) {
+    std::uint64_t stack = std::uint64_t{8} << 20;
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        stack = limit.rlim_cur;
+    }
+    const std::uint64_t perThread = (std::uint64_t{128} << 20) + stack;
+    const auto count = static_cast<std::uint64_t>(threads > 0 ? threads : 1);
+    if (perThread > (UINT64_MAX - used) / count) return UINT64_MAX;
+    const std::uint64_t room = used + perThread * count;
+    return budget > UINT64_MAX - room ? UINT64_MAX : room + budget;
 }
 
 std::string formatBytes(long double bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace corvane {
@@ -15,6 +16,19 @@ struct MemoryBudget {
 };
 
 MemoryBudget availableMemory();
+
+// The address space this process has mapped (its VmSize), or nothing where
+// /proc/self/statm cannot be read.
+std::optional<std::uint64_t> addressSpaceInUse();
+
+// The limit on the address space that makes a run outgrowing its budget fail
+// with an allocation instead of meeting the kernel's out-of-memory killer:
+// what is mapped already, the budget, and for each of `threads` threads
+// what it maps without using: its stack and a malloc arena (64 MiB, mapped
+// as 128 MiB for alignment while it is made). Without that room a run on
+// many CPUs under a small memory limit would fail however little it needs.
+// UINT64_MAX when the sum does not fit.
+std::uint64_t addressSpaceCap(std::uint64_t used, std::uint64_t budget, int threads);
 
 // 1536 as "1.5 KiB", and so on up to EiB; below 1 KiB in bytes.
 std::string formatBytes(long double bytes);

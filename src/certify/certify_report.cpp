@@ -1,8 +1,8 @@
 #include "certify/certify_report.hpp"
 
-#include <cstdio>
 
 #include "certify/decimal_text.hpp"
+#include "output/number_format.hpp"
 
 namespace corvane::certify {
 
@@ -14,12 +14,6 @@ std::string distanceText(double distance) { return upperBoundText(distance, 3, f
 
 bool passes(const PointProof& proof, double tolerance) {
     return proof.outcome == ProofOutcome::proved && proof.distance <= tolerance;
-}
-
-std::string toleranceText(double tolerance) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", tolerance);
-    return buffer;
 }
 
 void summaryLine(std::ostream& out, const char* what, const DataFile& file,
@@ -35,7 +29,7 @@ void summaryLine(std::ostream& out, const char* what, const DataFile& file,
         if (worst == end || proofs[i].distance > proofs[worst].distance) worst = i;
     }
     out << what << ": " << proved << " of " << (end - begin) << " proved within "
-        << toleranceText(tolerance);
+        << formatDefault(tolerance);
     if (worst != end) {
         const DataPoint& point = file.points[worst];
         out << ", worst distance " << distanceText(proofs[worst].distance) << " at "
@@ -49,7 +43,11 @@ void summaryLine(std::ostream& out, const char* what, const DataFile& file,
 
 }  // namespace
 
-std::string fractionText(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
+std::string fractionText(const Fraction& f) {
+    std::string text;
+    appendFraction(text, f.p, f.q);
+    return text;
+}
 
 std::string reportLine(const DataPoint& point, const PointProof& proof) {
     std::string line = std::string(kindName(point.kind)) + " " + std::to_string(point.fraction.p) +

@@ -17,8 +17,10 @@ void forEachPoint(std::size_t count, int threads, const std::function<void(std::
     // grows with its denominator, so equal shares would not be equal work.
     constexpr std::size_t piece = 16;
     std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
     std::mutex progressLock;
+    // Counted under the lock: a count taken before it could be overtaken by
+    // a later one, and its tenth would never be shown.
+    std::size_t finished = 0;
     std::size_t tenthsShown = 0;
     const bool showProgress = count > progressFrom;
 
@@ -28,9 +30,9 @@ void forEachPoint(std::size_t count, int threads, const std::function<void(std::
             if (begin >= count) break;
             const std::size_t end = std::min(count, begin + piece);
             for (std::size_t i = begin; i < end; ++i) work(i);
-            const std::size_t finished = done.fetch_add(end - begin) + (end - begin);
             if (!showProgress) continue;
             const std::lock_guard<std::mutex> lock(progressLock);
+            finished += end - begin;
             const std::size_t tenths = finished * 10 / count;
             if (tenths > tenthsShown && tenths < 10) {
                 tenthsShown = tenths;
@@ -39,7 +41,10 @@ void forEachPoint(std::size_t count, int threads, const std::function<void(std::
             }
         }
     };
-    const int helpers = std::max(1, threads) - 1;
+    // No more threads than pieces: a small file starts no idle threads.
+    const std::size_t pieces = std::max<std::size_t>(1, (count + piece - 1) / piece);
+    const auto wanted = static_cast<std::size_t>(std::max(1, threads));
+    const int helpers = static_cast<int>(std::min(wanted, pieces)) - 1;
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(helpers));
     // A system that refuses more threads (a process limit, a batch

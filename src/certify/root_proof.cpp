@@ -162,8 +162,9 @@ PointProof proveRayPoint(const Fraction& fraction, double re, double im) {
     if (!setPoint(written, re, im)) return {ProofOutcome::notFinite, 0.0};
     if (path.kind() == SternBrocotPath::Kind::unusable) return {ProofOutcome::unusableWord, 0.0};
     if (path.depth() > maxPathSteps) return {ProofOutcome::wordTooLong, 0.0};
-    Acb value, derivative;
-    traceBall(path, written, workingPrecision(path, 0), value, derivative);
+    // Only the value's midpoint is wanted: no derivative.
+    Acb value;
+    traceBall(path, written, workingPrecision(path, 0), value, nullptr);
     if (!acb_is_finite(value)) return {ProofOutcome::notFinite, 0.0};
     Arf target;
     arf_set(target, arb_midref(acb_realref(value)));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -293,6 +294,23 @@ TEST(CertifyEndToEnd, TheReportIsTheSameWithOneThreadAndWithAll) {
     EXPECT_EQ(readFile(dir / "seven.txt"), report);
     EXPECT_EQ(all.out, one.out);
     EXPECT_EQ(seven.out, one.out);
+
+    // Above 5000 points progress goes to standard error, one line a tenth
+    // whatever the thread count.
+    const std::size_t points = pointLines(readFile(dir / "run.txt"));
+    ASSERT_GT(points, 5000u);
+    for (const BinaryRun* run : {&one, &all, &seven}) {
+        const auto lines = splitLines(run->err);
+        ASSERT_EQ(lines.size(), 9u) << run->err;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const std::string tail = " of " + std::to_string(points) + " points (" +
+                                     std::to_string(10 * (k + 1)) + "%)";
+            EXPECT_EQ(lines[k].rfind("corvane-certify: checked ", 0), 0u) << lines[k];
+            EXPECT_EQ(lines[k].substr(lines[k].size() - std::min(lines[k].size(), tail.size())),
+                      tail)
+                << lines[k];
+        }
+    }
 }
 
 // A process that may start no thread at all (a user at its process limit)

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "certify/certify_run.hpp"
 #include "test_support.hpp"
@@ -68,6 +69,49 @@ TEST(CertifyInProcess, ALargerToleranceLetsTheMovedCuspPass) {
                                       "2 points in total\n0 2 0 1\n1 1.73205180756888 1 2\nend\n";
     EXPECT_EQ(run({"-tolerance", "1e-5", dir.file("one.txt")}).status, 0);
     EXPECT_EQ(run({"-tolerance", "1e-7", dir.file("one.txt")}).status, 1);
+}
+
+
+// 0/1 at its cusp, then cusps of 1/2, 1/3, ... written as nan.
+std::string fileWithNaNCusps(int count) {
+    std::string text = "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n" +
+                       std::to_string(count + 1) + " points in total\n0 2 0 1\n";
+    for (int k = 0; k < count; ++k) text += "nan nan 1 " + std::to_string(k + 2) + "\n";
+    return text + "end\n";
+}
+
+TEST(CertifyInProcess, TheSummaryListsTenFailuresAndCountsTheRest) {
+    ScratchDirectory dir;
+    std::ofstream(dir / "nan.txt") << fileWithNaNCusps(12);
+    const auto result = run({dir.file("nan.txt")});
+    EXPECT_EQ(result.status, 1);
+    const auto lines = splitLines(result.out);
+    ASSERT_EQ(lines.size(), 3u + 10u + 1u) << result.out;
+    EXPECT_EQ(lines[0], "cusps: 1 of 13 proved within 1e-12, worst distance 0 at 0/1");
+    EXPECT_EQ(lines[2], "not proved: 12");
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(lines[3 + k], "  cusp 1/" + std::to_string(k + 2) + " (index " +
+                                    std::to_string(k + 1) + ", line " + std::to_string(k + 6) +
+                                    "): the point is not a finite number");
+    }
+    EXPECT_EQ(lines[13], "  and 2 more");
+}
+
+TEST(CertifyInProcess, DigitsOfACuspThatIsNoNumberAreNotProved) {
+    ScratchDirectory dir;
+    std::ofstream(dir / "nan.txt") << fileWithNaNCusps(1);
+    const auto result = run({"-digits", "20", "-out", dir.file("d.txt"), "-mathematica",
+                             dir.file("d.m"), dir.file("nan.txt")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("\ndigits: some cusps could not be given to 20 proven digits\n"),
+              std::string::npos)
+        << result.out;
+    const auto lines = splitLines(readFile(dir / "d.txt"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("0 1 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "1 2 not proved: the point is not a finite number");
+    const std::string list = readFile(dir / "d.m");
+    EXPECT_EQ(list.substr(list.find("\n") + 1), " {1/2, Indeterminate, Infinity}}\n") << list;
 }
 
 }  // namespace

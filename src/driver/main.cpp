@@ -85,7 +85,9 @@ void capAddressSpace() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool outputClosed = standardOutputWasClosed();
+    // What goes to a standard output that was closed is lost: the run then
+    // ends as one whose console could not be written.
+    if (standardOutputWasClosed()) std::cout.setstate(std::ios::badbit);
     std::set_new_handler(onOutOfMemory);
     std::set_terminate(onTermination);
     capAddressSpace();
@@ -99,10 +101,6 @@ int main(int argc, char** argv) {
         onOutOfMemory();
     } catch (const std::bad_alloc&) {
         onOutOfMemory();
-    }
-    if (outputClosed) {
-        std::cerr << "corvane: could not write to standard output; its lines are lost" << std::endl;
-        if (status == 0) status = 1;
     }
     return status;
 }

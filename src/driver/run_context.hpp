@@ -24,8 +24,10 @@ struct RunContext {
     SliceComputation computation;
 };
 
-// One run of the program: 0 after a complete run, 1 when a result file could
-// not be written, -1 after a help listing or a refused request.
+// One run of the program: 0 after a complete run; 1 when a result file or the
+// console could not be written, or when the run was refused before any work
+// (two outputs on one file, a boundary too large for memory); -1 after a help
+// listing or a refused request.
 int runCorvane(RunContext& context, int argc, const char* const* argv, std::ostream& console,
                std::ostream& errors);
 

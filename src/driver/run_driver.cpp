@@ -28,10 +28,6 @@ struct OutputStep {
     std::function<WriteStatus()> run;
 };
 
-}  // namespace
-
-namespace {
-
 int runSteps(RunContext& context, int argc, const char* const* argv, std::ostream& console,
              std::ostream& errors) {
     if (asksForVersion(argc, argv)) {
@@ -72,7 +68,8 @@ int runSteps(RunContext& context, int argc, const char* const* argv, std::ostrea
                    << ", so the walk passes over part of the stretch" << std::endl;
         }
     }
-    if ((!sw.ica.empty() || sw.icanosave) && sw.icasteps < 1) {
+    const bool imageCircles = !sw.ica.empty() || sw.icanosave;
+    if (imageCircles && sw.icasteps < 1) {
         errors << "corvane: warning: -icasteps " << sw.icasteps
                << " is below 1, so the image circle analysis samples nothing and its values are "
                   "only its starting values"
@@ -115,7 +112,7 @@ int runSteps(RunContext& context, int argc, const char* const* argv, std::ostrea
          [&] { return computation.traceDerivativeAnalysis(sw.tda); }},
         // With a file named the analysis always saves; icanosave alone runs it
         // without a file.
-        {!sw.ica.empty() || sw.icanosave,
+        {imageCircles,
          sw.ica.empty() ? std::string("Running image circle analysis without saving.")
                         : "Running image circle analysis and saving to file " + sw.ica,
          sw.ica,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "boundary/run_setup.hpp"
 #include "output/text_data_reader.hpp"
 #include "slice/slice_family.hpp"
 
@@ -54,11 +55,13 @@ bool ZoomRequest::parseArgument(const std::string& text, std::ostream& console) 
 bool ZoomRequest::readDataFile(std::ostream& console, std::ostream& errors) {
     bool startFound = false;
     bool endFound = false;
-    if (start.p == 0 && start.q == 1) {
+    // The run's own ends need no record: the cusp of the start fraction is
+    // the family's start value, and the walk ends at 1/1 in any case.
+    if (start.p == runStartFraction.p && start.q == runStartFraction.q) {
         startCusp = MaskitFamily::startCusp;
         startFound = true;
     }
-    if (end.p == 1 && end.q == 1) endFound = true;
+    if (end.p == runEndFraction.p && end.q == runEndFraction.q) endFound = true;
 
     TextDataError error;
     const bool read = readBoundaryBlock(

@@ -13,31 +13,30 @@ namespace {
 constexpr int precisionRaises = 3;
 constexpr int maxRadiusDigits = 20;
 
+// x * 10^j in place: a multiplication by 10^j, or a division by 10^-j.
+void scaleByPowerOfTen(arb_ptr x, long j, slong prec) {
+    Fmpz power;
+    fmpz_ui_pow_ui(power, 10, static_cast<ulong>(j < 0 ? -j : j));
+    if (j >= 0) {
+        arb_mul_fmpz(x, x, power, prec);
+    } else {
+        arb_div_fmpz(x, x, power, prec);
+    }
+}
+
 // round(x / 10^k) to nearest; the result is checked afterwards, so only the
 // size of the error matters here.
 void roundScaled(fmpz_t m, arf_srcptr x, long k, slong prec) {
-    Fmpz power;
-    fmpz_ui_pow_ui(power, 10, static_cast<ulong>(k < 0 ? -k : k));
     Arb value;
     arb_set_arf(value, x);
-    if (k <= 0) {
-        arb_mul_fmpz(value, value, power, prec);
-    } else {
-        arb_div_fmpz(value, value, power, prec);
-    }
+    scaleByPowerOfTen(value, -k, prec);
     arf_get_fmpz(m, arb_midref(value), ARF_RND_NEAR);
 }
 
 // m * 10^k as a ball.
 void scaledBall(arb_ptr result, const fmpz_t m, long k, slong prec) {
-    Fmpz power;
-    fmpz_ui_pow_ui(power, 10, static_cast<ulong>(k < 0 ? -k : k));
     arb_set_fmpz(result, m);
-    if (k >= 0) {
-        arb_mul_fmpz(result, result, power, prec);
-    } else {
-        arb_div_fmpz(result, result, power, prec);
-    }
+    scaleByPowerOfTen(result, k, prec);
 }
 
 double largerPart(acb_srcptr z) {

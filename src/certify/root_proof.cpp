@@ -130,18 +130,19 @@ ProofOutcome encloseRoot(const SternBrocotPath& path, arf_srcptr target, acb_ptr
     Acb derivative;
     for (int attempt = 0; attempt <= precisionDoublings; ++attempt, prec *= 2) {
         const slong halfWidthBits = prec / 2;
+        const slong stopBits = halfWidthBits + 16;
         // First with the shortened Newton stop, then, if the test fails,
         // with every step taken, before the precision is doubled.
-        for (const bool trusted : {true, false}) {
-            if (trusted && !shortNewton) continue;
-            if (!refine(path, target, start, prec, halfWidthBits + 16, trusted, derivative)) {
-                if (attempt == precisionDoublings && !trusted) return ProofOutcome::noRootNearby;
-                if (!trusted) break;
-                continue;
-            }
-            if (krawczyk(path, target, start, derivative, prec, halfWidthBits, enclosure)) {
-                return ProofOutcome::proved;
-            }
+        if (shortNewton && refine(path, target, start, prec, stopBits, true, derivative) &&
+            krawczyk(path, target, start, derivative, prec, halfWidthBits, enclosure)) {
+            return ProofOutcome::proved;
+        }
+        if (!refine(path, target, start, prec, stopBits, false, derivative)) {
+            if (attempt == precisionDoublings) return ProofOutcome::noRootNearby;
+            continue;
+        }
+        if (krawczyk(path, target, start, derivative, prec, halfWidthBits, enclosure)) {
+            return ProofOutcome::proved;
         }
     }
     return ProofOutcome::testFailed;

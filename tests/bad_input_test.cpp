@@ -26,6 +26,13 @@ std::vector<std::string> withBase(const std::vector<std::string>& args) {
 
 std::string warning(const std::string& text) { return "corvane: warning: " + text + "\n"; }
 
+// The arguments of a case, each in brackets, to name it when a check fails.
+std::string argumentsLabel(const std::vector<std::string>& args) {
+    std::string label;
+    for (const std::string& arg : args) label += "[" + arg + "]";
+    return label;
+}
+
 struct IgnoredInput {
     std::vector<std::string> args;
     std::vector<std::string> sameAs;  // the run this one must equal on stdout and status
@@ -35,8 +42,7 @@ struct IgnoredInput {
 void expectIgnored(const std::vector<IgnoredInput>& cases) {
     ScratchDirectory dir;
     for (const IgnoredInput& c : cases) {
-        std::string label;
-        for (const std::string& arg : c.args) label += "[" + arg + "]";
+        const std::string label = argumentsLabel(c.args);
         const BinaryRun run = runBinary(withBase(c.args), dir);
         const BinaryRun plain = runBinary(withBase(c.sameAs), dir);
         EXPECT_EQ(plain.err, "") << label;
@@ -107,21 +113,18 @@ TEST(BadInput, EveryNumberSwitch) {
         std::string taken;
         std::string extra = "";          // further warnings
     };
-    const auto intValues = [](const std::string& sw) {
-        return std::vector<Value>{
-            {{}, "no value", "0"},
-            {{"abc"}, "'abc' is not a number", "0"},
-            {{"12x"}, "'12x' is not wholly a number", "12"},
-            {{"1e3"}, "'1e3' is not wholly a number", "1"},
-            {{"nan"}, "'nan' is not a number", "0"},
-            {{"inf"}, "'inf' is not a number", "0"},
-            {{"99999999999"}, "'99999999999' is out of range", "2147483647"},
-            {{"-5"}, "no value", "0", warning("ignoring the unknown switch -5")},
-            {{"2"}, "", "2"},
-        };
-        (void)sw;
+    const std::vector<Value> intValues = {
+        {{}, "no value", "0"},
+        {{"abc"}, "'abc' is not a number", "0"},
+        {{"12x"}, "'12x' is not wholly a number", "12"},
+        {{"1e3"}, "'1e3' is not wholly a number", "1"},
+        {{"nan"}, "'nan' is not a number", "0"},
+        {{"inf"}, "'inf' is not a number", "0"},
+        {{"99999999999"}, "'99999999999' is out of range", "2147483647"},
+        {{"-5"}, "no value", "0", warning("ignoring the unknown switch -5")},
+        {{"2"}, "", "2"},
     };
-    const auto doubleValues = std::vector<Value>{
+    const std::vector<Value> doubleValues = {
         {{}, "no value", "0"},
         {{"abc"}, "'abc' is not a number", "0"},
         {{"0.5x"}, "'0.5x' is not wholly a number", "0.5"},
@@ -147,7 +150,7 @@ TEST(BadInput, EveryNumberSwitch) {
     };
     std::vector<IgnoredInput> cases;
     for (const NumberSwitch& sw : switches) {
-        for (const Value& v : sw.integer ? intValues(sw.name) : doubleValues) {
+        for (const Value& v : sw.integer ? intValues : doubleValues) {
             IgnoredInput c;
             c.args = sw.context;
             c.args.push_back("-" + sw.name);
@@ -162,7 +165,7 @@ TEST(BadInput, EveryNumberSwitch) {
             cases.push_back(c);
         }
     }
-    for (const Value& v : intValues("qmax")) {
+    for (const Value& v : intValues) {
         if (v.taken == "2147483647") continue;
         IgnoredInput c;
         c.args = {"-qmax"};
@@ -193,9 +196,10 @@ TEST(BadInput, AspectRatio) {
     };
     for (const Case& c : cases) {
         const BinaryRun run = runBinary(withBase(c.args), dir);
-        EXPECT_EQ(run.status, 255) << c.args.size();
-        EXPECT_EQ(run.out, "Aspect ratio (-ar) must be a positive number.\n");
-        EXPECT_EQ(run.err, c.errors);
+        const std::string label = argumentsLabel(c.args);
+        EXPECT_EQ(run.status, 255) << label;
+        EXPECT_EQ(run.out, "Aspect ratio (-ar) must be a positive number.\n") << label;
+        EXPECT_EQ(run.err, c.errors) << label;
     }
 }
 

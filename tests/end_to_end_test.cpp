@@ -247,10 +247,8 @@ TEST(EndToEnd, PictureThroughAPipeAndTextIntoAFifo) {
                                                              "from-fifo.txt", "piped.out"}));
 }
 
-bool haveGhostscript() { return std::system("command -v gs >/dev/null 2>&1") == 0; }
-
 TEST(EndToEnd, PicturesRenderWithGhostscript) {
-    if (!haveGhostscript()) GTEST_SKIP() << "Ghostscript (gs) is not installed: rendering not checked";
+    if (!haveTool("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed: rendering not checked";
     ScratchDirectory dir;
     for (const auto& extra : std::vector<std::vector<std::string>>{{}, {"-notpray", "-notnray"}}) {
         std::vector<std::string> arguments{"-ps", "p.ps"};

@@ -16,25 +16,11 @@ namespace {
 
 const fs::path examples = fs::path(CORVANE_SOURCE_DIR) / "examples";
 
-bool have(const std::string& tool) {
-    ScratchDirectory dir;
-    return runCommand("command -v " + tool, dir).status == 0;
-}
-
-std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
-    }
-    return value;
-}
-
 void expectPng(const fs::path& file, std::uint32_t width, std::uint32_t height) {
     const std::string bytes = readFile(file);
     ASSERT_GT(bytes.size(), 1000u) << file;
-    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
-    EXPECT_EQ(bigEndian(bytes, 16), width) << file;
-    EXPECT_EQ(bigEndian(bytes, 20), height) << file;
+    SCOPED_TRACE(file.string());
+    expectPngSize(bytes, width, height);
 }
 
 // The boundary of a zoom from a/b to c/d in order n holds the start and every
@@ -50,7 +36,7 @@ int zoomRecordCount(int a, int b, int c, int d, int n) {
 }
 
 TEST(ExampleScripts, MakePicturesDrawsBothReadmePictures) {
-    if (!have("gs") || !have("gnuplot")) GTEST_SKIP() << "Ghostscript or gnuplot missing";
+    if (!haveTool("gs") || !haveTool("gnuplot")) GTEST_SKIP() << "Ghostscript or gnuplot missing";
     ScratchDirectory dir;
     const BinaryRun run = runCommand(shellQuote((examples / "make-pictures.sh").string()) + " " +
                                          shellQuote(CORVANE_BINARY) + " pictures",
@@ -87,7 +73,7 @@ TEST(ExampleScripts, ZoomWalkthroughZoomsTwiceAndShowsTheRefusals) {
     EXPECT_EQ(splitLines(readFile(dir / "walk/step3.txt")).at(4), twoFifths);
     EXPECT_NE(run.out.find("Could not find those fractions in that datafile.\nexit status 255\n"),
               std::string::npos);
-    if (have("gnuplot")) expectPng(dir / "walk/step3.png", 1200, 850);
+    if (haveTool("gnuplot")) expectPng(dir / "walk/step3.png", 1200, 850);
 }
 
 }  // namespace

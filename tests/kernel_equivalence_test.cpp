@@ -1,58 +1,40 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/run_context.hpp"
-#include "run_binary.hpp"
+#include "run_in_process.hpp"
+#include "test_support.hpp"
 
 using namespace corvane;
 
 namespace {
 
-// Every output of one in-process run with the given evaluation, keyed by file.
-struct RunOutputs {
-    int status = 0;
-    std::string console;
-    std::map<std::string, std::string> files;
-};
-
-RunOutputs runWithKernel(TraceKernel kernel, const ScratchDirectory& dir, const std::string& tag,
-                         std::vector<std::string> arguments) {
-    const std::vector<std::pair<std::string, std::string>> outputs = {
-        {"-mathematica", "m"}, {"-text", "t"}, {"-ps", "p"}, {"-tda", "d"}, {"-ica", "c"}};
-    for (const auto& [option, name] : outputs) {
-        arguments.push_back(option);
-        arguments.push_back((dir / (tag + "-" + name)).string());
-    }
-    const ArgumentVector argv(std::move(arguments));
-
-    RunContext context;
-    context.computation.kernel = kernel;
-    std::ostringstream console, errors;
-    RunOutputs result;
-    result.status = runCorvane(context, argv.argc(), argv.argv(), console, errors);
+// Every output of one in-process run with the given evaluation, the files
+// named after tag.
+EveryOutputRun runWithKernel(TraceKernel kernel, const ScratchDirectory& dir,
+                             const std::string& tag, const std::vector<std::string>& arguments) {
+    EveryOutputRun run = runWithEveryOutput(
+        dir, arguments, [&](RunContext& context) { context.computation.kernel = kernel; },
+        tag + "-");
     // The console names the files, whose names differ by tag.
-    result.console = console.str();
-    for (std::size_t at; (at = result.console.find(tag + "-")) != std::string::npos;) {
-        result.console.erase(at, tag.size() + 1);
+    for (std::size_t at; (at = run.out.find(tag + "-")) != std::string::npos;) {
+        run.out.erase(at, tag.size() + 1);
     }
-    for (const auto& [option, name] : outputs) {
-        result.files[name] = readFile(dir / (tag + "-" + name));
-    }
-    EXPECT_EQ(errors.str(), "");
-    return result;
+    EXPECT_EQ(run.err, "");
+    return run;
 }
 
 void expectSameBytes(const std::vector<std::string>& arguments, const char* what) {
     ScratchDirectory dir;
-    const RunOutputs reference = runWithKernel(TraceKernel::reference, dir, "reference", arguments);
-    const RunOutputs fast = runWithKernel(TraceKernel::fast, dir, "fast", arguments);
+    const EveryOutputRun reference =
+        runWithKernel(TraceKernel::reference, dir, "reference", arguments);
+    const EveryOutputRun fast = runWithKernel(TraceKernel::fast, dir, "fast", arguments);
     ASSERT_EQ(reference.status, 0) << what;
     EXPECT_EQ(fast.status, reference.status) << what;
-    EXPECT_EQ(fast.console, reference.console) << what;
+    EXPECT_EQ(fast.out, reference.out) << what;
     for (const auto& [name, bytes] : reference.files) {
         ASSERT_GT(bytes.size(), 100u) << what << " " << name;
         EXPECT_TRUE(fast.files.at(name) == bytes) << what << ": file " << name << " differs";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,7 @@ TEST(ManualPages, EveryPageFormatsWithoutWarnings) {
     const auto pages = manualPages();
     ASSERT_NE(std::find(pages.begin(), pages.end(), sourceDir / "man" / "corvane.1"), pages.end());
     ScratchDirectory dir;
-    ASSERT_EQ(runCommand("command -v groff", dir).status, 0)
-        << "groff is needed (.ci/install-packages all installs it)";
+    ASSERT_TRUE(haveTool("groff")) << "groff is needed (.ci/install-packages all installs it)";
     for (const auto& page : pages) {
         const BinaryRun run = groffCheck(page, dir);
         EXPECT_EQ(run.status, 0) << page;
@@ -81,12 +81,34 @@ TEST(ManualPages, BrokenPageIsReported) {
 // for a pair of flags the name of the one in force.
 using SwitchDefaults = std::map<std::string, std::string>;
 
-SwitchDefaults helpListingDefaults() {
+// An entry of the help listing: its first line ("  name = value" or
+// "  name, notname (default = name)") and, when the line under it is
+// indented as one, its help text.
+struct HelpEntry {
+    std::string line;
+    std::optional<std::string> text;
+};
+
+std::vector<HelpEntry> helpListingEntries() {
     ScratchDirectory dir;
-    const BinaryRun run = runBinary({"-h"}, dir);
-    SwitchDefaults defaults;
-    for (const std::string& line : splitLines(run.out)) {
+    const auto lines = splitLines(runBinary({"-h"}, dir).out);
+    std::vector<HelpEntry> entries;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;
+        HelpEntry entry{line, std::nullopt};
+        if (i + 1 < lines.size() && lines[i + 1].rfind("    ", 0) == 0) {
+            entry.text = lines[i + 1].substr(4);
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+SwitchDefaults helpListingDefaults() {
+    SwitchDefaults defaults;
+    for (const HelpEntry& entry : helpListingEntries()) {
+        const std::string& line = entry.line;
         const std::size_t comma = line.find(", not");
         const std::size_t equals = line.find(" = ");
         std::string inForce;
@@ -108,14 +130,11 @@ SwitchDefaults helpListingDefaults() {
 // Switch name -> its help text in the listing (the line under its entry);
 // both flags of a pair share one.
 std::map<std::string, std::string> helpListingTexts() {
-    ScratchDirectory dir;
-    const auto lines = splitLines(runBinary({"-h"}, dir).out);
     std::map<std::string, std::string> texts;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;
-        if (lines[i + 1].rfind("    ", 0) != 0) continue;
-        const std::string text = lines[i + 1].substr(4);
+    for (const HelpEntry& entry : helpListingEntries()) {
+        if (!entry.text) continue;
+        const std::string& line = entry.line;
+        const std::string& text = *entry.text;
         const std::size_t comma = line.find(", not");
         const std::size_t equals = line.find(" = ");
         if (comma != std::string::npos) {
@@ -156,10 +175,11 @@ std::vector<std::string> switchNames(const std::string& text) {
     return names;
 }
 
-// Each ".TP" entry of the OPTIONS section: the switches of its tag line and
-// the first word of its "Default: " sentence.
-SwitchDefaults manualPageDefaults(const std::string& page) {
-    SwitchDefaults defaults;
+// Calls fn(line, tagNames) for each line of the OPTIONS section of a manual
+// page; tagNames are the switches of the tag line of the latest ".TP" entry,
+// and fn may clear them once it has used them.
+template <typename Fn>
+void forEachOptionsLine(const std::string& page, Fn fn) {
     const auto lines = splitLines(page);
     bool inOptions = false;
     std::vector<std::string> tagNames;
@@ -170,15 +190,24 @@ SwitchDefaults manualPageDefaults(const std::string& page) {
         if (line == ".TP" && i + 1 < lines.size()) {
             tagNames = switchNames(withoutRoff(lines[i + 1]));
         }
-        const std::size_t at = line.find("Default: ");
-        if (at != std::string::npos) {
-            for (const auto& name : tagNames) {
-                EXPECT_EQ(defaults.count(name), 0u) << "-" << name << " described twice";
-                defaults[name] = firstWord(withoutRoff(line.substr(at + 9)));
-            }
-            tagNames.clear();
-        }
+        fn(line, tagNames);
     }
+}
+
+// Each ".TP" entry of the OPTIONS section: the switches of its tag line and
+// the first word of its "Default: " sentence.
+SwitchDefaults manualPageDefaults(const std::string& page) {
+    SwitchDefaults defaults;
+    forEachOptionsLine(page, [&](const std::string& line, std::vector<std::string>& tagNames) {
+        const std::size_t at = line.find("Default: ");
+        if (at == std::string::npos) return;
+        for (const auto& name : tagNames) {
+            EXPECT_EQ(defaults.count(name), 0u) << "-" << name << " described twice";
+            defaults[name] = firstWord(withoutRoff(line.substr(at + 9)));
+        }
+        // A second "Default: " in the same entry names no switch.
+        tagNames.clear();
+    });
     return defaults;
 }
 
@@ -188,21 +217,15 @@ std::map<std::string, std::string> manualPageListedTexts(const std::string& page
     std::map<std::string, std::string> texts;
     const std::string open = "Listed by \\fB\\-h\\fR as \\(lq";
     const std::string close = "\\(rq.";
-    const auto lines = splitLines(page);
-    bool inOptions = false;
-    std::vector<std::string> tagNames;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.rfind(".SH", 0) == 0) inOptions = line == ".SH OPTIONS";
-        if (!inOptions) continue;
-        if (line == ".TP" && i + 1 < lines.size()) tagNames = switchNames(withoutRoff(lines[i + 1]));
+    const auto quoted = [&](const std::string& line, const std::vector<std::string>& tagNames) {
         std::string text;
-        if (!between(line, open, close, text)) continue;
+        if (!between(line, open, close, text)) return;
         for (std::size_t at; (at = text.find("\\(aq")) != std::string::npos;) {
             text.replace(at, 4, "'");
         }
         for (const auto& name : tagNames) texts[name] = text;
-    }
+    };
+    forEachOptionsLine(page, quoted);
     return texts;
 }
 

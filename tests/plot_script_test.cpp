@@ -17,11 +17,6 @@ namespace {
 
 const fs::path examples = fs::path(CORVANE_SOURCE_DIR) / "examples";
 
-bool haveGnuplot() {
-    ScratchDirectory dir;
-    return runCommand("command -v gnuplot", dir).status == 0;
-}
-
 // A small run: cusps of order 5, rays of denominators up to 3.
 class PlotScript : public ::testing::Test {
 protected:
@@ -92,16 +87,8 @@ TEST_F(PlotScript, ReaderCountsRaysAndLabels) {
     EXPECT_EQ(reader("counts").out, "6 0\n");
 }
 
-std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
-    }
-    return value;
-}
-
 TEST_F(PlotScript, PlotWritesEachFormatWithoutWarnings) {
-    if (!haveGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
+    if (!haveTool("gnuplot")) GTEST_SKIP() << "gnuplot is not installed";
     const struct {
         std::string output;
         std::string extra;
@@ -126,10 +113,8 @@ TEST_F(PlotScript, PlotWritesEachFormatWithoutWarnings) {
         ASSERT_GT(bytes.size(), 1000u);
         const std::string kind = c.output.substr(c.output.size() - 3);
         if (kind == "png") {
-            EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+            expectPngSize(bytes, 640, 400);
             EXPECT_EQ(bytes.substr(12, 4), "IHDR");
-            EXPECT_EQ(bigEndian(bytes, 16), 640u);
-            EXPECT_EQ(bigEndian(bytes, 20), 400u);
         } else if (kind == "pdf") {
             EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
         } else {
@@ -142,7 +127,7 @@ TEST_F(PlotScript, PlotWritesEachFormatWithoutWarnings) {
 // gnuplot warns about a source with no points, so a file without rays or
 // without cusps to label must not give it one.
 TEST_F(PlotScript, PlotDrawsFilesWithoutRaysOrLabelsWithoutWarnings) {
-    if (!haveGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
+    if (!haveTool("gnuplot")) GTEST_SKIP() << "gnuplot is not installed";
     ASSERT_EQ(runBinary({"-qmax", "5", "-notpray", "-notnray", "-text", "bare.txt"}, dir).status,
               0);
     ASSERT_EQ(runBinary({"-qmax", "9", "-zoom", "small.txt:1/3,1/2", "-text", "zoom.txt"}, dir)
@@ -167,7 +152,7 @@ TEST_F(PlotScript, PlotDrawsFilesWithoutRaysOrLabelsWithoutWarnings) {
 }
 
 TEST_F(PlotScript, PlotRefusesAnUnknownFormat) {
-    if (!haveGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
+    if (!haveTool("gnuplot")) GTEST_SKIP() << "gnuplot is not installed";
     const BinaryRun run = runCommand(
         "gnuplot -e \"datafile='small.txt'; output='small.gif'\" " +
             shellQuote((examples / "plot.gp").string()),

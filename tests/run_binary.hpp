@@ -46,10 +46,30 @@ inline BinaryRun runCommand(const std::string& command, const ScratchDirectory& 
     return run;
 }
 
-// prefix is put before the command, e.g. "ulimit -f 1;"; the program runs in dir.
-inline BinaryRun runBinary(const std::vector<std::string>& args, const ScratchDirectory& dir,
-                           const std::string& prefix = "") {
-    std::string command = prefix + " " + shellQuote(CORVANE_BINARY);
+// Whether the shell finds this tool, for tests that need it.
+inline bool haveTool(const std::string& tool) {
+    ScratchDirectory dir;
+    return runCommand("command -v " + shellQuote(tool), dir).status == 0;
+}
+
+// Runs a built program in dir; prefix is put before the command, e.g.
+// "ulimit -f 1;".
+inline BinaryRun runProgram(const std::string& binary, const std::vector<std::string>& args,
+                            const ScratchDirectory& dir, const std::string& prefix = "") {
+    std::string command = prefix + " " + shellQuote(binary);
     for (const auto& arg : args) command += " " + shellQuote(arg);
     return runCommand(command, dir);
 }
+
+inline BinaryRun runBinary(const std::vector<std::string>& args, const ScratchDirectory& dir,
+                           const std::string& prefix = "") {
+    return runProgram(CORVANE_BINARY, args, dir, prefix);
+}
+
+// Only the tests of corvane-certify are told where it is.
+#ifdef CORVANE_CERTIFY_BINARY
+inline BinaryRun runCertifyBinary(const std::vector<std::string>& args, const ScratchDirectory& dir,
+                                  const std::string& prefix = "") {
+    return runProgram(CORVANE_CERTIFY_BINARY, args, dir, prefix);
+}
+#endif

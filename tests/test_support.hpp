@@ -1,13 +1,15 @@
 #pragma once
 
 // The helpers all test files share: a scratch directory, whole files and
-// their lines, printf's %g text, the text p/q and the argument vector of a
-// run.
+// their lines, printf's %g text, the text p/q, the argument vector of a run
+// and the header of a PNG picture.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -98,12 +100,14 @@ inline std::string fractionText(const corvane::Fraction& f) {
     return std::to_string(f.p) + "/" + std::to_string(f.q);
 }
 
-// The argc and argv of a run of the program named "corvane" with these
+// The argc and argv of a run of the program named `program` with these
 // arguments; the strings live as long as the object.
 class ArgumentVector {
 public:
-    explicit ArgumentVector(std::vector<std::string> arguments) : strings_(std::move(arguments)) {
-        strings_.insert(strings_.begin(), "corvane");
+    explicit ArgumentVector(std::vector<std::string> arguments,
+                            const std::string& program = "corvane")
+        : strings_(std::move(arguments)) {
+        strings_.insert(strings_.begin(), program);
         for (const std::string& s : strings_) pointers_.push_back(s.c_str());
     }
     ArgumentVector(const ArgumentVector&) = delete;
@@ -116,3 +120,19 @@ private:
     std::vector<std::string> strings_;
     std::vector<const char*> pointers_;
 };
+
+// The four bytes at `at` as one big-endian number, as PNG stores its sizes.
+inline std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    }
+    return value;
+}
+
+// The PNG signature and the width and height in the header that follows it.
+inline void expectPngSize(const std::string& bytes, std::uint32_t width, std::uint32_t height) {
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(bigEndian(bytes, 16), width);
+    EXPECT_EQ(bigEndian(bytes, 20), height);
+}

@@ -7,9 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "parallel/ordered_parallel.hpp"
 #include "recording_device.hpp"
 #include "run_binary.hpp"
+#include "run_in_process.hpp"
 #include "test_support.hpp"
 
 using namespace corvane;
@@ -28,48 +27,22 @@ using namespace corvane;
 namespace {
 
 // Every output of one in-process run on the given number of threads.
-struct ThreadedRun {
-    int status = 0;
-    std::string console;
-    std::string errors;
-    std::map<std::string, std::string> files;
-};
-
-ThreadedRun runOnThreads(int threads, std::vector<std::string> arguments) {
+EveryOutputRun runOnThreads(int threads, const std::vector<std::string>& arguments) {
     ScratchDirectory dir;
-    const std::vector<std::pair<std::string, std::string>> outputs = {
-        {"-mathematica", "m"}, {"-text", "t"}, {"-ps", "p"}, {"-tda", "d"}, {"-ica", "c"}};
-    for (const auto& [option, name] : outputs) {
-        arguments.push_back(option);
-        arguments.push_back(name);
-    }
-    const ArgumentVector argv(arguments);
-
-    // Relative names, so that the console lines do not depend on the directory.
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    RunContext context;
-    context.computation.threads = threads;
-    std::ostringstream console, errors;
-    ThreadedRun run;
-    run.status = runCorvane(context, argv.argc(), argv.argv(), console, errors);
-    std::filesystem::current_path(previous);
-    run.console = console.str();
-    run.errors = errors.str();
-    for (const auto& [option, name] : outputs) run.files[name] = readFile(dir / name);
-    return run;
+    return runWithEveryOutput(
+        dir, arguments, [&](RunContext& context) { context.computation.threads = threads; });
 }
 
 void expectSameBytesOnAnyThreadCount(const std::vector<std::string>& arguments) {
-    const ThreadedRun one = runOnThreads(1, arguments);
+    const EveryOutputRun one = runOnThreads(1, arguments);
     ASSERT_EQ(one.status, 0);
-    EXPECT_EQ(one.errors, "");
+    EXPECT_EQ(one.err, "");
     for (const auto& [name, bytes] : one.files) ASSERT_GT(bytes.size(), 100u) << name;
     for (const int threads : {2, 3, 8}) {
-        const ThreadedRun many = runOnThreads(threads, arguments);
+        const EveryOutputRun many = runOnThreads(threads, arguments);
         EXPECT_EQ(many.status, one.status) << threads << " threads";
-        EXPECT_EQ(many.console, one.console) << threads << " threads";
-        EXPECT_EQ(many.errors, one.errors) << threads << " threads";
+        EXPECT_EQ(many.out, one.out) << threads << " threads";
+        EXPECT_EQ(many.err, one.err) << threads << " threads";
         for (const auto& [name, bytes] : one.files) {
             EXPECT_TRUE(many.files.at(name) == bytes)
                 << "file " << name << " differs on " << threads << " threads";

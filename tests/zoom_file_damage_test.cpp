@@ -64,7 +64,6 @@ TEST(DamagedZoomFile, NanAndInfRecordsAreReadBack) {
         runBinary({"-zoom", "nan.txt:1/3,1/2", "-qmax", "12", "-text", "zoom.txt"}, dir);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const std::string expected = readFile(dir / "out.txt");
     const BinaryRun plain =
         runBinary({"-zoom", "out.txt:1/3,1/2", "-qmax", "12", "-text", "plain.txt"}, dir);
     ASSERT_EQ(plain.status, 0);

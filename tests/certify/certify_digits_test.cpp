@@ -11,12 +11,6 @@
 
 namespace {
 
-BinaryRun certify(const std::vector<std::string>& args, const ScratchDirectory& dir) {
-    std::string command = shellQuote(CORVANE_CERTIFY_BINARY);
-    for (const auto& arg : args) command += " " + shellQuote(arg);
-    return runCommand(command, dir);
-}
-
 struct DigitsLine {
     std::string pq, re, im, radius;
 };
@@ -71,8 +65,9 @@ ScratchDirectory* CertifyDigits::dir_ = nullptr;
 // Computed afresh at 1000 digits, every cusp rounded to 60 digits must give
 // the 60-digit run's text: both are the root correctly rounded.
 TEST_F(CertifyDigits, AThousandDigitsRoundToTheSixtyDigitRun) {
-    ASSERT_EQ(certify({"-digits", "1000", "-out", "d1000.txt", "run.txt"}, *dir_).status, 0);
-    ASSERT_EQ(certify({"-digits", "60", "-out", "d60.txt", "run.txt"}, *dir_).status, 0);
+    ASSERT_EQ(runCertifyBinary({"-digits", "1000", "-out", "d1000.txt", "run.txt"}, *dir_).status,
+              0);
+    ASSERT_EQ(runCertifyBinary({"-digits", "60", "-out", "d60.txt", "run.txt"}, *dir_).status, 0);
     const auto wide = digitsLines(readFile(*dir_ / "d1000.txt"));
     const auto narrow = digitsLines(readFile(*dir_ / "d60.txt"));
     ASSERT_EQ(wide.size(), narrow.size());
@@ -94,7 +89,7 @@ TEST_F(CertifyDigits, AThousandDigitsRoundToTheSixtyDigitRun) {
 
 // The digits agree with the cusps corvane wrote, to the 15 digits written.
 TEST_F(CertifyDigits, AgreeWithTheDataFile) {
-    ASSERT_EQ(certify({"-digits", "30", "-out", "d30.txt", "run.txt"}, *dir_).status, 0);
+    ASSERT_EQ(runCertifyBinary({"-digits", "30", "-out", "d30.txt", "run.txt"}, *dir_).status, 0);
     const auto lines = splitLines(readFile(*dir_ / "run.txt"));
     const auto digits = digitsLines(readFile(*dir_ / "d30.txt"));
     ASSERT_EQ(digits.size(), std::stoul(lines.at(3)));
@@ -113,7 +108,9 @@ TEST_F(CertifyDigits, AgreeWithTheDataFile) {
 // real carries a precision mark equal to its significant digits, a zero its
 // accuracy, and the radius an exponent written *^.
 TEST_F(CertifyDigits, TheMathematicaListCarriesPrecisionMarks) {
-    ASSERT_EQ(certify({"-digits", "40", "-out", "d40.txt", "-mathematica", "d40.m", "run.txt"}, *dir_)
+    ASSERT_EQ(runCertifyBinary({"-digits", "40", "-out", "d40.txt", "-mathematica", "d40.m",
+                                "run.txt"},
+                               *dir_)
                   .status,
               0);
     const auto plain = digitsLines(readFile(*dir_ / "d40.txt"));

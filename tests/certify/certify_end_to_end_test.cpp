@@ -16,12 +16,6 @@
 
 namespace {
 
-BinaryRun certify(const std::vector<std::string>& args, const ScratchDirectory& dir) {
-    std::string command = shellQuote(CORVANE_CERTIFY_BINARY);
-    for (const auto& arg : args) command += " " + shellQuote(arg);
-    return runCommand(command, dir);
-}
-
 // A text data file from the built corvane, as a user would make one.
 void writeDataFile(const ScratchDirectory& dir, const std::vector<std::string>& args) {
     const BinaryRun run = runBinary(args, dir);
@@ -104,7 +98,8 @@ TEST_P(CertifyWholeRuns, EveryCuspAndRayPointIsProvedWithin1e13) {
     ScratchDirectory dir;
     writeDataFile(dir, {"-text", "default.txt"});
     writeDataFile(dir, GetParam().corvaneArgs);
-    const BinaryRun run = certify({"-tolerance", "1e-13", "-report", "report.txt", "run.txt"}, dir);
+    const BinaryRun run =
+        runCertifyBinary({"-tolerance", "1e-13", "-report", "report.txt", "run.txt"}, dir);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("\nnot proved: 0\n"), std::string::npos) << run.out;
 
@@ -133,7 +128,7 @@ TEST(CertifyEndToEnd, ACuspMovedBy1e6IsNamedAndFails) {
     std::snprintf(moved, sizeof moved, "%.15g %.15g 3 7", x, y + 1e-6);
     writeText(dir, "moved.txt", replaceLine(data, record, moved));
 
-    const BinaryRun run = certify({"-report", "report.txt", "moved.txt"}, dir);
+    const BinaryRun run = runCertifyBinary({"-report", "report.txt", "moved.txt"}, dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("not proved: 1\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  cusp 3/7 ("), std::string::npos) << run.out;
@@ -166,7 +161,7 @@ TEST_P(CertifyNonFiniteCusps, AreNotProvedAndFail) {
     writeText(dir, "bad.txt",
               replaceLine(data, record, std::string(GetParam().x) + " " + GetParam().y + " 1 2"));
 
-    const BinaryRun run = certify({"-report", "report.txt", "bad.txt"}, dir);
+    const BinaryRun run = runCertifyBinary({"-report", "report.txt", "bad.txt"}, dir);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.out.find("not proved: 1\n  cusp 1/2 (index "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("not a finite number"), std::string::npos) << run.out;
@@ -192,7 +187,7 @@ class CertifyMalformedFiles : public ::testing::TestWithParam<MalformedCase> {};
 TEST_P(CertifyMalformedFiles, GetTheirLineAndExit2) {
     ScratchDirectory dir;
     writeText(dir, "bad.txt", GetParam().text);
-    const BinaryRun run = certify({"-report", "report.txt", "bad.txt"}, dir);
+    const BinaryRun run = runCertifyBinary({"-report", "report.txt", "bad.txt"}, dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("corvane-certify: bad.txt, line ") + GetParam().message + "\n");
@@ -238,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CertifyEndToEnd, AFileThatCannotBeOpenedExits2) {
     ScratchDirectory dir;
-    const BinaryRun run = certify({"missing.txt"}, dir);
+    const BinaryRun run = runCertifyBinary({"missing.txt"}, dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("corvane-certify: missing.txt: cannot be opened", 0), 0u) << run.err;
 }
@@ -250,8 +245,8 @@ constexpr const char* sqrt3 =
 TEST(CertifyEndToEnd, SixtyDigitsOfTheCuspOfOneHalf) {
     ScratchDirectory dir;
     writeDataFile(dir, {"-text", "run.txt", "-notpray", "-notnray"});
-    const BinaryRun run =
-        certify({"-digits", "60", "-out", "digits.txt", "-mathematica", "digits.m", "run.txt"}, dir);
+    const BinaryRun run = runCertifyBinary(
+        {"-digits", "60", "-out", "digits.txt", "-mathematica", "digits.m", "run.txt"}, dir);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
 
     // 60 significant digits: 59 after the point, the last one rounded. The
@@ -283,9 +278,10 @@ TEST(CertifyEndToEnd, SixtyDigitsOfTheCuspOfOneHalf) {
 TEST(CertifyEndToEnd, TheReportIsTheSameWithOneThreadAndWithAll) {
     ScratchDirectory dir;
     writeDataFile(dir, {"-text", "run.txt", "-qmax", "120", "-rayqmax", "12"});
-    const BinaryRun one = certify({"-threads", "1", "-report", "one.txt", "run.txt"}, dir);
-    const BinaryRun all = certify({"-report", "all.txt", "run.txt"}, dir);
-    const BinaryRun seven = certify({"-threads", "7", "-report", "seven.txt", "run.txt"}, dir);
+    const BinaryRun one = runCertifyBinary({"-threads", "1", "-report", "one.txt", "run.txt"}, dir);
+    const BinaryRun all = runCertifyBinary({"-report", "all.txt", "run.txt"}, dir);
+    const BinaryRun seven =
+        runCertifyBinary({"-threads", "7", "-report", "seven.txt", "run.txt"}, dir);
     EXPECT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(all.status, 0) << all.err;
     const std::string report = readFile(dir / "one.txt");
@@ -328,11 +324,10 @@ TEST(CertifyEndToEnd, TheReportIsTheSameWhenNoThreadCanBeStarted) {
     if (runCommand(limited + "test -x " + shellQuote(CORVANE_CERTIFY_BINARY), dir).status != 0) {
         GTEST_SKIP() << "setpriv or prlimit missing, or the program not readable by nobody";
     }
-    const BinaryRun normal = certify({"-threads", "4", "-report", "normal.txt", "run.txt"}, dir);
+    const BinaryRun normal =
+        runCertifyBinary({"-threads", "4", "-report", "normal.txt", "run.txt"}, dir);
     const BinaryRun alone =
-        runCommand(limited + shellQuote(CORVANE_CERTIFY_BINARY) +
-                       " -threads 4 -report alone.txt run.txt",
-                   dir);
+        runCertifyBinary({"-threads", "4", "-report", "alone.txt", "run.txt"}, dir, limited);
     ASSERT_EQ(normal.status, 0) << normal.err;
     EXPECT_EQ(alone.status, 0) << alone.err;
     EXPECT_EQ(alone.out, normal.out);
@@ -351,7 +346,7 @@ class CertifyUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(CertifyUsage, IsRefusedWithExit2) {
     ScratchDirectory dir;
-    const BinaryRun run = certify(GetParam().args, dir);
+    const BinaryRun run = runCertifyBinary(GetParam().args, dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("corvane-certify: ") + GetParam().message +
@@ -380,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CertifyEndToEnd, HelpListsTheOptionsOnStandardOutput) {
     ScratchDirectory dir;
-    const BinaryRun run = certify({"-h"}, dir);
+    const BinaryRun run = runCertifyBinary({"-h"}, dir);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("usage: corvane-certify [options] FILE.txt\n", 0), 0u);
     for (const char* option : {"-report", "-tolerance", "-digits", "-out", "-mathematica", "-threads"}) {
@@ -402,7 +397,7 @@ TEST_P(CertifySameFiles, AreRefusedBeforeAnyWork) {
     writeDataFile(dir, {"-text", "run.txt", "-qmax", "5", "-notpray", "-notnray"});
     std::filesystem::create_symlink("run.txt", dir / "link.txt");
     const std::string data = readFile(dir / "run.txt");
-    const BinaryRun run = certify(GetParam().args, dir);
+    const BinaryRun run = runCertifyBinary(GetParam().args, dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("corvane-certify: ") + GetParam().message + "\n");
@@ -437,7 +432,7 @@ TEST(CertifyEndToEnd, ASummaryThatCannotBeWrittenExits2) {
 TEST(CertifyEndToEnd, AReportThatCannotBeWrittenExits2) {
     ScratchDirectory dir;
     writeDataFile(dir, {"-text", "run.txt", "-qmax", "5", "-notpray", "-notnray"});
-    const BinaryRun run = certify({"-report", "no/such/dir/report.txt", "run.txt"}, dir);
+    const BinaryRun run = runCertifyBinary({"-report", "no/such/dir/report.txt", "run.txt"}, dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("corvane-certify: cannot write no/such/dir/report.txt", 0), 0u) << run.err;
 }

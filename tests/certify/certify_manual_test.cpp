@@ -17,7 +17,7 @@ const std::filesystem::path sourceDir = CORVANE_SOURCE_DIR;
 // The options of the help listing: its lines that begin "  -name".
 std::vector<std::string> listedOptions() {
     ScratchDirectory dir;
-    const BinaryRun run = runCommand(shellQuote(CORVANE_CERTIFY_BINARY) + " -h", dir);
+    const BinaryRun run = runCertifyBinary({"-h"}, dir);
     EXPECT_EQ(run.status, 0);
     std::vector<std::string> options;
     for (const auto& line : splitLines(run.out)) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "certify/certify_run.hpp"
 #include "test_support.hpp"
@@ -18,10 +19,9 @@ struct InProcessRun {
 };
 
 InProcessRun run(const std::vector<std::string>& args) {
-    std::vector<const char*> argv{"corvane-certify"};
-    for (const auto& arg : args) argv.push_back(arg.c_str());
+    const ArgumentVector argv(args, "corvane-certify");
     std::ostringstream out, err;
-    const int status = runCertify(static_cast<int>(argv.size()), argv.data(), out, err);
+    const int status = runCertify(argv.argc(), argv.argv(), out, err);
     return {status, out.str(), err.str()};
 }
 

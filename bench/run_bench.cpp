@@ -10,8 +10,8 @@
 #include <string>
 
 #include "boundary/slice_computation.hpp"
-#include "output/gfxwrapper.hpp"
-#include "output/number_format.hpp"
+#include "files/number_format.hpp"
+#include "graphics/gfxwrapper.hpp"
 #include "slice/slice_family.hpp"
 
 using namespace corvane;

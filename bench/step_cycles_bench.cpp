@@ -12,7 +12,7 @@
 
 #include "boundary/farey_sequence.hpp"
 #include "boundary/slice_computation.hpp"
-#include "output/gfxwrapper.hpp"
+#include "graphics/gfxwrapper.hpp"
 #include "slice/fast_root_finder.hpp"
 #include "slice/slice_family.hpp"
 #include "slice/stern_brocot_path.hpp"

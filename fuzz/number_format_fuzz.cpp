@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "files/number_format.hpp"
 #include "output/mathematica_format.hpp"
-#include "output/number_format.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "output/text_data_reader.hpp"
+#include "files/text_data_reader.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <sstream>
 
+#include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
-#include "driver/progress_reporter.hpp"
-#include "output/gfxwrapper.hpp"
+#include "graphics/gfxwrapper.hpp"
 #include "slice/slice_family.hpp"
 
 // A computation set up as a run sets it up, with its own family, live device

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "output/number_format.hpp"
+#include "files/number_format.hpp"
 #include "test_support.hpp"
 
 using corvane::formatDefault;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "files/number_format.hpp"
 #include "output/mathematica_format.hpp"
-#include "output/number_format.hpp"
 #include "output_test_support.hpp"
 
 using namespace corvane;

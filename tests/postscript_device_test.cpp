@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "output/gfxwrapper.hpp"
+#include "graphics/gfxwrapper.hpp"
 #include "run_binary.hpp"
 
 using corvane::PostScriptDevice;

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "driver/progress_reporter.hpp"
+#include "boundary/progress_reporter.hpp"
 
 using corvane::ProgressReporter;
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "output/text_data_reader.hpp"
+#include "files/text_data_reader.hpp"
 #include "output_test_support.hpp"
 
 using namespace corvane;

@@ -14,7 +14,7 @@
 
 #include "analysis/distance_extremes.hpp"
 #include "driver/run_context.hpp"
-#include "output/gfxwrapper.hpp"
+#include "graphics/gfxwrapper.hpp"
 #include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "recording_device.hpp"

@@ -5,9 +5,9 @@
 
 #include "analysis/distance_extremes.hpp"
 #include "boundary/slice_computation.hpp"
+#include "files/number_format.hpp"
+#include "files/output_file.hpp"
 #include "output/mathematica_format.hpp"
-#include "output/number_format.hpp"
-#include "output/output_file.hpp"
 #include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "slice/farey_word_trace.hpp"

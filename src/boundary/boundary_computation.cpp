@@ -3,9 +3,9 @@
 #include <string>
 
 #include "boundary/farey_sequence.hpp"
+#include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
-#include "driver/progress_reporter.hpp"
-#include "output/gfxwrapper.hpp"
+#include "graphics/gfxwrapper.hpp"
 
 namespace corvane {
 

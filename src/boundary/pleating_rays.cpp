@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
-#include "driver/progress_reporter.hpp"
-#include "output/gfxwrapper.hpp"
+#include "graphics/gfxwrapper.hpp"
 #include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "slice/modulus_bound.hpp"

@@ -5,7 +5,7 @@
 // settings, the region in which rays are traced and the walk of a run without
 // a zoom request.
 
-#include "output/viewport.hpp"
+#include "boundary/viewport.hpp"
 #include "slice/fraction.hpp"
 #include "slice/root_finder.hpp"
 

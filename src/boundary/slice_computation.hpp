@@ -28,7 +28,7 @@
 //     traceRays, traceRay                      boundary/pleating_rays.cpp
 //   solve, derivativeAt, tracesAt (the seam
 //     between the kernels, trace_kernel.hpp)   boundary/trace_kernel.cpp
-//   computeViewport                            output/viewport.cpp
+//   computeViewport                            output/viewport_fit.cpp
 //   writePostScript                            output/picture.cpp
 //   writeText                                  output/text_output.cpp
 //   writeMathematica                           output/mathematica_output.cpp
@@ -56,11 +56,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/image_circle_result.hpp"
+#include "boundary/image_circle_result.hpp"
 #include "boundary/run_setup.hpp"
 #include "boundary/trace_kernel.hpp"
-#include "output/viewport.hpp"
-#include "output/write_status.hpp"
+#include "boundary/viewport.hpp"
+#include "files/write_status.hpp"
 #include "slice/complex.hpp"
 #include "slice/fraction.hpp"
 #include "slice/root_finder.hpp"

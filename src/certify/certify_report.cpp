@@ -2,7 +2,7 @@
 
 
 #include "certify/decimal_text.hpp"
-#include "output/number_format.hpp"
+#include "files/number_format.hpp"
 
 namespace corvane::certify {
 

@@ -9,8 +9,8 @@
 #include "certify/data_file.hpp"
 #include "certify/parallel_points.hpp"
 #include "certify/root_proof.hpp"
-#include "output/output_file.hpp"
-#include "output/output_target.hpp"
+#include "files/output_file.hpp"
+#include "files/output_target.hpp"
 #include "parallel/available_cpus.hpp"
 
 namespace corvane::certify {

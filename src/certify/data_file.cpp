@@ -1,6 +1,6 @@
 #include "certify/data_file.hpp"
 
-#include "output/text_data_reader.hpp"
+#include "files/text_data_reader.hpp"
 
 namespace corvane::certify {
 

@@ -13,7 +13,7 @@
 
 #include "driver/memory_budget.hpp"
 #include "driver/run_context.hpp"
-#include "output/temporary_registry.hpp"
+#include "files/temporary_registry.hpp"
 #include "parallel/available_cpus.hpp"
 
 namespace {

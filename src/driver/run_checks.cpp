@@ -6,7 +6,7 @@
 #include "boundary/farey_sequence.hpp"
 #include "boundary/slice_computation.hpp"
 #include "driver/memory_budget.hpp"
-#include "output/output_target.hpp"
+#include "files/output_target.hpp"
 
 namespace corvane {
 

@@ -2,10 +2,10 @@
 
 #include <ostream>
 
+#include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
-#include "driver/progress_reporter.hpp"
 #include "driver/switch_table.hpp"
-#include "output/gfxwrapper.hpp"
+#include "graphics/gfxwrapper.hpp"
 #include "slice/slice_family.hpp"
 
 namespace corvane {

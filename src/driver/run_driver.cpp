@@ -7,7 +7,7 @@
 #include "driver/switch_registry.hpp"
 #include "driver/version.hpp"
 #include "driver/zoom_request.hpp"
-#include "output/number_format.hpp"
+#include "files/number_format.hpp"
 
 namespace corvane {
 

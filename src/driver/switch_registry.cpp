@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/switch_warnings.hpp"
-#include "output/number_format.hpp"
+#include "files/number_format.hpp"
 
 namespace corvane {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "boundary/run_setup.hpp"
-#include "output/text_data_reader.hpp"
+#include "files/text_data_reader.hpp"
 #include "slice/slice_family.hpp"
 
 namespace corvane {

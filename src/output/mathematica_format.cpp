@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "output/number_format.hpp"
+#include "files/number_format.hpp"
 
 namespace corvane {
 

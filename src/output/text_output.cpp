@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "boundary/slice_computation.hpp"
-#include "output/chunked_text.hpp"
-#include "output/number_format.hpp"
-#include "output/output_file.hpp"
+#include "files/chunked_text.hpp"
+#include "files/number_format.hpp"
+#include "files/output_file.hpp"
 #include "parallel/available_cpus.hpp"
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include "output/output_target.hpp"
+#include "files/output_target.hpp"
 
 #include <cerrno>
 #include <climits>

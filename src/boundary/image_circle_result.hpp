@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/write_status.hpp"
+#include "files/write_status.hpp"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "output/temporary_registry.hpp"
+#include "files/temporary_registry.hpp"
 
 namespace corvane {
 

@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "output/chunked_text.hpp"
-#include "output/output_file.hpp"
+#include "files/chunked_text.hpp"
+#include "files/output_file.hpp"
 
 namespace corvane {
 

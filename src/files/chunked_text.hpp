@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/output_file.hpp"
+#include "files/output_file.hpp"
 #include "parallel/ordered_parallel.hpp"
 
 namespace corvane {

@@ -1,5 +1,5 @@
-#include "output/gfxwrapper.hpp"
-#include "output/number_format.hpp"
+#include "files/number_format.hpp"
+#include "graphics/gfxwrapper.hpp"
 
 namespace corvane {
 

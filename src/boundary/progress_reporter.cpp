@@ -1,4 +1,4 @@
-#include "driver/progress_reporter.hpp"
+#include "boundary/progress_reporter.hpp"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "output/output_file.hpp"
+#include "files/output_file.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "output/output_target.hpp"
+#include "files/output_target.hpp"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "output/temporary_registry.hpp"
+#include "files/temporary_registry.hpp"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "output/number_format.hpp"
+#include "files/number_format.hpp"
 
 #include <bit>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "output/text_data_reader.hpp"
+#include "files/text_data_reader.hpp"
 
 #include <algorithm>
 #include <cerrno>

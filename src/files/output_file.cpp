@@ -106,7 +106,6 @@ bool OutputFile::takeOwnerAndPermissions(int descriptor, const struct ::stat& ol
 
 bool OutputFile::open(const std::string& target) {
     abandon();
-    installSignalHandling();
     target_ = target;
     error_.clear();
     writeFailed_ = false;

@@ -14,7 +14,8 @@ namespace corvane {
 // under a temporary name in its own directory, flushed to disk, and renamed
 // over the target only once it is complete and closed without error, so a
 // run that fails or is interrupted part-way leaves an earlier file of that
-// name untouched, and no temporary behind (see temporary_registry.hpp).
+// name untouched, and no temporary behind (a signal removes it where the
+// program installed the signal handling at its start; temporary_registry.hpp).
 //
 // - The temporary's name is ".corvane-" and eight characters, whatever the
 //   target's name, so every name the system allows can be written.

@@ -19,7 +19,12 @@ namespace corvane {
 // write error. A signal that was ignored when the program started (a run
 // under nohup) stays ignored. SIGPIPE is left alone.
 
-// Idempotent; OutputFile calls it before its first file.
+// Called once by each program's main, at its start, before any thread and
+// any file: the handlers are process-wide, so a library (a test, a Python
+// module) that writes files through OutputFile keeps the handlers of its
+// host. Without them, files are still replaced whole and a failed run leaves
+// no temporary; only a temporary open when a signal ends the process stays.
+// Idempotent.
 void installSignalHandling();
 
 class TemporarySlot {

@@ -105,6 +105,50 @@ TEST(TraceDerivativeAnalysis, EveryLineHoldsTheDerivativeAtItsCusp) {
     }
 }
 
+// A family whose trace of W_{0/1} is mu^5, the others constant. For a
+// polynomial f of degree five, Taylor's formula makes the mean of the central
+// differences with step h along the real and the imaginary axis exactly
+//   f'(z) + h^4 f^(5)(z) / 120,
+// the h^2 terms cancelling between the two axes: here 5 z^4 + h^4. Near
+// z = 0 the term h^4 is a visible part of the estimate, so the derivative a
+// file holds shows the step it was taken with.
+class QuinticFamily final : public SliceFamily {
+public:
+    Complex trace01(Complex mu) const override { return mu * mu * mu * mu * mu; }
+    Complex trace10(Complex) const override { return {2, 0}; }
+    Complex trace11(Complex) const override { return {3, 0}; }
+    Complex startValue() const override { return {0, 0}; }
+};
+
+// A run's derivatives are difference estimates with step 1e-8, with either
+// kernel; at these points h^4 is between 1e-6 and 2e-5 of the derivative, and
+// the file's fifteen digits hold the estimate to about 1e-15, so a step off
+// by one part in a million would fail.
+TEST(TraceDerivativeAnalysis, ARunsDifferenceStepIsOneHundredMillionth) {
+    const QuinticFamily quintic;
+    const long double h = 1e-8L;
+    const Complex points[] = {{1e-7, 0}, {0, 2e-7}, {-1e-7, 1e-7}, {1.5e-7, -0.5e-7}};
+    for (const TraceKernel kernel : {TraceKernel::reference, TraceKernel::fast}) {
+        SliceComputation computation(&quintic);
+        applyRunSetup(computation);
+        computation.kernel = kernel;
+        for (const Complex z : points) computation.points.push_back({{0, 1}, z, {}, {}});
+        const std::vector<std::string> lines = splitLines(traceDerivativeFile(computation));
+        ASSERT_EQ(lines.size(), std::size(points) + 2);
+        for (std::size_t k = 0; k < std::size(points); ++k) {
+            std::string line = lines[k + 1];
+            if (line.back() == ',') line.pop_back();
+            ASSERT_EQ(line.rfind("{0/1,", 0), 0u) << line;
+            const Complex d = parseMathematicaComplex(line.substr(5, line.size() - 6));
+            const std::complex<long double> z(points[k].re, points[k].im);
+            const std::complex<long double> exact = 5.0L * z * z * z * z + h * h * h * h;
+            EXPECT_LT(std::abs(std::complex<long double>(d.re, d.im) - exact),
+                      1e-12L * std::abs(exact))
+                << line;
+        }
+    }
+}
+
 TEST(ImageCircleAnalysis, CircleOfTheFirstCuspHasRadiusEpsilon) {
     // -i mu is linear with derivative of modulus 1, so the image circle about 2
     // has radius epsilon up to rounding. The derivative is a difference

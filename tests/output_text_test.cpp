@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "output_test_support.hpp"
 
@@ -106,6 +107,44 @@ TEST(WriteText, NumbersHaveFifteenSignificantDigits) {
               "nan nan 2 5\n"
               "inf -inf 3 5\n"
               "end\n");
+}
+
+// The numbers switch from fixed to exponent notation where printf's %.15g
+// does: below 1e-4 and from 1e15 on, decided after rounding to fifteen
+// digits, so 9.999999999999995e-5 is written 0.0001 and 999999999999999.5 is
+// written 1e+15. Each value goes in as a cusp's real part, and its line of
+// the file is held against the C library's text.
+TEST(WriteText, FixedOrExponentNotationAtTheThresholdsAsPrintf) {
+    std::vector<double> values;
+    for (const double threshold : {1e-4, 1e15}) {
+        values.push_back(threshold);
+        values.push_back(std::nextafter(threshold, 0.0));
+        values.push_back(std::nextafter(threshold, 1e300));
+    }
+    for (const double roundsAcross :
+         {9.999999999999995e-5, 9.99999999999994e-5, 999999999999999.5, 999999999999999.4}) {
+        values.push_back(roundsAcross);
+    }
+    SliceComputation computation(&maskitFamily());
+    for (const double magnitude : values) {
+        for (const double x : {magnitude, -magnitude}) {
+            computation.points.push_back({{1, 2}, {x, 1.5}, {}, {}});
+        }
+    }
+    computation.pray = false;
+    computation.nray = false;
+    const std::vector<std::string> lines = splitLines(writtenText(computation));
+    ASSERT_EQ(lines.size(), computation.points.size() + 5);
+    bool sawFixed = false, sawExponent = false;
+    for (std::size_t i = 0; i < computation.points.size(); ++i) {
+        const double x = computation.points[i].mu.re;
+        const std::string expected = printfG(x, 15);
+        EXPECT_EQ(lines[4 + i], expected + " 1.5 1 2") << printfG(x, 17);
+        (expected.find('e') == std::string::npos ? sawFixed : sawExponent) = true;
+    }
+    // The table reaches both notations.
+    EXPECT_TRUE(sawFixed);
+    EXPECT_TRUE(sawExponent);
 }
 
 TEST(WriteText, ReplacesAnEarlierFile) {

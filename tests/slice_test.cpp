@@ -5,6 +5,7 @@
 
 #include "boundary/run_setup.hpp"
 #include "slice/farey_word_trace.hpp"
+#include "slice/fast_root_finder.hpp"
 #include "slice/root_finder.hpp"
 #include "slice/slice_family.hpp"
 #include "test_families.hpp"
@@ -161,6 +162,65 @@ TEST(RootFinder, StopTestComparisonsAreStrict) {
     counting.calls = 0;
     EXPECT_TRUE(sameBits(findRoot(f, start, atStep), first));
     EXPECT_EQ(counting.calls, 1 + 5);
+}
+
+// tr W_{0/1} = (mu - 2) + 2^-60, counted. With the dyadic difference step
+// 2^-20 every difference quotient is exact and the estimate is 1, so from 4
+// Newton's method goes to z_1 = 2, where f = 2^-60 after a step of length 2,
+// and then stays at 2 (2 - 2^-60 rounds to 2): every later step has length 0
+// and |f| stays 2^-60. Which rule ends the solve then follows from the
+// tolerances alone.
+class NearRootFamily final : public SliceFamily {
+public:
+    Complex trace01(Complex mu) const override {
+        ++calls;
+        return (mu - Complex{2, 0}) + Complex{0x1p-60, 0};
+    }
+    Complex trace10(Complex) const override { return {2, 0}; }
+    Complex trace11(Complex) const override { return {3, 0}; }
+    Complex startValue() const override { return {4, 0}; }
+    mutable int calls = 0;
+};
+
+TEST(RootFinder, StopRulesOnASolveOfKnownIterates) {
+    struct Case {
+        const char* rule;
+        double start, valueTolerance, stepTolerance;
+        int maxIterations;
+        int steps;  // Newton steps the solve takes; the result is 2 unless it takes none
+    };
+    const Case cases[] = {
+        {"value met at z_1, step not: one more step", 4, 1e-13, 1e-7, 100, 2},
+        {"step of length 2 at a step tolerance of 2 passes", 4, 1e-13, 2.0, 100, 1},
+        {"|f| = 2^-60 at a value tolerance of 2^-60 passes", 4, 0x1p-60, 1e-7, 100, 2},
+        {"value never met: the steps of length 0 run to the cap", 4, 0x1p-61, 1e-7, 100, 100},
+        {"the cap ends the solve before any test passes", 4, 0x1p-61, 1e-7, 7, 7},
+        {"the cap's iterate is returned untested", 4, 1e-13, 1e-7, 1, 1},
+        {"no step allowed: the start is returned", 4, 1e-13, 1e-7, 0, 0},
+        {"a start that passes both tests is returned", 2, 1e-13, 1e-7, 100, 0},
+        {"a start of step 0 still needs the value test", 2, 0x1p-61, 1e-7, 5, 5},
+    };
+    for (const Case& c : cases) {
+        NearRootFamily family;
+        const FareyWordTrace f({0, 1}, {0, 0}, &family);
+        const RootFinderSettings settings{c.valueTolerance, c.stepTolerance, 0x1p-20, c.maxIterations};
+        const Complex expected = c.steps == 0 ? Complex{c.start, 0} : Complex{2, 0};
+        EXPECT_TRUE(sameBits(findRoot(f, {c.start, 0}, settings), expected)) << c.rule;
+        // One evaluation of the start, then five per step.
+        EXPECT_EQ(family.calls, 1 + 5 * c.steps) << c.rule;
+        EXPECT_TRUE(sameBits(findRootFast(f, {c.start, 0}, settings), expected)) << c.rule;
+    }
+}
+
+// From z_1 on the iterates stand still at 2, a cycle of period 1: the fast
+// finder sees z_2 repeat z_1 and returns at once what the reference returns
+// at its cap, after three walks of five lanes (z_0, z_1, z_2).
+TEST(RootFinder, FastFinderEndsAStandingCycleAtItsFirstRepeat) {
+    NearRootFamily family;
+    const FareyWordTrace f({0, 1}, {0, 0}, &family);
+    const RootFinderSettings neverMet{0x1p-61, 1e-7, 0x1p-20, 100};
+    EXPECT_TRUE(sameBits(findRootFast(f, {4, 0}, neverMet), {2, 0}));
+    EXPECT_EQ(family.calls, 3 * 5);
 }
 
 TEST(RootFinder, DerivativeEvaluationOrder) {

@@ -38,10 +38,7 @@ Complex parseMathematicaComplex(const std::string& text) {
 // the trace of W_{1/2}, -mu^2 + 2 mu - 2, equals 2.
 SliceComputation twoCusps() {
     SliceComputation computation(&maskitFamily());
-    computation.points = {
-        {{0, 1}, {0, 2}, {}, {}},
-        {{1, 2}, {1, std::sqrt(3.0)}, {}, {}},
-    };
+    computation.points = {{{0, 1}, {0, 2}}, {{1, 2}, {1, std::sqrt(3.0)}}};
     return computation;
 }
 
@@ -132,7 +129,7 @@ TEST(TraceDerivativeAnalysis, ARunsDifferenceStepIsOneHundredMillionth) {
         SliceComputation computation(&quintic);
         applyRunSetup(computation);
         computation.kernel = kernel;
-        for (const Complex z : points) computation.points.push_back({{0, 1}, z, {}, {}});
+        for (const Complex z : points) computation.points.push_back({{0, 1}, z});
         const std::vector<std::string> lines = splitLines(traceDerivativeFile(computation));
         ASSERT_EQ(lines.size(), std::size(points) + 2);
         for (std::size_t k = 0; k < std::size(points); ++k) {

@@ -277,9 +277,9 @@ TEST(BadInput, BoundariesTooBigForMemoryAreRefusedAtOnce) {
     };
     const Case cases[] = {
         {"2147483647", "corvane: the boundary of order 2147483647 has 1401784457568941916 cusps "
-                       "and needs 87.5 EiB of memory, but there is "},
+                       "and needs 29.2 EiB of memory, but there is "},
         {"99999999999", "corvane: the boundary of order 2147483647 has 1401784457568941916 cusps "
-                        "and needs 87.5 EiB of memory, but there is "},
+                        "and needs 29.2 EiB of memory, but there is "},
         {"1000000", "corvane: the boundary of order 1000000 has 303963552392 cusps and needs "},
     };
     for (const Case& c : cases) {
@@ -301,12 +301,12 @@ constexpr bool addressLimitsWork = true;
 TEST(BadInput, AddressSpaceLimit) {
     if (!addressLimitsWork) GTEST_SKIP() << "ulimit -v cannot be combined with the sanitizer";
     ScratchDirectory dir;
-    // 4863602 cusps need 334 MiB; 300 MB is less.
-    const BinaryRun refused = runBinary({"-qmax", "4000", "-text", "t.txt"}, dir, "ulimit -v 300000;");
+    // 19455782 cusps need 445 MiB; 300 MB is less.
+    const BinaryRun refused = runBinary({"-qmax", "8000", "-text", "t.txt"}, dir, "ulimit -v 300000;");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err.rfind("corvane: the boundary of order 4000 has 4863602 cusps and needs "
-                                "334.0 MiB of memory, but there is ",
+    EXPECT_EQ(refused.err.rfind("corvane: the boundary of order 8000 has 19455782 cusps and needs "
+                                "445.3 MiB of memory, but there is ",
                                 0),
               0u)
         << refused.err;

@@ -35,9 +35,9 @@ TEST(Boundary, DefaultRunRecords) {
     EXPECT_EQ(fractionText(c.points[1].fraction), "1/80");
     EXPECT_EQ(fractionText(c.points.back().fraction), "79/80");
     EXPECT_EQ(c.rayCount, 31);
+    EXPECT_TRUE(c.positiveRays.empty() && c.negativeRays.empty());
     int halves = 0;
     for (const BoundaryPoint& point : c.points) {
-        EXPECT_TRUE(point.positiveRay.empty() && point.negativeRay.empty());
         if (point.fraction.p == 1 && point.fraction.q == 2) {
             ++halves;
             EXPECT_NEAR(point.mu.re, 1.0, 1e-12);
@@ -139,10 +139,15 @@ TEST(Boundary, SecondCallReplacesEverything) {
     f.computation.qmax = 4;
     f.computation.computeBoundary({0, 1}, {1, 1}, {0, 2});
     f.computation.computePositiveRays();
-    ASSERT_FALSE(f.computation.points[2].positiveRay.empty());
+    f.computation.computeNegativeRays();
+    ASSERT_FALSE(f.computation.positiveRays[2].empty());
+    ASSERT_FALSE(f.computation.negativeRays[2].empty());
     f.computation.computeBoundary({0, 1}, {1, 1}, {0, 2});
     EXPECT_EQ(f.computation.points.size(), 6u);
-    for (const auto& point : f.computation.points) EXPECT_TRUE(point.positiveRay.empty());
+    for (std::size_t i = 0; i < f.computation.points.size(); ++i) {
+        EXPECT_TRUE(f.computation.positiveRays[i].empty());
+        EXPECT_TRUE(f.computation.negativeRays[i].empty());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/slice_computation.hpp"
 #include "default_run_console.hpp"
 #include "help_listing.hpp"
 #include "run_binary.hpp"
@@ -65,17 +66,19 @@ TEST(RunDriver, TheSwitchesShapeTheRun) {
     EXPECT_LT(std::abs(at(c.points[2].mu) - C(1.0, std::sqrt(3.0))), 1e-12);
 
     for (const std::size_t k : {1u, 3u}) {
-        EXPECT_TRUE(c.points[k].positiveRay.empty()) << fractions[k];
-        EXPECT_TRUE(c.points[k].negativeRay.empty()) << fractions[k];
+        EXPECT_TRUE(c.positiveRays[k].empty()) << fractions[k];
+        EXPECT_TRUE(c.negativeRays[k].empty()) << fractions[k];
     }
     const auto& half = c.points[2];
-    ASSERT_GE(half.positiveRay.size(), 2u);
-    ASSERT_GE(half.negativeRay.size(), 2u);
-    EXPECT_LT(std::abs(trace12(at(half.positiveRay[0])) - 2.4), 1e-12);
-    EXPECT_LT(std::abs(trace12(at(half.negativeRay[0])) - 1.6), 1e-12);
-    const double moved = std::abs(at(half.positiveRay[0]) - at(half.mu));
+    const corvane::PleatingRay& halfPositive = c.positiveRays[2];
+    const corvane::PleatingRay& halfNegative = c.negativeRays[2];
+    ASSERT_GE(halfPositive.size(), 2u);
+    ASSERT_GE(halfNegative.size(), 2u);
+    EXPECT_LT(std::abs(trace12(at(halfPositive[0])) - 2.4), 1e-12);
+    EXPECT_LT(std::abs(trace12(at(halfNegative[0])) - 1.6), 1e-12);
+    const double moved = std::abs(at(halfPositive[0]) - at(half.mu));
     const double step = 0.4 * (moved < 0.2 ? 2.0 : 1.0) * (moved > 0.3 ? 0.5 : 1.0);
-    EXPECT_LT(std::abs(trace12(at(half.positiveRay[1])) - (2.4 + step)), 1e-12);
+    EXPECT_LT(std::abs(trace12(at(halfPositive[1])) - (2.4 + step)), 1e-12);
 
     EXPECT_EQ(c.rootSettings.valueTolerance, 1e-13);
     EXPECT_EQ(c.rootSettings.stepTolerance, 1e-07);
@@ -107,7 +110,9 @@ TEST(RunDriver, DefaultRunInProcess) {
     EXPECT_EQ(c.points.size(), 1966u);
     EXPECT_EQ(c.rayCount, 31);
     int rays = 0;
-    for (const auto& point : c.points) rays += !point.positiveRay.empty() + !point.negativeRay.empty();
+    for (std::size_t i = 0; i < c.points.size(); ++i) {
+        rays += !c.positiveRays[i].empty() + !c.negativeRays[i].empty();
+    }
     EXPECT_EQ(rays, 62);
 }
 
@@ -124,10 +129,11 @@ TEST(RunDriver, RaySwitches) {
     for (const Case& c : cases) {
         const InProcessRun run = runInProcess(c.arguments);
         EXPECT_EQ(run.status, 0);
+        const corvane::SliceComputation& computation = run.context->computation;
         bool anyPositive = false, anyNegative = false;
-        for (const auto& point : run.context->computation.points) {
-            anyPositive = anyPositive || !point.positiveRay.empty();
-            anyNegative = anyNegative || !point.negativeRay.empty();
+        for (std::size_t i = 0; i < computation.points.size(); ++i) {
+            anyPositive = anyPositive || !computation.positiveRays[i].empty();
+            anyNegative = anyNegative || !computation.negativeRays[i].empty();
         }
         EXPECT_EQ(anyPositive, c.positive);
         EXPECT_EQ(anyNegative, c.negative);

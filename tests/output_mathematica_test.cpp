@@ -153,8 +153,8 @@ TEST(WriteMathematica, SectionsFollowTheFlags) {
         computation.pray = c.pray;
         computation.nray = c.nray;
         if (c.emptyRays) {
-            computation.points[1].positiveRay.clear();
-            computation.points[1].negativeRay.clear();
+            computation.positiveRays.clear();
+            computation.negativeRays.clear();
         }
         const std::string name = scratch.file("bdy.m");
         ASSERT_TRUE(computation.writeMathematica(name).ok);
@@ -164,10 +164,9 @@ TEST(WriteMathematica, SectionsFollowTheFlags) {
 
 TEST(WriteMathematica, SeveralRaysAreSeparatedAndOnePointHasNoComma) {
     SliceComputation computation(&maskitFamily());
-    computation.points = {
-        {{1, 3}, {0.5, 2}, {{0.5, 2.5}}, {}},
-        {{1, 2}, {1, 1.5}, {{1, 2}}, {}},
-    };
+    computation.points = {{{1, 3}, {0.5, 2}}, {{1, 2}, {1, 1.5}}};
+    computation.positiveRays.assign(0, {{0.5, 2.5}});
+    computation.positiveRays.assign(1, {{1, 2}});
     computation.viewport = {-0.5, 1e-5, 2e15, 3};
     computation.nray = false;
     ScratchDirectory scratch;

@@ -33,11 +33,9 @@ std::vector<std::string> pageBody(const SliceComputation& computation) {
 // unit, so the world point (x, y) lies at (3.5 x + 0.2, 3.5 (y - 1) + 0.2).
 SliceComputation threeCusps() {
     SliceComputation computation(&maskitFamily());
-    computation.points = {
-        {{0, 1}, {0, 1}, {}, {}},
-        {{1, 3}, {1, 1.5}, {{1, 2}}, {}},
-        {{1, 2}, {2, 2}, {}, {{2, 1}}},
-    };
+    computation.points = {{{0, 1}, {0, 1}}, {{1, 3}, {1, 1.5}}, {{1, 2}, {2, 2}}};
+    computation.positiveRays.assign(1, {{1, 2}});
+    computation.negativeRays.assign(2, {{2, 1}});
     computation.viewport = {0, 1, 2, 2};
     return computation;
 }
@@ -65,7 +63,7 @@ TEST(WritePostScript, NegativeRaysThenPositiveRaysThenTheBoundary) {
 
 TEST(WritePostScript, RayPointsOutsideTheViewportAreNotClipped) {
     SliceComputation computation = threeCusps();
-    computation.points[1].positiveRay = {{1, 2}, {1, 3}, {-1, 3}};
+    computation.positiveRays.assign(1, {{1, 2}, {1, 3}, {-1, 3}});
     computation.nray = false;
     const std::vector<std::string> expected = {
         "1 0 0.333333 rgb", "3.7 1.95 m", "3.7 3.7 l", "3.7 7.2 l", "-3.3 7.2 l", "s",

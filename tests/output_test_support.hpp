@@ -20,10 +20,9 @@ inline const corvane::MaskitFamily& maskitFamily() {
 // 1 + 0.5i; the viewport is 0, 1, 2, 3.
 inline corvane::SliceComputation smallComputation() {
     corvane::SliceComputation computation(&maskitFamily());
-    computation.points = {
-        {{0, 1}, {0, 2}, {}, {}},
-        {{1, 2}, {1, 1.5}, {{1, 2}, {1, 3.5}}, {{1, 1}, {1, 0.5}}},
-    };
+    computation.points = {{{0, 1}, {0, 2}}, {{1, 2}, {1, 1.5}}};
+    computation.positiveRays.assign(1, {{1, 2}, {1, 3.5}});
+    computation.negativeRays.assign(1, {{1, 1}, {1, 0.5}});
     computation.rayCount = 1;
     computation.viewport = {0, 1, 2, 3};
     return computation;

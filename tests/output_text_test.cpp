@@ -48,8 +48,8 @@ TEST(WriteText, BothSectionsCountTheirPointLines) {
 
 TEST(WriteText, ThreeRayPointsEachWay) {
     SliceComputation computation = smallComputation();
-    computation.points[1].positiveRay = {{1, 2}, {1, 2.5}, {1, 3}};
-    computation.points[1].negativeRay = {{1, 1}, {1, 0.5}, {1, 0.25}};
+    computation.positiveRays.assign(1, {{1, 2}, {1, 2.5}, {1, 3}});
+    computation.negativeRays.assign(1, {{1, 1}, {1, 0.5}, {1, 0.25}});
     EXPECT_EQ(writtenText(computation),
               boundaryBlock + positiveHeader +
                   "1 rays in total\nnewray 4 1 2\n1 1.5\n1 2\n1 2.5\n1 3\n" + negativeHeader +
@@ -65,8 +65,8 @@ TEST(WriteText, BothFlagsOffLeaveOnlyTheBoundary) {
 
 TEST(WriteText, SectionsWithoutRayPointsKeepTheAnnouncedCount) {
     SliceComputation computation = smallComputation();
-    computation.points[1].positiveRay.clear();
-    computation.points[1].negativeRay.clear();
+    computation.positiveRays.clear();
+    computation.negativeRays.clear();
     computation.rayCount = 3;
     EXPECT_EQ(writtenText(computation), boundaryBlock + positiveHeader + "3 rays in total\n" +
                                             negativeHeader + "3 rays in total\nend\n");
@@ -74,7 +74,7 @@ TEST(WriteText, SectionsWithoutRayPointsKeepTheAnnouncedCount) {
 
 TEST(WriteText, OneRecord) {
     SliceComputation computation(&maskitFamily());
-    computation.points = {{{1, 3}, {0.5, 2}, {}, {}}};
+    computation.points = {{{1, 3}, {0.5, 2}}};
     computation.viewport = {0, 1.5, 2, 2.9};
     computation.rayCount = 0;
     computation.pray = false;
@@ -89,10 +89,10 @@ TEST(WriteText, NumbersHaveFifteenSignificantDigits) {
     const double inf = std::numeric_limits<double>::infinity();
     SliceComputation computation(&maskitFamily());
     computation.points = {
-        {{0, 1}, {1.0 / 3.0, std::sqrt(3.0)}, {}, {}},
-        {{-1, 7}, {1.5e-5, -2e20}, {}, {}},
-        {{2, 5}, {nan, -nan}, {}, {}},
-        {{3, 5}, {inf, -inf}, {}, {}},
+        {{0, 1}, {1.0 / 3.0, std::sqrt(3.0)}},
+        {{-1, 7}, {1.5e-5, -2e20}},
+        {{2, 5}, {nan, -nan}},
+        {{3, 5}, {inf, -inf}},
     };
     computation.viewport = {-0.25, 1e-4, 1e15, 123456789012345678.0};
     computation.pray = false;
@@ -128,7 +128,7 @@ TEST(WriteText, FixedOrExponentNotationAtTheThresholdsAsPrintf) {
     SliceComputation computation(&maskitFamily());
     for (const double magnitude : values) {
         for (const double x : {magnitude, -magnitude}) {
-            computation.points.push_back({{1, 2}, {x, 1.5}, {}, {}});
+            computation.points.push_back({{1, 2}, {x, 1.5}});
         }
     }
     computation.pray = false;

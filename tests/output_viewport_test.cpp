@@ -16,7 +16,7 @@ const double inf = std::numeric_limits<double>::infinity();
 
 Viewport fitted(const std::vector<Complex>& cusps, double aspectRatio) {
     SliceComputation computation(&maskitFamily());
-    for (const Complex& mu : cusps) computation.points.push_back({{0, 1}, mu, {}, {}});
+    for (const Complex& mu : cusps) computation.points.push_back({{0, 1}, mu});
     // The ray-tracing region the run driver leaves there must be overwritten.
     computation.viewport = rayTracingRegion;
     computation.computeViewport(aspectRatio);
@@ -90,7 +90,9 @@ TEST(ComputeViewport, OrdinaryBoxesWithTheDefaultRatio) {
 
 TEST(ComputeViewport, RayPointsDoNotCount) {
     SliceComputation computation(&maskitFamily());
-    computation.points = {{{0, 1}, {0, 0}, {{10, 10}}, {{-10, -10}}}, {{1, 2}, {2, 1}, {}, {}}};
+    computation.points = {{{0, 1}, {0, 0}}, {{1, 2}, {2, 1}}};
+    computation.positiveRays.assign(0, {{10, 10}});
+    computation.negativeRays.assign(0, {{-10, -10}});
     computation.computeViewport(2.0);
     EXPECT_EQ(computation.viewport.left, 0);
     EXPECT_EQ(computation.viewport.bottom, 0);

@@ -36,26 +36,29 @@ const RayRun& defaultRays() {
 TEST(PleatingRays, DefaultRunTracesTheThirtyOneCusps) {
     const RayRun& run = defaultRays();
     int traced = 0;
-    for (const BoundaryPoint& point : run.computation.points) {
+    for (std::size_t k = 0; k < run.computation.points.size(); ++k) {
+        const BoundaryPoint& point = run.computation.points[k];
+        const PleatingRay& positiveRay = run.computation.positiveRays[k];
+        const PleatingRay& negativeRay = run.computation.negativeRays[k];
         if (!RayRun::eligible(point)) {
-            EXPECT_TRUE(point.positiveRay.empty());
-            EXPECT_TRUE(point.negativeRay.empty());
+            EXPECT_TRUE(positiveRay.empty());
+            EXPECT_TRUE(negativeRay.empty());
             continue;
         }
         ++traced;
-        ASSERT_FALSE(point.positiveRay.empty());
-        ASSERT_FALSE(point.negativeRay.empty());
+        ASSERT_FALSE(positiveRay.empty());
+        ASSERT_FALSE(negativeRay.empty());
         // A positive ray is followed while its points lie inside the region,
         // so exactly its last point lies outside (or on the edge).
-        for (std::size_t i = 0; i + 1 < point.positiveRay.size(); ++i) {
-            EXPECT_TRUE(inside(point.positiveRay[i]));
+        for (std::size_t i = 0; i + 1 < positiveRay.size(); ++i) {
+            EXPECT_TRUE(inside(positiveRay[i]));
         }
-        EXPECT_FALSE(inside(point.positiveRay.back()));
+        EXPECT_FALSE(inside(positiveRay.back()));
         // Every negative ray ends at a point of trace 0.
         const FareyWordTrace trace(point.fraction, {0, 0}, run.computation.family);
-        EXPECT_LT(abs(trace.evaluate(point.negativeRay.back())), 1e-9);
+        EXPECT_LT(abs(trace.evaluate(negativeRay.back())), 1e-9);
         // Along a ray the word trace stays real.
-        for (const Complex z : point.positiveRay) {
+        for (const Complex z : positiveRay) {
             EXPECT_LT(std::fabs(trace.evaluate(z).im), 1e-6 * std::max(1.0, abs(trace.evaluate(z))));
         }
     }
@@ -71,37 +74,42 @@ TEST(PleatingRays, ProgressDisplays) {
 TEST(PleatingRays, StepsThatCannotMoveTheTargetEndTheRay) {
     for (const double initstep : {0.0, std::nan(""), 1e-300}) {
         const RayRun run(initstep, 12);
-        for (const BoundaryPoint& point : run.computation.points) {
-            if (!RayRun::eligible(point)) continue;
-            EXPECT_EQ(point.positiveRay.size(), 1u) << initstep;
+        for (std::size_t k = 0; k < run.computation.points.size(); ++k) {
+            if (!RayRun::eligible(run.computation.points[k])) continue;
+            EXPECT_EQ(run.computation.positiveRays[k].size(), 1u) << initstep;
             // The negative ray adds its trace-0 point to its one loop point; a
             // NaN target fails the t >= 0 test, so only the trace-0 point is left.
-            EXPECT_EQ(point.negativeRay.size(), std::isnan(initstep) ? 1u : 2u) << initstep;
+            EXPECT_EQ(run.computation.negativeRays[k].size(), std::isnan(initstep) ? 1u : 2u)
+                << initstep;
         }
     }
 }
 
 TEST(PleatingRays, LargeInitialStepGivesOnePointNegativeRays) {
     const RayRun run(3.0, 12);
-    for (const BoundaryPoint& point : run.computation.points) {
+    for (std::size_t k = 0; k < run.computation.points.size(); ++k) {
+        const BoundaryPoint& point = run.computation.points[k];
         if (!RayRun::eligible(point)) continue;
-        ASSERT_EQ(point.negativeRay.size(), 1u);
+        const PleatingRay& negativeRay = run.computation.negativeRays[k];
+        ASSERT_EQ(negativeRay.size(), 1u);
         const FareyWordTrace trace(point.fraction, {0, 0}, run.computation.family);
-        EXPECT_LT(abs(trace.evaluate(point.negativeRay[0])), 1e-9);
+        EXPECT_LT(abs(trace.evaluate(negativeRay[0])), 1e-9);
     }
 }
 
 TEST(PleatingRays, CuspOutsideTheRegion) {
     ComputationFixture f;
-    f.computation.points = {BoundaryPoint{{1, 2}, {1, 3.5}, {{9, 9}}, {{9, 9}}}};
+    f.computation.points = {BoundaryPoint{{1, 2}, {1, 3.5}}};
+    f.computation.positiveRays.assign(0, {{9, 9}});
+    f.computation.negativeRays.assign(0, {{9, 9}});
     f.computation.rayCount = 1;
     f.computation.computePositiveRays();
     f.computation.computeNegativeRays();
-    const BoundaryPoint& point = f.computation.points[0];
-    EXPECT_TRUE(point.positiveRay.empty());
-    ASSERT_EQ(point.negativeRay.size(), 1u);
+    EXPECT_TRUE(f.computation.positiveRays[0].empty());
+    const PleatingRay& negativeRay = f.computation.negativeRays[0];
+    ASSERT_EQ(negativeRay.size(), 1u);
     const FareyWordTrace trace({1, 2}, {0, 0}, &f.family);
-    EXPECT_LT(abs(trace.evaluate(point.negativeRay[0])), 1e-9);
+    EXPECT_LT(abs(trace.evaluate(negativeRay[0])), 1e-9);
 }
 
 TEST(PleatingRays, ZoomStartGetsRaysBeyondTheAnnouncedTotal) {
@@ -110,21 +118,57 @@ TEST(PleatingRays, ZoomStartGetsRaysBeyondTheAnnouncedTotal) {
     f.computation.computeBoundary({1, 3}, {1, 2}, {0.5, 1.6});
     ASSERT_EQ(f.computation.rayCount, 2);
     f.computation.computePositiveRays();
-    EXPECT_FALSE(f.computation.points[0].positiveRay.empty());
+    EXPECT_FALSE(f.computation.positiveRays[0].empty());
     EXPECT_EQ(f.reporter.total, 2);
     EXPECT_EQ(f.reporter.current, 3);
 }
 
 TEST(PleatingRays, StepControlKeepsPointsNearTheTargetSpacing) {
     const RayRun& run = defaultRays();
-    for (const BoundaryPoint& point : run.computation.points) {
+    for (std::size_t k = 0; k < run.computation.points.size(); ++k) {
+        const BoundaryPoint& point = run.computation.points[k];
         if (!RayRun::eligible(point)) continue;
+        const PleatingRay& positiveRay = run.computation.positiveRays[k];
         Complex previous = point.mu;
-        for (std::size_t i = 0; i + 1 < point.positiveRay.size(); ++i) {
-            EXPECT_LT(abs(point.positiveRay[i] - previous), 0.5);
-            previous = point.positiveRay[i];
+        for (std::size_t i = 0; i + 1 < positiveRay.size(); ++i) {
+            EXPECT_LT(abs(positiveRay[i] - previous), 0.5);
+            previous = positiveRay[i];
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The store reads as one ray per record, empty for the records it does not
+// hold, whatever the order in which rays were given.
+TEST(RayStore, ReadsAsARayPerRecord) {
+    RayStore store;
+    store.assign(7, {{7, 7}});
+    store.assign(2, {{2, 2}, {2, 3}});
+    store.assign(9, {{9, 9}});
+    store.assign(5, {});           // no ray: nothing held
+    store.assign(9, {});           // an empty ray takes the record's ray away
+    store.assign(7, {{7, 8}});     // replaced
+    store.assign(4, {{4, 4}});     // between two held records
+    const std::vector<std::size_t> held = {2, 4, 7};
+    ASSERT_EQ(store.size(), held.size());
+    for (std::size_t k = 0; k < held.size(); ++k) EXPECT_EQ(store.entry(k).record, held[k]);
+    const std::vector<std::pair<std::size_t, std::size_t>> sizes = {
+        {0, 0}, {2, 2}, {3, 0}, {4, 1}, {5, 0}, {7, 1}, {9, 0}, {100, 0}};
+    for (const auto& [record, size] : sizes) EXPECT_EQ(store[record].size(), size) << record;
+    EXPECT_TRUE(sameBits(store[7][0], {7, 8}));
+    EXPECT_TRUE(sameBits(store[2][1], {2, 3}));
+    const std::vector<std::pair<std::size_t, std::size_t>> within = {
+        {0, 0}, {2, 0}, {3, 1}, {5, 2}, {7, 2}, {8, 3}, {100, 3}};
+    for (const auto& [records, count] : within) EXPECT_EQ(store.sizeWithin(records), count) << records;
+    store.clear();
+    EXPECT_TRUE(store.empty());
+    EXPECT_TRUE(store[2].empty());
+}
+
+// A record is a fraction and a cusp; the rays are held apart.
+static_assert(sizeof(BoundaryPoint) == sizeof(Fraction) + sizeof(Complex));
 
 }  // namespace

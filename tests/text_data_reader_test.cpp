@@ -166,7 +166,7 @@ TEST(TextDataFileReader, ReadsWhatTheWriterWrote) {
     ScratchDirectory dir;
     SliceComputation computation = smallComputation();
     computation.points[1].mu = Complex{NAN, INFINITY};
-    computation.points[1].negativeRay[1] = Complex{-INFINITY, 0.1};
+    computation.negativeRays.assign(1, {{1, 1}, Complex{-INFINITY, 0.1}});
     computation.viewport = {-0.25, 1e-5, 2.5, 3};
     computation.rayCount = 7;
     computation.pray = true;

@@ -37,11 +37,13 @@ int expectedBoundaryTotal(const Fraction& start, const Fraction& end, int qmax) 
 void SliceComputation::computeBoundary(const Fraction& start, const Fraction& end,
                                        Complex startValue) {
     points.clear();
+    positiveRays.clear();
+    negativeRays.clear();
     // Reserved whole: growing by doubling would hold the old and the new
     // buffer at once at the end, twice the data. A reservation that fails
     // is out of memory like any other (growing would need more still).
     points.reserve(1 + fareyWalkLength(start, end, qmax));
-    points.push_back(BoundaryPoint{start, startValue, {}, {}});
+    points.push_back(BoundaryPoint{start, startValue});
     if (progress != nullptr) {
         progress->title = "Computing boundary using the order " + std::to_string(qmax) +
                           " farey sequence";
@@ -60,7 +62,7 @@ void SliceComputation::computeBoundary(const Fraction& start, const Fraction& en
         if (fraction.q <= rayqmax) ++rayCount;
         const Complex cusp = solve(trace, previous);
         device->line(previous.re, previous.im, cusp.re, cusp.im);
-        points.push_back(BoundaryPoint{fraction, cusp, {}, {}});
+        points.push_back(BoundaryPoint{fraction, cusp});
         if (progress != nullptr) progress->set(progress->current + 1);
         previous = cusp;
     }

@@ -67,24 +67,24 @@ void SliceComputation::traceRays(bool positive) {
         progress->total = rayCount;
         progress->set(0);
     }
-    PleatingRay BoundaryPoint::*const member =
-        positive ? &BoundaryPoint::positiveRay : &BoundaryPoint::negativeRay;
+    RayStore& store = positive ? positiveRays : negativeRays;
+    store.clear();
     std::vector<std::size_t> traced;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        (points[i].*member).clear();
         if (!passedOver(points[i].fraction, rayqmax)) traced.push_back(i);
     }
 
+    // Each ray is traced into a list of the thread's own and moved in whole
+    // (neighbouring lists' headers share cache lines, and growing them in
+    // place would make the threads fight over them); it goes into the store
+    // on delivery, in record order.
+    std::vector<PleatingRay> rays(traced.size());
     forEachInOrder(
         effectiveThreads(threads), traced.size(),
         [&](std::size_t k) {
-            // Traced into a list of this thread's own and moved in whole: the
-            // records of neighbouring cusps share cache lines, and growing
-            // their lists in place would make the threads fight over them.
-            BoundaryPoint& point = points[traced[k]];
             PleatingRay ray;
-            traceRay(point, positive, ray);
-            point.*member = std::move(ray);
+            traceRay(points[traced[k]], positive, ray);
+            rays[k] = std::move(ray);
         },
         [&](std::size_t k) {
             const BoundaryPoint& point = points[traced[k]];
@@ -93,11 +93,12 @@ void SliceComputation::traceRays(bool positive) {
             const double green = positive ? 0.0 : 1.0;
             const double blue = positive ? value : 0.0;
             Complex from = point.mu;
-            for (const Complex& to : point.*member) {
+            for (const Complex& to : rays[k]) {
                 device->setColor(red, green, blue);
                 device->line(from.re, from.im, to.re, to.im);
                 from = to;
             }
+            store.assign(traced[k], std::move(rays[k]));
             if (progress != nullptr) progress->set(progress->current + 1);
         });
     if (progress != nullptr) progress->finish();

@@ -50,13 +50,15 @@
 // gets rays too, one more than the count.
 //
 // Records are plain values: points holds every BoundaryPoint by value, in
-// walk order; the family, the live device and the progress reporter are
+// walk order, and the two RayStores hold the rays of the few records that
+// have them; the family, the live device and the progress reporter are
 // pointers that the computation does not own.
 
 #include <string>
 #include <vector>
 
 #include "boundary/image_circle_result.hpp"
+#include "boundary/ray_store.hpp"
 #include "boundary/run_setup.hpp"
 #include "boundary/trace_kernel.hpp"
 #include "boundary/viewport.hpp"
@@ -71,14 +73,12 @@ namespace corvane {
 class GraphicsDevice;
 class ProgressReporter;
 
-// The points of one pleating ray in tracing order; the cusp is not included.
-using PleatingRay = std::vector<Complex>;
-
+// One cusp of the boundary: its fraction as the walk produced it and mu. Its
+// rays, if any, are in the computation's positiveRays and negativeRays under
+// the record's index (ray_store.hpp).
 struct BoundaryPoint {
     Fraction fraction;
     Complex mu;
-    PleatingRay positiveRay;
-    PleatingRay negativeRay;
 };
 
 // The central object of a run: the cusps with their rays, and the operations
@@ -115,6 +115,10 @@ public:
                                           const std::string& fileName) const;
 
     std::vector<BoundaryPoint> points;
+    // The rays of each sign, by index into points; computeBoundary empties
+    // both, each ray loop refills its own.
+    RayStore positiveRays;
+    RayStore negativeRays;
     GraphicsDevice* device = nullptr;
     ProgressReporter* progress = nullptr;
     int rayCount = 0;

@@ -12,22 +12,18 @@ namespace {
 // One list of {fraction, {cusp, ray points...}} pairs; records without a ray
 // of this sign are left out. The caller writes what follows the closing brace.
 void writeRaySection(OutputFile& out, int threads, const std::vector<BoundaryPoint>& points,
-                     PleatingRay BoundaryPoint::*ray) {
-    std::vector<std::size_t> withRay;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (!(points[i].*ray).empty()) withRay.push_back(i);
-    }
+                     const RayStore& rays) {
     out.write(",\n{\n");
-    writeChunked(out, threads, withRay.size(), 4,
+    writeChunked(out, threads, rays.sizeWithin(points.size()), 4,
                  [&](std::string& text, std::size_t begin, std::size_t end) {
                      for (std::size_t k = begin; k < end; ++k) {
-                         const BoundaryPoint& point = points[withRay[k]];
+                         const BoundaryPoint& point = points[rays.entry(k).record];
                          if (k > 0) text += ",\n";
                          text += '{';
                          appendFraction(text, point.fraction.p, point.fraction.q);
                          text += ",\n{";
                          appendMathematicaComplex(text, point.mu);
-                         for (const Complex& z : point.*ray) {
+                         for (const Complex& z : rays.entry(k).ray) {
                              text += ", ";
                              appendMathematicaComplex(text, z);
                          }
@@ -71,8 +67,8 @@ WriteStatus SliceComputation::writeMathematica(const std::string& fileName) cons
                  });
     out.write("}");
 
-    if (pray) writeRaySection(out, threadCount, points, &BoundaryPoint::positiveRay);
-    if (nray) writeRaySection(out, threadCount, points, &BoundaryPoint::negativeRay);
+    if (pray) writeRaySection(out, threadCount, points, positiveRays);
+    if (nray) writeRaySection(out, threadCount, points, negativeRays);
     out.write("\n};\n");
 
     if (!out.commit()) return {false, out.error()};

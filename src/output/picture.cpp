@@ -36,17 +36,19 @@ WriteStatus SliceComputation::writePostScript(const std::string& fileName) const
     const int threadCount = effectiveThreads(threads);
 
     if (nray) {
-        for (const BoundaryPoint& point : points) {
-            if (point.negativeRay.empty()) continue;
+        for (std::size_t k = 0; k < negativeRays.sizeWithin(points.size()); ++k) {
+            const RayStore::Entry& entry = negativeRays.entry(k);
+            const BoundaryPoint& point = points[entry.record];
             device.setColor(fractionValue(point.fraction), 1.0, 0.0);
-            drawRay(device, point, point.negativeRay, threadCount);
+            drawRay(device, point, entry.ray, threadCount);
         }
     }
     if (pray) {
-        for (const BoundaryPoint& point : points) {
-            if (point.positiveRay.empty()) continue;
+        for (std::size_t k = 0; k < positiveRays.sizeWithin(points.size()); ++k) {
+            const RayStore::Entry& entry = positiveRays.entry(k);
+            const BoundaryPoint& point = points[entry.record];
             device.setColor(1.0, 0.0, fractionValue(point.fraction));
-            drawRay(device, point, point.positiveRay, threadCount);
+            drawRay(device, point, entry.ray, threadCount);
         }
     }
 

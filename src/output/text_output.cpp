@@ -27,21 +27,17 @@ void appendPoint(std::string& line, Complex z) {
 // follow; the positive section repeats the cusp before the ray, the negative
 // one does not.
 void writeRaySection(OutputFile& out, int threads, const char* header, int rayCount,
-                     const std::vector<BoundaryPoint>& points, PleatingRay BoundaryPoint::*ray,
+                     const std::vector<BoundaryPoint>& points, const RayStore& rays,
                      bool withCusp) {
     std::string line = header;
     appendInt(line, rayCount);
     line += " rays in total\n";
     out.write(line);
-    std::vector<std::size_t> withRay;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (!(points[i].*ray).empty()) withRay.push_back(i);
-    }
-    writeChunked(out, threads, withRay.size(), 4,
+    writeChunked(out, threads, rays.sizeWithin(points.size()), 4,
                  [&](std::string& text, std::size_t begin, std::size_t end) {
                      for (std::size_t k = begin; k < end; ++k) {
-                         const BoundaryPoint& point = points[withRay[k]];
-                         const PleatingRay& rayPoints = point.*ray;
+                         const BoundaryPoint& point = points[rays.entry(k).record];
+                         const PleatingRay& rayPoints = rays.entry(k).ray;
                          text += "newray ";
                          appendInt(text, static_cast<long long>(rayPoints.size()) +
                                              (withCusp ? 1 : 0));
@@ -105,12 +101,12 @@ WriteStatus SliceComputation::writeText(const std::string& fileName) const {
     if (pray) {
         writeRaySection(out, threadCount,
                         "pray - Positive Rays (x y) or (newray n p q) with n number of ray points\n",
-                        rayCount, points, &BoundaryPoint::positiveRay, true);
+                        rayCount, points, positiveRays, true);
     }
     if (nray) {
         writeRaySection(out, threadCount,
                         "nray - Negative Rays (x y) or (newray n p q) with n number of ray points\n",
-                        rayCount, points, &BoundaryPoint::negativeRay, false);
+                        rayCount, points, negativeRays, false);
     }
     out.write("end\n");
 

@@ -19,7 +19,7 @@ bool insideRegion(const Viewport& region, Complex z) {
     return region.left < z.re && z.re < region.right && region.bottom < z.im && z.im < region.top;
 }
 
-bool passedOver(const Fraction& fraction, int rayqmax) {
+bool getsNoRays(const Fraction& fraction, int rayqmax) {
     return fraction.q > rayqmax || sameValue(fraction, {0, 1}) || sameValue(fraction, {1, 1});
 }
 
@@ -71,7 +71,7 @@ void SliceComputation::traceRays(bool positive) {
     store.clear();
     std::vector<std::size_t> traced;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (!passedOver(points[i].fraction, rayqmax)) traced.push_back(i);
+        if (!getsNoRays(points[i].fraction, rayqmax)) traced.push_back(i);
     }
 
     // Each ray is traced into a list of the thread's own and moved in whole

@@ -12,7 +12,7 @@ constexpr std::size_t failuresListed = 10;
 
 std::string distanceText(double distance) { return upperBoundText(distance, 3, false); }
 
-bool passes(const PointProof& proof, double tolerance) {
+bool provedWithin(const PointProof& proof, double tolerance) {
     return proof.outcome == ProofOutcome::proved && proof.distance <= tolerance;
 }
 
@@ -22,7 +22,7 @@ void summaryLine(std::ostream& out, const char* what, const DataFile& file,
     std::size_t proved = 0;
     std::size_t worst = end;
     for (std::size_t i = begin; i < end; ++i) {
-        if (passes(proofs[i], tolerance)) ++proved;
+        if (provedWithin(proofs[i], tolerance)) ++proved;
         if (proofs[i].outcome != ProofOutcome::proved) continue;
         // The first of equal distances is named, so the line is the same
         // however the work was shared out.
@@ -63,7 +63,7 @@ std::string reportLine(const DataPoint& point, const PointProof& proof) {
 
 bool allProved(const std::vector<PointProof>& proofs, double tolerance) {
     for (const auto& proof : proofs) {
-        if (!passes(proof, tolerance)) return false;
+        if (!provedWithin(proof, tolerance)) return false;
     }
     return true;
 }
@@ -74,12 +74,12 @@ void writeSummary(std::ostream& out, const DataFile& file, const std::vector<Poi
     summaryLine(out, "ray points", file, proofs, file.cuspCount, proofs.size(), tolerance);
     std::size_t failures = 0;
     for (const auto& proof : proofs) {
-        if (!passes(proof, tolerance)) ++failures;
+        if (!provedWithin(proof, tolerance)) ++failures;
     }
     out << "not proved: " << failures << "\n";
     std::size_t listed = 0;
     for (std::size_t i = 0; i < proofs.size() && listed < failuresListed; ++i) {
-        if (passes(proofs[i], tolerance)) continue;
+        if (provedWithin(proofs[i], tolerance)) continue;
         ++listed;
         const DataPoint& point = file.points[i];
         out << "  " << kindName(point.kind) << " " << fractionText(point.fraction) << " (index "

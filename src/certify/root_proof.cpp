@@ -16,8 +16,8 @@ constexpr int maxNewtonSteps = 40;
 constexpr int precisionDoublings = 3;
 
 // f = tr W - target and f' at the point or ball mu.
-void evaluate(const SternBrocotPath& path, arf_srcptr target, acb_srcptr mu, slong prec, acb_ptr f,
-              acb_ptr derivative) {
+void traceMinusTarget(const SternBrocotPath& path, arf_srcptr target, acb_srcptr mu, slong prec,
+                      acb_ptr f, acb_ptr derivative) {
     traceBall(path, mu, prec, f, derivative);
     arb_sub_arf(acb_realref(f), acb_realref(f), target, prec);
 }
@@ -34,7 +34,7 @@ bool refine(const SternBrocotPath& path, arf_srcptr target, acb_ptr c, slong pre
             bool trusted, acb_ptr derivative) {
     Acb f, step;
     for (int i = 0; i < maxNewtonSteps; ++i) {
-        evaluate(path, target, c, prec, f, derivative);
+        traceMinusTarget(path, target, c, prec, f, derivative);
         acb_div(step, f, derivative, prec);
         if (!finitePoint(step)) return false;
         acb_sub(c, c, step, prec);
@@ -61,8 +61,8 @@ bool krawczyk(const SternBrocotPath& path, arf_srcptr target, acb_srcptr c, acb_
     acb_inv(y, y, prec);
     acb_get_mid(y, y);
     if (!finitePoint(y) || acb_is_zero(y)) return false;
-    evaluate(path, target, c, prec, fc, nullptr);
-    evaluate(path, target, square, prec, fx, dx);
+    traceMinusTarget(path, target, c, prec, fc, nullptr);
+    traceMinusTarget(path, target, square, prec, fx, dx);
 
     // contraction = 1 - Y f'(X); K = c - Y f(c) + contraction (X - c)
     acb_mul(contraction, y, dx, prec);

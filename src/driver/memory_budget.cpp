@@ -12,6 +12,8 @@ namespace corvane {
 
 namespace {
 
+// The decimal number a file starts with; false where the file cannot be read
+// or holds a word instead ("max", a control group without a limit).
 bool readNumber(const std::string& file, std::uint64_t& value) {
     std::ifstream in(file);
     std::string text;
@@ -20,19 +22,23 @@ bool readNumber(const std::string& file, std::uint64_t& value) {
     return true;
 }
 
-std::uint64_t remaining(std::uint64_t limit, std::uint64_t used) {
+// What a limit leaves to the run once `used` bytes count against it.
+std::uint64_t roomUnder(std::uint64_t limit, std::uint64_t used) {
     return used >= limit ? 0 : limit - used;
 }
 
-void consider(MemoryBudget& budget, std::uint64_t bytes, const char* source) {
+// The budget is the smallest limit found: one of bytes, named by source,
+// replaces it when smaller.
+void lowerBudgetTo(MemoryBudget& budget, std::uint64_t bytes, const char* source) {
     if (bytes < budget.bytes) {
         budget.bytes = bytes;
         budget.source = source;
     }
 }
 
-// The control groups of this process, from the innermost outwards.
-void considerControlGroups(MemoryBudget& budget) {
+// The remaining room under the memory limit of each control group of this
+// process, from the innermost outwards.
+void lowerBudgetToControlGroups(MemoryBudget& budget) {
     std::ifstream groups("/proc/self/cgroup");
     std::string line;
     while (std::getline(groups, line)) {
@@ -52,7 +58,7 @@ void considerControlGroups(MemoryBudget& budget) {
             const std::string dir = root + (path == "/" ? "" : path);
             if (readNumber(dir + limitFile, limit)) {
                 readNumber(dir + usageFile, used);
-                consider(budget, remaining(limit, used), "the control group's memory limit");
+                lowerBudgetTo(budget, roomUnder(limit, used), "the control group's memory limit");
             }
             if (path.empty() || path == "/") break;
             const std::size_t slash = path.rfind('/');
@@ -68,15 +74,16 @@ MemoryBudget availableMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages > 0 && pageSize > 0) {
-        consider(budget, static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize),
-                 "the machine's physical memory");
+        lowerBudgetTo(budget,
+                      static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize),
+                      "the machine's physical memory");
     }
     struct rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        consider(budget, remaining(limit.rlim_cur, addressSpaceInUse().value_or(0)),
-                 "the limit on the process's address space, ulimit -v");
+        lowerBudgetTo(budget, roomUnder(limit.rlim_cur, addressSpaceInUse().value_or(0)),
+                      "the limit on the process's address space, ulimit -v");
     }
-    considerControlGroups(budget);
+    lowerBudgetToControlGroups(budget);
     return budget;
 }
 

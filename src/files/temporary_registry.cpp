@@ -43,7 +43,7 @@ void onInterrupt(int signal) {
     errno = savedErrno;
 }
 
-void install() {
+void installHandlers() {
     for (const int signal : interruptSignals) {
         struct sigaction previous {};
         if (sigaction(signal, nullptr, &previous) != 0) continue;
@@ -64,7 +64,7 @@ void install() {
 
 void installSignalHandling() {
     static std::once_flag once;
-    std::call_once(once, install);
+    std::call_once(once, installHandlers);
 }
 
 void removeActiveTemporaries() {

@@ -17,7 +17,7 @@ void drawRay(PostScriptDevice& device, const BoundaryPoint& point, const Pleatin
     device.stroke();
 }
 
-WriteStatus failure(const PostScriptDevice& device) {
+WriteStatus failedPictureStatus(const PostScriptDevice& device) {
     WriteStatus status{false, device.error()};
     if (status.error.empty()) status.error = "the picture could not be written";
     return status;
@@ -32,7 +32,7 @@ WriteStatus SliceComputation::writePostScript(const std::string& fileName) const
     device.setRegion(viewport.left, viewport.bottom, viewport.right, viewport.top);
     device.setPageSize(7.0, 11.0);
     device.setFileName(fileName);
-    if (!device.open()) return failure(device);
+    if (!device.open()) return failedPictureStatus(device);
     const int threadCount = effectiveThreads(threads);
 
     if (nray) {
@@ -65,7 +65,7 @@ WriteStatus SliceComputation::writePostScript(const std::string& fileName) const
     }
 
     device.close();
-    if (!device.completed()) return failure(device);
+    if (!device.completed()) return failedPictureStatus(device);
     return {};
 }
 

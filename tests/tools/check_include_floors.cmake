@@ -1,0 +1,58 @@
+# Fails when an include in src/ runs back up a floor. The folders of src/ stand
+# on floors, the ground first; a file may include its own folder, any folder
+# on its floor or below, never one above. Every folder not named here is a
+# program's (driver/ for corvane, certify/, and those to come): programs stand
+# on top, and no program includes another's folder.
+# Usage: cmake -DSOURCE_DIR=path/to/src -P check_include_floors.cmake
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+set(floor_1 slice parallel)   # the slice's arithmetic; the ordered parallel loop
+set(floor_2 files)            # safe replacement, the data file reader, number text
+set(floor_3 graphics)         # the drawing devices
+set(floor_4 boundary)         # SliceComputation, its walk, rays and seams
+set(floor_5 output analysis)  # a run's writers and analyses
+set(floors 1 2 3 4 5)
+set(top 6)
+
+function(floor_of folder result)
+  foreach(level IN LISTS floors)
+    if(folder IN_LIST floor_${level})
+      set(${result} ${level} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${result} ${top} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.hpp)
+list(LENGTH sources source_count)
+if(source_count EQUAL 0)
+  message(FATAL_ERROR "no sources under ${SOURCE_DIR}")
+endif()
+set(arrows 0)
+set(violations "")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+" from ${source})
+  floor_of(${from} from_floor)
+  file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^#include \"[^/\"]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^/\"]+)/.*" "\\1" to "${line}")
+    if(to STREQUAL from)
+      continue()
+    endif()
+    math(EXPR arrows "${arrows} + 1")
+    floor_of(${to} to_floor)
+    if(to_floor GREATER from_floor OR (from_floor EQUAL top AND to_floor EQUAL top))
+      list(APPEND violations "${source} (floor ${from_floor}) includes ${to}/ (floor ${to_floor})")
+    endif()
+  endforeach()
+endforeach()
+# Includes between folders that matched nothing would pass for the wrong reason.
+if(arrows EQUAL 0)
+  message(FATAL_ERROR "no include between two folders found under ${SOURCE_DIR}")
+endif()
+if(violations)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "includes that run back up a floor or into another program:\n  ${text}")
+endif()
+message(STATUS "${arrows} includes between folders, none back up a floor")

@@ -1,3 +1,21 @@
+// The number text of every file: printf's %.{precision}g, made faster for the
+// values written in fixed notation, and the same bytes as the C library.
+//
+// Why an integer path: the output files hold millions of numbers, and most
+// are written in fixed notation (cusps and ray points lie between 0 and 3).
+// A double x = m 2^-s in fixed notation has a decimal exponent X with
+// -4 <= X < precision, and m 10^k for the needed k fits in 128 bits exactly,
+// so its digits, rounded to nearest with ties to even, come from one exact
+// product and shift, without the library's general conversion. Every other
+// value (exponent notation, zero, subnormals, NaN and infinities, and the few
+// whose product would not fit) goes through std::to_chars, whose text is
+// printf's.
+//
+// Failure modes: a slip in the rounding or in the switch between the two
+// notations would change a digit in the files without any error; the tests
+// compare the integer path with printf across its whole range, at ties, at
+// carries into a new digit and on both sides of the notation thresholds.
+
 #include "files/number_format.hpp"
 
 #include <bit>

@@ -1,3 +1,23 @@
+// How OutputFile keeps its promise (output_file.hpp says what it promises).
+//
+// open resolves the target (output_target.hpp) and, for a regular file,
+// creates a fresh temporary ".corvane-XXXXXXXX" beside it with O_EXCL, under
+// an InterruptBlock, so that from the moment the file exists the signal
+// handlers know it (temporary_registry.hpp); a name that exists already is
+// retried with another. write gathers text in a buffer of 64 KiB and hands it
+// to the C stream in large pieces, and every mebibyte asks the kernel to start
+// writing back what it has. commit flushes, syncs, closes and renames over
+// the target, in that order.
+//
+// Failure modes: the first failure is kept with its errno and reported, the
+// later ones follow from it; after a failed write nothing more is written.
+// Any failure before the rename leaves the target as it was and removes the
+// temporary (abandon, also from the destructor). Where the directory refuses
+// a new name but the target may be written, the target is written in place,
+// the one case an interrupted write leaves a cut file. The temporary's name
+// has a fixed length, so a target whose name is as long as the system allows
+// still has one.
+
 #include "files/output_file.hpp"
 
 #include <atomic>

@@ -1,3 +1,17 @@
+// Following a result file's name to the file it replaces (output_target.hpp):
+// the chain of symbolic links, link by link up to the kernel's own limit of
+// 40, a relative link read from its link's directory; and the names that are
+// open descriptors (/dev/stdout, /dev/fd/N, /proc/PID/fd/N), recognised by
+// their text after a light normalisation (repeated slashes, "." parts), so
+// that such output continues the stream.
+//
+// Failure modes: a loop or an lstat or readlink error ends the walk with its
+// errno, which the writer reports; a name that is not there ends it without
+// error (the file will be created). sameReplacedFile compares by device and
+// inode, so two names of one file are found to clash; for files not yet
+// there it compares the directories, and falls back to their text when one
+// cannot be examined.
+
 #include "files/output_target.hpp"
 
 #include <cerrno>

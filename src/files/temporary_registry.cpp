@@ -1,3 +1,20 @@
+// The registry of temporaries that the signal handlers remove
+// (temporary_registry.hpp states the contract).
+//
+// Why it is built so: a signal handler may only read memory that is always
+// in a consistent state and call async-signal-safe functions. The slots are
+// a fixed array of atomic states and path buffers, filled before the state
+// says "active", so the handler never sees half a path and never allocates;
+// unlink and sigaction are safe there. The handler removes every active
+// temporary, restores the default action and raises the signal again, so the
+// process ends as it would have (the shell sees 128 + signal).
+//
+// Failure modes: more files open at once than slots, or a path longer than
+// PATH_MAX, make prepare fail, and the writer reports that it cannot create
+// the file rather than write one the handlers do not know. A temporary
+// created or renamed in another thread while a signal comes is covered by
+// InterruptBlock, which holds the signals off for that moment.
+
 #include "files/temporary_registry.hpp"
 
 #include <atomic>

@@ -1,3 +1,21 @@
+// The two readers of the text data file (text_data_reader.hpp describes the
+// layout and what each reader accepts).
+//
+// Both read through CharSource: the file front to back in 64 KiB pieces,
+// never seeking, so that pipes and process substitutions can be read, and
+// counting newlines for the messages. Numbers are parsed here rather than by
+// streams so that "nan", "inf" and "-inf", as the writer writes them, come
+// back, and so that a value beyond the range of a double is named as such.
+//
+// The lenient reader (the zoom request's) extracts fields as a stream would
+// and stops after the announced records; the strict one takes whole lines
+// and allows exactly the written layout.
+//
+// Failure modes: every fault is reported once, the first one, with its file
+// and line; a file that ends early, a record cut inside a number, a field
+// that is not a number, a directory and a read error are all faults, never
+// a silently short result.
+
 #include "files/text_data_reader.hpp"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/postscript_device.hpp"
 #include "run_binary.hpp"
 
 using corvane::PostScriptDevice;

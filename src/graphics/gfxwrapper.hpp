@@ -1,10 +1,12 @@
 #pragma once
 
-#include <initializer_list>
-#include <string>
+// The graphics module, gfxwrapper: the drawing interface that the boundary
+// and ray loops draw through, and the device that draws nothing. The loops
+// know this interface only; the devices that write files (the PostScript
+// device, postscript_device.hpp, and any other) are chosen by the writer of
+// the picture.
 
-#include "files/chunked_text.hpp"
-#include "files/output_file.hpp"
+#include <string>
 
 namespace corvane {
 
@@ -12,7 +14,13 @@ namespace corvane {
 // destroyed through their concrete types.
 class GraphicsDevice {
 public:
-    virtual void setRegion(double xMin, double yMin, double xMax, double yMax);
+    // The world rectangle the device shows.
+    virtual void setRegion(double left, double bottom, double right, double top) {
+        xMin = left;
+        yMin = bottom;
+        xMax = right;
+        yMax = top;
+    }
     virtual void setPageSize(double width, double height) = 0;
     virtual void setFileName(const std::string& name) = 0;
     virtual bool open() = 0;
@@ -58,74 +66,6 @@ public:
     void lineTo(double, double) override {}
     void stroke() override {}
     void fill() override {}
-};
-
-// A one-page PostScript file: a fixed prologue, one line per drawing
-// operation, and the trailer. World points map to inches with one uniform
-// scale, so shapes are never distorted.
-class PostScriptDevice final : public GraphicsDevice {
-public:
-    PostScriptDevice() = default;
-    // A file still open is abandoned: it is never put in place without its
-    // trailer.
-    ~PostScriptDevice() = default;
-    PostScriptDevice(const PostScriptDevice&) = delete;
-    PostScriptDevice& operator=(const PostScriptDevice&) = delete;
-
-    void setPageSize(double width, double height) override;
-    // The name is kept whole, however long, so that it is never cut and the
-    // picture written to some other file.
-    void setFileName(const std::string& name) override;
-    bool open() override;
-    void close() override;
-    void clear() override;
-    void setColor(double r, double g, double b) override;
-    void dot(double x, double y) override;
-    void line(double x0, double y0, double x1, double y1) override;
-    void circle(double x, double y, double r) override;
-    void filledCircle(double x, double y, double r) override;
-    void moveTo(double x, double y) override;
-    void lineTo(double x, double y) override;
-    void stroke() override;
-    void fill() override;
-
-    // The same text as lineTo(x, y) for the points i = 0 .. count-1 in order,
-    // with point(i) giving {x, y}; the lines are formatted a chunk at a time
-    // on up to `threads` threads.
-    template <typename PointAt>
-    void lineToEach(std::size_t count, int threads, PointAt&& point) {
-        if (!out_.isOpen()) return;
-        writeChunked(out_, threads, count, 4096,
-                     [&](std::string& text, std::size_t begin, std::size_t end) {
-                         for (std::size_t i = begin; i < end; ++i) {
-                             const auto [x, y] = point(i);
-                             appendNumbers(text, {pageX(x), pageY(y)}, " l\n");
-                         }
-                     });
-    }
-
-    // Whether the file was written, closed and put in place without error,
-    // and if not, why.
-    bool completed() const { return completed_; }
-    const std::string& error() const { return out_.error(); }
-
-    double pageX(double x) const { return (x - xMin) * scale + xOffset; }
-    double pageY(double y) const { return (y - yMin) * scale + yOffset; }
-
-    std::string fileName;
-    double pageWidth = 0.0;
-    double pageHeight = 0.0;
-    double scale = 0.0;
-    double xOffset = 0.0;
-    double yOffset = 0.0;
-
-private:
-    void writeNumbers(std::initializer_list<double> values, const char* op);
-    static void appendNumbers(std::string& text, std::initializer_list<double> values,
-                              const char* op);
-    OutputFile out_;
-    std::string line_;
-    bool completed_ = false;
 };
 
 }  // namespace corvane

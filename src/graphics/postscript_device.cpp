@@ -1,14 +1,24 @@
+// The PostScript device: a one-page file written through OutputFile, so a
+// picture is replaced whole or not at all.
+//
+// The prologue defines one short operator per drawing call (m, l, s, f, d,
+// c, fc, il, rgb), so that the file is one line per call: the boundary of a
+// large run is millions of lineto lines, and their length decides the file's
+// size and the writing time. World points map to the page in inches with one
+// scale for both axes, the smaller of the two that fit the region, and a
+// margin of 0.2 inch; every number is written with printf's %g (six
+// digits), which is ample at the page's resolution.
+//
+// Failure modes: a device not open draws nothing; close writes the trailer
+// and commits, and completed() and error() tell whether the file is in
+// place. A device destroyed while open abandons its file, so a picture
+// without its trailer never replaces an earlier one.
+
+#include "graphics/postscript_device.hpp"
+
 #include "files/number_format.hpp"
-#include "graphics/gfxwrapper.hpp"
 
 namespace corvane {
-
-void GraphicsDevice::setRegion(double left, double bottom, double right, double top) {
-    xMin = left;
-    yMin = bottom;
-    xMax = right;
-    yMax = top;
-}
 
 void PostScriptDevice::setPageSize(double width, double height) {
     pageWidth = width;

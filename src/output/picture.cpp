@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "boundary/slice_computation.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/postscript_device.hpp"
 #include "parallel/available_cpus.hpp"
 
 namespace corvane {

@@ -1,3 +1,23 @@
+// The image circle analysis: about each cusp, a circle of radius
+// epsilon / |T'(cusp)|, which the trace's linear part carries onto the circle
+// of radius epsilon about 2; the images of its samples under the trace show
+// how far the trace is from linear there. The result is the smallest and the
+// largest distance of an image from 2, and optionally the Mathematica list
+// of all images.
+//
+// Why it is built so: the circles are independent, so chunks of them are
+// sampled and formatted on any thread and delivered in cusp order; the
+// extremes are folded by DistanceExtremes (distance_extremes.hpp), whose
+// summaries of stretches give the very result of the sequential fold, NaN
+// rules included. The sample angles are held once for every circle up to
+// 2^20 samples, and worked out one by one beyond.
+//
+// Failure modes: a file that cannot be opened ends the analysis at once with
+// the starting values 1000 and 0; a failure while writing is reported in the
+// status, with the extremes computed all the same. A zero derivative gives
+// an infinite radius, whose samples and images are not finite; the fold
+// takes a NaN distance by its rules.
+
 #include <algorithm>
 #include <cmath>
 #include <utility>

@@ -1,3 +1,16 @@
+// Counting the terms of a Farey walk without walking it (farey_sequence.hpp,
+// "Counting without walking", gives the formula): Moebius inversion over the
+// common factor, floor sums by Euclid's recursion, and the Mertens function
+// by a sieve up to n^(2/3) and the recursion above it.
+//
+// Why: the memory check before a run and the reservation of the boundary's
+// records need the walk's length at once, also for the largest order
+// (2^31 - 1), whose walk has about 1.4e18 terms. Failure modes: the floor
+// sums use 128-bit products and the counts 64-bit integers, which hold every
+// order up to the largest int; the sieve holds about n^(2/3) entries (some
+// 13 MB at the largest order). For a start outside the sequence the count is
+// an upper bound, not the length (fareyWalkLengthBound).
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

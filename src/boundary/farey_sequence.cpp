@@ -1,3 +1,14 @@
+// The Farey walk of a run and its first step (farey_sequence.hpp states the
+// recurrence and its limits).
+//
+// The walk needs two consecutive terms for its recurrence; from the single
+// start it finds the first of them by a Stern-Brocot descent
+// (fareySuccessorFast, about log n steps), against which the brute force
+// reference fareySuccessor is tested. Failure modes: a start outside the
+// sequence (a zoom start from a file of a higher order) gives a pair that is
+// not a pair of neighbours, and the recurrence can then step over 1/1; the
+// walk stops at the first term at or above 1/1 instead of running on.
+
 #include "boundary/farey_sequence.hpp"
 
 #include <cstdint>

@@ -1,3 +1,20 @@
+// The pleating rays: from each cusp with a small enough denominator, the
+// curves along which the trace of its word stays real, followed by
+// continuation in the trace value t (slice_computation.hpp describes the
+// step control).
+//
+// Each ray depends on its cusp alone, so the rays are traced on every thread
+// (ordered_parallel.hpp), and the live drawing, the progress marks and the
+// store of the rays are made afterwards in record order: the device and the
+// reporter see the calls of a sequential run, and the rays are the same on
+// any thread count.
+//
+// Failure modes: a ray ends when a point leaves the tracing region (a NaN
+// part counts as outside), and also when the step in t has become too small
+// to move t, or t is NaN, which would otherwise hold a ray at one place for
+// ever. A solve that does not converge still gives a point, which is stored
+// as it is, as the boundary's are.
+
 #include <cmath>
 #include <string>
 #include <utility>

@@ -1,3 +1,22 @@
+// corvane's main: what the process sets up before a run and how it ends
+// when something goes wrong outside the run's own checks.
+//
+// In this order: closed standard descriptors are filled with /dev/null (a
+// closed one would otherwise be handed to the first result file, and console
+// lines would land in it); running out of memory and an unexpected exception
+// get handlers that remove the temporaries and say so on standard error; the
+// address space is capped at what the run may take (memory_budget.hpp), so
+// that a run outgrowing the machine fails with a message instead of being
+// killed by the kernel with its temporaries left; the signal handling is
+// installed once, before any file or thread (temporary_registry.hpp). Then
+// the run itself, runCorvane, on the one program-wide RunContext.
+//
+// Failure modes: the out-of-memory and termination handlers may run in any
+// thread, so they use only what is safe there (write, unlink, _exit,
+// abort); when several threads run out at once, one reports and the others
+// wait. The cap is left off under the sanitizers, which reserve terabytes of
+// address space.
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,3 +1,16 @@
+// How much memory the process may take, read from the system: the physical
+// memory, the room left under ulimit -v, and the room left under the memory
+// limit of each of its control groups (v2 memory.max, v1
+// memory.limit_in_bytes, and every ancestor's), the least of them with its
+// source for the message; and the address-space cap that main sets from it.
+//
+// Failure modes: a file that cannot be read or holds no number ("max") is no
+// limit; a limit already exceeded leaves no room rather than wrapping
+// around; sums that would overflow give "no cap" (UINT64_MAX) rather than a
+// small one. The cap leaves room for what each thread maps without using (a
+// stack and a malloc arena), without which a run on many CPUs under a small
+// memory limit would fail however little it needs.
+
 #include "driver/memory_budget.hpp"
 
 #include <cstdio>

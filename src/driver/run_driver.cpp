@@ -1,3 +1,16 @@
+// The order of a corvane run, in one place: the version request, the
+// switches, the checks that refuse a run before anything is computed (the
+// aspect ratio, two outputs on one file, the zoom request, the memory the
+// boundary needs), the computation (boundary, rays, viewport), then the
+// outputs from one table in their fixed order, each announced on the
+// console.
+//
+// Failure modes: a refused run computes nothing and writes no file; a file
+// that cannot be written is reported on standard error and fails the run
+// (exit status 1), but the later outputs are still written; console lines
+// that could not be written fail a run that was otherwise complete, since
+// the image circle analysis prints its only result there.
+
 #include <cmath>
 #include <functional>
 #include <string>

@@ -1,3 +1,14 @@
+// The command line: each switch is bound to one program variable and its
+// converter, and parse writes the values straight into the variables, as the
+// program always has (C strtol and strtod semantics, ints clamped to their
+// range, flags set or cleared by name).
+//
+// Why it is lenient: input it cannot use is ignored, not refused, so old
+// command lines keep working; with a warnings stream every such piece is
+// named on standard error (an unknown switch with the closest known name,
+// a flag given a value, a number that is not one, a file switch without a
+// name). A help request prints the switch list and stops the run.
+
 #include "driver/switch_registry.hpp"
 
 #include <cctype>

@@ -1,3 +1,15 @@
+// The zoom request "file:p1/q1,p2/q2": a run restricted to the stretch of the
+// boundary between two fractions of an earlier text data file, from the
+// start's cusp as recorded there.
+//
+// The file is read by the lenient boundary reader (text_data_reader.hpp),
+// which hand-made and older files rely on. Failure modes: a malformed
+// argument, a start the trace walk could not end for (p1 < 0 or q1 < 1), a
+// file that cannot be read as a data file and fractions not found in it all
+// refuse the run with the message on the console, and a damaged file is also
+// named on standard error with its line. The run's own ends (0/1, 1/1) need
+// no record. A later record of a fraction overrides an earlier one.
+
 #include "driver/zoom_request.hpp"
 
 #include <cstdint>

@@ -1,3 +1,11 @@
+// The Mathematica file: one assignment maskitbdy = {viewport, cusps, positive
+// rays, negative rays}, the ray lists present when traced, numbers in
+// Mathematica's form (mathematica_format.hpp).
+//
+// Formatted a chunk at a time on every thread and written in order
+// (chunked_text.hpp), so the bytes are the same on any thread count; written
+// through OutputFile, so a failed write leaves an earlier file whole.
+
 #include "boundary/slice_computation.hpp"
 #include "files/chunked_text.hpp"
 #include "files/number_format.hpp"

@@ -1,3 +1,14 @@
+// The text data file: the viewport, the boundary block "x y p q" and the two
+// ray sections, every number with fifteen significant digits
+// (text_data_reader.hpp gives the layout, which the zoom request and
+// corvane-certify read back).
+//
+// The points are formatted a chunk at a time on every thread and written in
+// order (chunked_text.hpp), so the bytes are the same on any thread count.
+// Failure modes: the file is written through OutputFile, so a failed or
+// interrupted write leaves an earlier file whole, and the reason comes back
+// in the status.
+
 #include <string>
 #include <vector>
 

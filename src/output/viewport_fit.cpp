@@ -1,3 +1,11 @@
+// The fit of the viewport to the cusps, after the rays have been traced:
+// the rectangle that every picture and data file shows.
+//
+// Failure modes it guards against: a NaN or infinite cusp cannot be drawn
+// and would make the whole rectangle NaN, so only finite parts count; a box
+// without width or height would divide by zero, so each degenerate shape
+// gets its own rule.
+
 #include <cmath>
 #include <optional>
 

@@ -1,3 +1,21 @@
+// The fast evaluation of the word traces (farey_word_trace.hpp, "The fast
+// path"): up to five points walked together as lanes of vectors along the
+// fraction's precomputed Stern-Brocot path (trace_lanes.hpp).
+//
+// Why it is built so: a step of the walk is one complex product and one
+// difference that depends on the step before, so a single point's walk is a
+// chain of dependent operations; five independent points in vector lanes use
+// the slots the chain leaves idle. Every lane makes the reference's
+// operations in the reference's order, so each lane's bits are those of
+// FareyWordTrace::evaluate. The vectors are pairs everywhere, quads where the
+// processor has AVX (picked at run time, so one binary runs everywhere); AVX
+// without FMA has no fused operation, so both widths give the same bits.
+//
+// Failure modes: a compiler that contracts a product and a sum into a fused
+// multiply-add would change last bits (the build forbids it, and a test
+// searches the binaries for such instructions); an unusable path (p < 0 or
+// q < 1) gives NaN in every lane instead of a walk without end.
+
 #include <cmath>
 
 #include "slice/farey_word_trace.hpp"

@@ -47,10 +47,18 @@ TEST_F(InstalledTree, ProgramRunsFromTheBinDirectory) {
     EXPECT_EQ(lines[3], "10 points in total");
 }
 
-// Every build makes the certifying companion too, and it is installed beside.
-TEST_F(InstalledTree, CompanionIsInstalledBesideTheProgram) {
+// The certifying companion is installed beside the program when Arb was
+// found, with its page; otherwise neither is.
+TEST_F(InstalledTree, CompanionIsInstalledBesideTheProgramWhenBuilt) {
     const fs::path companion = prefix / "bin/corvane-certify";
+    const fs::path page = prefix / "share/man/man1/corvane-certify.1";
+    if (!CORVANE_CERTIFY_BUILT) {
+        EXPECT_FALSE(fs::exists(companion));
+        EXPECT_FALSE(fs::exists(page));
+        return;
+    }
     ASSERT_TRUE(fs::is_regular_file(companion));
+    EXPECT_TRUE(fs::is_regular_file(page));
     EXPECT_NE(fs::status(companion).permissions() & fs::perms::owner_exec, fs::perms::none);
 
     const BinaryRun run = runCommand(shellQuote((prefix / "bin/corvane").string()) +
@@ -65,6 +73,7 @@ TEST_F(InstalledTree, EveryManualPageIsInstalledAndReadableWithMan) {
     int pages = 0;
     for (const auto& entry : fs::directory_iterator(sourceDir / "man")) {
         if (entry.path().extension() != ".1") continue;
+        if (!CORVANE_CERTIFY_BUILT && entry.path().filename() == "corvane-certify.1") continue;
         ++pages;
         const fs::path installed = prefix / ("share/man/man1/" + entry.path().filename().string());
         ASSERT_TRUE(fs::is_regular_file(installed)) << installed;

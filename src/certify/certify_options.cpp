@@ -1,3 +1,9 @@
+// corvane-certify's command line. Unlike corvane's, which ignores what it
+// cannot use, it refuses anything it cannot read whole (a number with
+// trailing text, a value out of range, an unknown option, a missing data
+// file) with one line on standard error, since a proof run on input it
+// misread would prove the wrong thing.
+
 #include "certify/certify_options.hpp"
 
 #include <cerrno>

@@ -1,3 +1,12 @@
+// The text corvane-certify writes about its proofs: one report line per
+// point, and the summary on standard output (for the cusps and for the ray
+// points, how many were proved within the tolerance and the worst proven
+// distance with its point; then the count of failures and the first ten).
+//
+// Every distance is an upper bound rounded up (decimal_text.hpp), so the
+// printed figure is itself a bound; a point counts as proved only when its
+// proof holds and its bound is within the tolerance.
+
 #include "certify/certify_report.hpp"
 
 

@@ -1,3 +1,17 @@
+// The whole of corvane-certify: options, the check that no result file
+// replaces the data file or another result, the data file, the proofs of
+// every point on every thread, the report and digits files, the summary.
+//
+// Why it is built so: each point is proved independently, into its own
+// slot, so the proofs run on any number of threads and every file and the
+// summary are the same on every count. Failure modes: unusable input (an
+// option, a file name that would replace another, a damaged data file)
+// refuses the run with exit status 2 before anything is proved; a result
+// file or a summary that cannot be written also gives 2, since a result
+// that was not written must not pass for a proof; otherwise 0 means every
+// point proved within the tolerance (and every cusp to its digits when
+// asked), 1 that some were not.
+
 #include "certify/certify_run.hpp"
 
 #include <string>

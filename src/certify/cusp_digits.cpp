@@ -1,3 +1,14 @@
+// A cusp to N proven significant digits (cusp_digits.hpp states what the
+// written digits and radius guarantee).
+//
+// The enclosure of the root comes from the Krawczyk proof at a precision
+// raised by about N log2(10) bits; its midpoint is rounded at the place of
+// the N-th digit of the larger part, and the digits count as proven only
+// when the radius, rounded up, is below half a unit in that place. Failure
+// modes: near a rounding tie the radius may not be small enough; the
+// precision is then raised a few times, and a cusp still undecided is
+// reported as not proved, never written with a digit that might be wrong.
+
 #include "certify/cusp_digits.hpp"
 
 #include <algorithm>

@@ -1,3 +1,13 @@
+// Decimal text of proven quantities (decimal_text.hpp): a bound is rounded
+// up, never to nearest, so its text is still a bound, and a proven value is
+// written exactly as M 10^k.
+//
+// The decimal exponent is first estimated from the binary one and then
+// corrected by exact integer comparisons, so the count of digits is right
+// at every power of ten. Failure modes: rounding to nearest anywhere on
+// this path would turn an upper bound into a figure that may lie below the
+// true distance; the scaling is exact or rounded up throughout.
+
 #include "certify/decimal_text.hpp"
 
 #include <cmath>

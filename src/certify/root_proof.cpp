@@ -1,3 +1,14 @@
+// The Newton refinement and the Krawczyk test of root_proof.hpp, which
+// states the theorem, why each step is sound and where it stops working.
+//
+// Only the test proves: the refinement works on midpoints and may stop
+// early when quadratic convergence makes the last step a reliable guess;
+// whatever it returns is checked in ball arithmetic. Failure modes: a step
+// that is not finite, steps that never get small enough, or a Krawczyk set
+// that does not fall inside its box give "not proved" with the reason,
+// never a claim; a failed test is retried at twice the precision a fixed
+// number of times.
+
 #include "certify/root_proof.hpp"
 
 #include <cmath>

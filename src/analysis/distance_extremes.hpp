@@ -1,5 +1,8 @@
 #pragma once
 
+// The extremes of the image circle analysis, folded so that a run on many
+// threads gives the bits of the sequential fold, NaN rules included.
+
 #include <cmath>
 #include <limits>
 

@@ -1,5 +1,12 @@
 #pragma once
 
+// Owners of Arb's and FLINT's C values (balls, complex balls, floating-point
+// numbers, magnitudes, integers): each is initialised on construction and
+// cleared on destruction, so that no path out of a proof, early returns
+// included, leaks one. They cannot be copied, since two owners would clear
+// the same value twice; they convert to the C pointer types, so Arb's
+// functions take them as they are.
+
 #include <acb.h>
 #include <arb.h>
 #include <mag.h>

@@ -1,5 +1,8 @@
 #pragma once
 
+// OutputFile, the one way a result file is written: replaced whole, or left
+// as it was with the reason, by any program of the project.
+
 #include <cstdio>
 #include <string>
 #include <string_view>

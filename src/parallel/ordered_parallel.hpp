@@ -1,5 +1,10 @@
 #pragma once
 
+// The one parallel loop of corvane: work on any thread, delivery in index
+// order on the calling thread, so that every output is the one of a
+// sequential run whatever the thread count. Used by the rays, the analyses
+// and the writers' formatting.
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>

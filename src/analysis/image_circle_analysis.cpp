@@ -80,7 +80,8 @@ private:
 // distance of the image points from 2. With a file name the image points are
 // also saved as the Mathematica list imagecircles.
 ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int steps,
-                                                        const std::string& fileName) const {
+                                                        const std::string& fileName,
+                                                        std::span<Complex> keptImages) const {
     ImageCircleResult result;
 
     OutputFile out;
@@ -147,6 +148,9 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
                         appendMathematicaComplex(line, w);
                         if (first + j < steps - 1) line += ',';
                         line += '\n';
+                    }
+                    if (!keptImages.empty()) {
+                        keptImages[i * samplesPerCircle + static_cast<std::size_t>(first + j)] = w;
                     }
                     summary.addModulusOf(w - two);
                 }

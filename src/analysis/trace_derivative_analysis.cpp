@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <vector>
+
 #include "boundary/slice_computation.hpp"
 #include "files/chunked_text.hpp"
 #include "files/number_format.hpp"
 #include "files/output_file.hpp"
 #include "output/mathematica_format.hpp"
 #include "parallel/available_cpus.hpp"
+#include "parallel/ordered_parallel.hpp"
 #include "slice/farey_word_trace.hpp"
 
 namespace corvane {
@@ -35,6 +39,24 @@ WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileNam
 
     if (!out.commit()) return {false, out.error()};
     return {};
+}
+
+std::vector<Complex> SliceComputation::traceDerivatives() const {
+    std::vector<Complex> derivatives(points.size());
+    // Chunks of records, each its own work; nothing is delivered in order.
+    constexpr std::size_t perChunk = 1024;
+    const std::size_t chunks = (points.size() + perChunk - 1) / perChunk;
+    forEachInOrder(
+        effectiveThreads(threads), chunks,
+        [&](std::size_t c) {
+            const std::size_t end = std::min(points.size(), (c + 1) * perChunk);
+            for (std::size_t i = c * perChunk; i < end; ++i) {
+                const FareyWordTrace trace(points[i].fraction, Complex{0.0, 0.0}, family);
+                derivatives[i] = derivativeAt(trace, points[i].mu);
+            }
+        },
+        [](std::size_t) {});
+    return derivatives;
 }
 
 }  // namespace corvane

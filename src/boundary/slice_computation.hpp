@@ -32,7 +32,7 @@
 //   writePostScript                            output/picture.cpp
 //   writeText                                  output/text_output.cpp
 //   writeMathematica                           output/mathematica_output.cpp
-//   traceDerivativeAnalysis                    analysis/trace_derivative_analysis.cpp
+//   traceDerivativeAnalysis, traceDerivatives  analysis/trace_derivative_analysis.cpp
 //   imageCircleAnalysis                        analysis/image_circle_analysis.cpp
 //
 // The two roles of viewport: until the rays are traced it is the tracing
@@ -54,6 +54,7 @@
 // have them; the family, the live device and the progress reporter are
 // pointers that the computation does not own.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -109,10 +110,16 @@ public:
     WriteStatus writeText(const std::string& fileName) const;
     WriteStatus writePostScript(const std::string& fileName) const;
     WriteStatus traceDerivativeAnalysis(const std::string& fileName) const;
+    // The derivatives that traceDerivativeAnalysis writes, one per record in
+    // walk order, as values (for callers that keep them in memory).
+    std::vector<Complex> traceDerivatives() const;
     // An empty file name computes without writing a file; a file that cannot
     // be opened ends the analysis at once with the starting values 1000 and 0.
-    ImageCircleResult imageCircleAnalysis(double epsilon, int steps,
-                                          const std::string& fileName) const;
+    // When keptImages is not empty it must hold points.size() * steps
+    // values; the image of sample k about record i is stored at
+    // i * steps + k.
+    ImageCircleResult imageCircleAnalysis(double epsilon, int steps, const std::string& fileName,
+                                          std::span<Complex> keptImages = {}) const;
 
     std::vector<BoundaryPoint> points;
     // The rays of each sign, by index into points; computeBoundary empties

@@ -1,0 +1,355 @@
+"""The Maskit slice from Python: its boundary, pleating rays and analyses.
+
+The functions compute what the program ``corvane`` computes, with the same
+library, so the numbers are the command's to the last bit (given the same
+arguments as its switches):
+
+    >>> import corvane
+    >>> b = corvane.boundary(qmax=80)          # the 1966 cusps of order 80
+    >>> s = corvane.rays(qmax=80, rayqmax=10)  # the boundary and its rays
+    >>> d = corvane.trace_derivatives(b)       # tr W_{p/q}'(mu) at each cusp
+    >>> c = corvane.image_circles(b, epsilon=1.0, steps=80)
+    >>> f = corvane.read_text("corvane.txt")   # a text data file (-text)
+
+Cusps and ray points are numpy complex arrays (mu = x + iy), fractions are
+the integer arrays p and q. Every call is a computation of its own, so calls
+from several threads share nothing; the computing runs without the
+interpreter's lock, on every CPU the process may use unless ``threads`` says
+otherwise (the numbers are the same for every thread count). A computation
+cannot be interrupted: Ctrl-C takes effect when it returns.
+
+Errors are exceptions carrying the program's message (ValueError for
+arguments and data files, MemoryError for a boundary that cannot fit in
+memory, OSError for a file that cannot be opened); what the program warns
+of is a CorvaneWarning.
+"""
+
+from __future__ import annotations
+
+import dataclasses
+import fractions
+import numbers
+import os
+import warnings
+from typing import Optional, Sequence, Tuple, Union
+
+import numpy as np
+
+from . import _corvane
+
+__version__ = _corvane.__version__
+
+__all__ = [
+    "Boundary", "Ray", "Slice", "ImageCircles", "CorvaneWarning",
+    "boundary", "rays", "trace_derivatives", "image_circles", "read_text",
+]
+
+FractionLike = Union[str, Tuple[int, int], fractions.Fraction, int]
+
+_INT_MIN, _INT_MAX = -(2**31), 2**31 - 1
+
+
+class CorvaneWarning(UserWarning):
+    """What the program would warn of on standard error; the computation goes on."""
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class Boundary:
+    """The cusps of a boundary walk, in walk order.
+
+    ``p``, ``q`` (int64) and ``mu`` (complex128) have one entry per cusp: the
+    cusp of p/q is mu, where tr W_{p/q}(mu) = 2. The first is the start (0/1
+    at 2i in a walk from 0/1); there is no record for 1/1. ``viewport`` is
+    (left, bottom, right, top), the rectangle of aspect ratio ``ar`` about
+    the cusps that the program writes in its files and draws.
+    """
+
+    p: np.ndarray
+    q: np.ndarray
+    mu: np.ndarray
+    viewport: Tuple[float, float, float, float]
+
+    def __len__(self) -> int:
+        return len(self.mu)
+
+    def __repr__(self) -> str:
+        if len(self) == 0:
+            return "Boundary(0 cusps)"
+        return (f"Boundary({len(self)} cusps from {self.p[0]}/{self.q[0]} "
+                f"to {self.p[-1]}/{self.q[-1]})")
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class Ray:
+    """One pleating ray of the cusp of p/q.
+
+    On a positive ray the trace tr W_{p/q} rises from 2; on a negative one it
+    falls from 2 to 0. ``points`` are the traced points in order, without the
+    cusp; ``curve`` is the cusp followed by them, the line to draw.
+    """
+
+    p: int
+    q: int
+    positive: bool
+    cusp: complex
+    points: np.ndarray
+
+    @property
+    def curve(self) -> np.ndarray:
+        return np.concatenate(([self.cusp], self.points))
+
+    def __repr__(self) -> str:
+        sign = "positive" if self.positive else "negative"
+        return f"Ray({sign}, {self.p}/{self.q}, {len(self.points)} points)"
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class Slice:
+    """A boundary with its pleating rays, computed or read from a text file.
+
+    ``positive`` and ``negative`` are lists of Ray in walk order, one for
+    every cusp whose ray was traced and holds a point, or None when that
+    sign was not traced (not in the file). ``ray_count`` is the count the
+    boundary walk announces, the fractions with q <= rayqmax that it walked;
+    the start record is not counted, so a walk that starts at a fraction with
+    q <= rayqmax has one ray more of each sign. For a file, it is the count
+    its first ray section states (None without ray sections).
+    """
+
+    boundary: Boundary
+    positive: Optional[list]
+    negative: Optional[list]
+    ray_count: Optional[int]
+
+    @property
+    def viewport(self) -> Tuple[float, float, float, float]:
+        return self.boundary.viewport
+
+    def __repr__(self) -> str:
+        counts = ", ".join(f"{len(rays)} {name} rays"
+                           for name, rays in (("positive", self.positive), ("negative", self.negative))
+                           if rays is not None)
+        return f"Slice({self.boundary!r}{', ' + counts if counts else ''})"
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class ImageCircles:
+    """The result of the image circle analysis.
+
+    ``min`` and ``max`` are the smallest and the largest distance |w - 2| over
+    every cusp and sample (1000 and 0 when nothing was sampled). ``samples``,
+    when asked for, has one row per cusp and one column per sample: the trace
+    w at mu + r e^{2 pi i k / steps}, r = epsilon / |tr W_{p/q}'(mu)|.
+    """
+
+    min: float
+    max: float
+    samples: Optional[np.ndarray]
+
+
+def _fraction(value, name: str):
+    """(p, q) from "p/q", (p, q), a Fraction or an int; None stays None.
+
+    Fractions are taken as written (2/4 is not 1/2), as the program matches
+    them in a data file; a Fraction is in lowest terms already.
+    """
+    if value is None:
+        return None
+    if isinstance(value, str):
+        parts = value.split("/")
+        try:
+            if len(parts) != 2:
+                raise ValueError
+            p, q = int(parts[0]), int(parts[1])
+        except ValueError:
+            raise ValueError(f"{name} must be a fraction p/q, not {value!r}") from None
+    elif isinstance(value, fractions.Fraction):
+        p, q = value.numerator, value.denominator
+    elif isinstance(value, numbers.Integral) and not isinstance(value, bool):
+        p, q = int(value), 1
+    elif (isinstance(value, (tuple, list)) and len(value) == 2
+          and all(isinstance(v, numbers.Integral) and not isinstance(v, bool) for v in value)):
+        p, q = int(value[0]), int(value[1])
+    else:
+        raise TypeError(f"{name} must be a fraction: 'p/q', (p, q), a Fraction or an int")
+    if not (_INT_MIN <= p <= _INT_MAX and _INT_MIN <= q <= _INT_MAX):
+        raise ValueError(f"{name} {p}/{q} has a part beyond the range of a C int")
+    return (p, q)
+
+
+def _count(value, name: str) -> int:
+    if not isinstance(value, numbers.Integral) or isinstance(value, bool):
+        raise TypeError(f"{name} must be an integer, not {type(value).__name__}")
+    value = int(value)
+    if value > _INT_MAX:
+        raise ValueError(f"{name} {value} is beyond the range of a C int")
+    return value
+
+
+def _warn(messages: Sequence[str], stacklevel: int) -> None:
+    """Each message as a CorvaneWarning attributed to the caller stacklevel
+    frames above the function that calls this."""
+    for message in messages:
+        warnings.warn(message, CorvaneWarning, stacklevel=stacklevel + 1)
+
+
+def _check_openable(path) -> str:
+    """The path as a string, after opening it once, so that a missing or
+    unreadable file is the OSError Python users expect."""
+    path = os.fspath(path)
+    with open(path, "rb"):
+        pass
+    return path
+
+
+def _compute(qmax, rayqmax, start, end, start_cusp, zoom, maxacc, minacc, initstep,
+             positive, negative, ar, threads) -> dict:
+    result = _corvane._compute(
+        qmax=_count(qmax, "qmax"), rayqmax=_count(rayqmax, "rayqmax"),
+        start=_fraction(start, "start"), end=_fraction(end, "end"),
+        start_cusp=None if start_cusp is None else complex(start_cusp),
+        zoom=None if zoom is None else _check_openable(zoom),
+        maxacc=float(maxacc), minacc=float(minacc), initstep=float(initstep),
+        positive=bool(positive), negative=bool(negative), ar=float(ar),
+        threads=_count(threads, "threads"))
+    _warn(result["warnings"], stacklevel=3)
+    return result
+
+
+def _boundary_of(result: dict) -> Boundary:
+    return Boundary(p=result["p"], q=result["q"], mu=result["mu"],
+                    viewport=tuple(result["viewport"]))
+
+
+def boundary(qmax: int = 80, start: Optional[FractionLike] = None,
+             end: Optional[FractionLike] = None, *, start_cusp: Optional[complex] = None,
+             zoom: Union[str, os.PathLike, None] = None, ar: float = 1.41421,
+             threads: int = 0) -> Boundary:
+    """The cusps of the Farey fractions of order qmax from start up to end.
+
+    As ``corvane -qmax QMAX``: the walk runs from start (default 0/1) through
+    every fraction with denominator up to qmax below end (default 1/1), each
+    cusp found by Newton's method from the one before. A start other than
+    0/1 needs its cusp: ``start_cusp``, or ``zoom``, a text data file of an
+    earlier run that holds both fractions (as ``-zoom FILE:P1/Q1,P2/Q2``).
+    Fractions are "p/q", (p, q), a fractions.Fraction or an int.
+
+    Returns a Boundary: arrays p, q, mu and the viewport of aspect ratio ar.
+    """
+    result = _compute(qmax, 0, start, end, start_cusp, zoom, 0.1, 0.1, 0.1,
+                      False, False, ar, threads)
+    return _boundary_of(result)
+
+
+def _rays_of(entries, positive: bool):
+    if entries is None:
+        return None
+    return [Ray(p=p, q=q, positive=positive, cusp=cusp, points=points)
+            for p, q, cusp, points in entries]
+
+
+def rays(qmax: int = 80, rayqmax: int = 10, start: Optional[FractionLike] = None,
+         end: Optional[FractionLike] = None, *, maxacc: float = 0.1, minacc: float = 0.1,
+         initstep: float = 0.1, positive: bool = True, negative: bool = True,
+         start_cusp: Optional[complex] = None, zoom: Union[str, os.PathLike, None] = None,
+         ar: float = 1.41421, threads: int = 0) -> Slice:
+    """The boundary of order qmax and the pleating rays of its cusps with q <= rayqmax.
+
+    As ``corvane -qmax QMAX -rayqmax RAYQMAX``, with the walk of boundary().
+    Every cusp strictly between 0/1 and 1/1 with denominator up to rayqmax
+    gets a positive ray (trace rising from 2, until it leaves
+    0 < Re mu < 2, 1 < Im mu < 3) and a negative one (trace falling to 0),
+    traced in steps of trace value that start at initstep and double or halve
+    to keep consecutive points between maxacc and minacc apart; positive=False
+    or negative=False leaves a sign out (-notpray, -notnray).
+
+    Returns a Slice: the boundary, the lists of rays and the announced count.
+    """
+    result = _compute(qmax, rayqmax, start, end, start_cusp, zoom, maxacc, minacc, initstep,
+                      positive, negative, ar, threads)
+    return Slice(boundary=_boundary_of(result),
+                 positive=_rays_of(result["positive"], True),
+                 negative=_rays_of(result["negative"], False),
+                 ray_count=result["ray_count"])
+
+
+def _records(cusps):
+    """p, q, mu of a Boundary, a Slice or anything with those arrays."""
+    if isinstance(cusps, Slice):
+        cusps = cusps.boundary
+    try:
+        p, q, mu = np.asarray(cusps.p), np.asarray(cusps.q), np.asarray(cusps.mu)
+    except AttributeError:
+        raise TypeError("expected a Boundary, a Slice or an object with arrays p, q and mu") from None
+    if p.size and not np.issubdtype(p.dtype, np.integer) or q.size and not np.issubdtype(q.dtype, np.integer):
+        raise TypeError("p and q must be integer arrays")
+    return (np.ascontiguousarray(p, dtype=np.int64), np.ascontiguousarray(q, dtype=np.int64),
+            np.ascontiguousarray(mu, dtype=np.complex128))
+
+
+def trace_derivatives(cusps, *, threads: int = 0) -> np.ndarray:
+    """The derivative of tr W_{p/q} at each cusp (the program's -tda file).
+
+    D = ((T(mu+h) - T(mu-h))/h + (T(mu+ih) - T(mu-ih))/(ih)) / 4 with
+    h = 1e-8, about eight significant digits. cusps is a Boundary, a Slice or
+    anything with arrays p, q and mu; returns one complex per cusp.
+    """
+    p, q, mu = _records(cusps)
+    return _corvane._trace_derivatives(p, q, mu, threads=_count(threads, "threads"))
+
+
+def image_circles(cusps, epsilon: float = 1.0, steps: int = 80, *, samples: bool = False,
+                  threads: int = 0) -> ImageCircles:
+    """The image circle analysis (the program's -ica, -icaeps, -icasteps).
+
+    About every cusp, the circle of radius epsilon / |T'(mu)| sampled at the
+    steps angles 2 pi k / steps, and the distance |T - 2| of each image from
+    2. Returns ImageCircles: min and max over all samples (as ``Results: Min
+    = , Max = ``), and with samples=True every image point, one row per cusp.
+    """
+    p, q, mu = _records(cusps)
+    steps = _count(steps, "steps")
+    if steps < 1:
+        _warn([f"steps {steps} is below 1, so the image circle analysis samples nothing "
+               "and its values are only its starting values"], stacklevel=2)
+    low, high, images = _corvane._image_circles(p, q, mu, epsilon=float(epsilon), steps=steps,
+                                                samples=bool(samples),
+                                                threads=_count(threads, "threads"))
+    return ImageCircles(min=low, max=high, samples=images)
+
+
+def read_text(path: Union[str, os.PathLike]) -> Slice:
+    """A text data file (``corvane -text``) read whole.
+
+    Returns a Slice: the viewport of the file's second line, the boundary
+    block, and each ray section (None when the file has none) with every ray
+    and its fraction, in the file's order. A positive block starts with its
+    cusp, which becomes Ray.cusp; a negative block does not, and its cusp is
+    the boundary record of the same fraction (numerator and denominator as
+    written; NaN when there is none). ray_count is the count written in the
+    first ray section. The numbers are the file's 15 significant digits.
+
+    Raises OSError when the file cannot be opened and ValueError, naming the
+    line, when it is not a data file in the writer's layout.
+    """
+    result = _corvane._read_text(_check_openable(path))
+    b = Boundary(p=result["p"], q=result["q"], mu=result["mu"],
+                 viewport=tuple(result["viewport"]))
+    cusps = {(int(p), int(q)): mu for p, q, mu in zip(b.p, b.q, b.mu)}
+    sections = []
+    for positive, section in ((True, result["positive"]), (False, result["negative"])):
+        if section is None:
+            sections.append(None)
+            continue
+        _, blocks = section
+        rays_ = []
+        for p, q, points in blocks:
+            if positive:
+                cusp, points = complex(points[0]), points[1:]
+            else:
+                cusp = complex(cusps.get((p, q), complex(np.nan, np.nan)))
+            rays_.append(Ray(p=p, q=q, positive=positive, cusp=cusp, points=points))
+        sections.append(rays_)
+    counted = [s[0] for s in (result["positive"], result["negative"]) if s is not None]
+    return Slice(boundary=b, positive=sections[0], negative=sections[1],
+                 ray_count=counted[0] if counted else None)

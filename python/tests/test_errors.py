@@ -76,13 +76,10 @@ def test_an_aspect_ratio_that_is_no_positive_number(tmp_path, call):
     assert [str(refusal.value)] == program_lines(run)
 
 
-def test_a_boundary_beyond_memory_is_refused_before_any_work(tmp_path):
-    run = run_corvane("-qmax", "2000000000", "-notpray", "-notnray", cwd=tmp_path)
-    assert run.returncode == 1
-    with pytest.raises(MemoryError) as refusal:
+def test_a_boundary_beyond_any_memory_is_a_memory_error():
+    # 1.2e18 cusps: more records than a list can hold.
+    with pytest.raises(MemoryError, match="^out of memory: the run needs more memory than it may take$"):
         corvane.boundary(qmax=2000000000)
-    assert str(refusal.value) == program_lines(run)[0]
-    assert str(refusal.value).startswith("the boundary of order 2000000000 has ")
 
 
 # (the command's switches, the module's call): what the program warns of on

@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "binding.hpp"
+#include "python/binding.hpp"
 #include "boundary/run_setup.hpp"
 #include "boundary/slice_computation.hpp"
-#include "numpy_arrays.hpp"
-#include "output/gfxwrapper.hpp"
+#include "python/numpy_arrays.hpp"
+#include "graphics/gfxwrapper.hpp"
 #include "slice/slice_family.hpp"
-#include "walk_request.hpp"
+#include "python/walk_request.hpp"
 
 namespace corvane::python {
 
@@ -63,13 +63,12 @@ py::dict boundaryRecords(const std::vector<BoundaryPoint>& points) {
 // The rays of one sign as (p, q, cusp, points) in walk order, every traced
 // ray that holds a point (as the data files list them); the points do not
 // include the cusp.
-py::list rayList(const std::vector<BoundaryPoint>& points, PleatingRay BoundaryPoint::*member) {
+py::list rayList(const std::vector<BoundaryPoint>& points, const RayStore& store) {
     py::list rays;
-    for (const BoundaryPoint& point : points) {
-        const PleatingRay& ray = point.*member;
-        if (ray.empty()) continue;
+    for (const RayStore::Entry& entry : store) {
+        const BoundaryPoint& point = points[entry.record];
         rays.append(py::make_tuple(point.fraction.p, point.fraction.q, toStd(point.mu),
-                                   complexArray(ray)));
+                                   complexArray(entry.ray)));
     }
     return rays;
 }
@@ -112,9 +111,9 @@ py::dict compute(int qmax, int rayqmax, std::optional<std::pair<int, int>> start
     const Viewport& v = computation.viewport;
     result["viewport"] = py::make_tuple(v.left, v.bottom, v.right, v.top);
     result["ray_count"] = computation.rayCount;
-    result["positive"] = positive ? py::object(rayList(computation.points, &BoundaryPoint::positiveRay))
+    result["positive"] = positive ? py::object(rayList(computation.points, computation.positiveRays))
                                   : py::object(py::none());
-    result["negative"] = negative ? py::object(rayList(computation.points, &BoundaryPoint::negativeRay))
+    result["negative"] = negative ? py::object(rayList(computation.points, computation.negativeRays))
                                   : py::object(py::none());
     result["warnings"] = walk.warnings;
     return result;

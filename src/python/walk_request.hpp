@@ -31,16 +31,9 @@ struct Walk {
     std::vector<std::string> warnings;
 };
 
-// The boundary would not fit in the memory the process may take.
-struct BoundaryTooLarge {
-    std::string message;
-};
-
 // The walk. Throws std::invalid_argument with the program's message for a
 // start that cannot be walked, a data file that cannot be read or lacks a
-// fraction, or a start other than 0/1 without its cusp; BoundaryTooLarge
-// when the boundary cannot fit in memory (checked before anything is
-// computed, as the program does).
+// fraction, or a start other than 0/1 without its cusp.
 Walk resolveWalk(const WalkArguments& arguments);
 
 }  // namespace corvane::python

@@ -8,8 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "binding.hpp"
-#include "walk_request.hpp"
+#include "python/binding.hpp"
 
 namespace py = pybind11;
 
@@ -23,8 +22,6 @@ PYBIND11_MODULE(_corvane, module) {
     py::register_exception_translator([](std::exception_ptr raised) {
         try {
             if (raised) std::rethrow_exception(raised);
-        } catch (const corvane::python::BoundaryTooLarge& refusal) {
-            PyErr_SetString(PyExc_MemoryError, refusal.message.c_str());
         } catch (const std::length_error&) {
             PyErr_SetString(PyExc_MemoryError,
                             "out of memory: the run needs more memory than it may take");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "computation_fixture.hpp"
+#include "output/mathematica_format.hpp"
 #include "maskit_matrices.hpp"
 #include "output_test_support.hpp"
 
@@ -284,6 +285,43 @@ TEST(ImageCircleAnalysis, FileThatCannotBeOpenedStopsAtOnce) {
     EXPECT_FALSE(result.status.error.empty());
     EXPECT_EQ(result.min, 1000.0);
     EXPECT_EQ(result.max, 0.0);
+}
+
+// The analyses' values kept in memory are the numbers their files hold, on
+// one thread and on several.
+TEST(AnalysisValues, AreTheNumbersOfTheFiles) {
+    ComputationFixture f;
+    f.computation.qmax = 40;
+    f.computation.computeBoundary(runStartFraction, runEndFraction, f.family.startValue());
+    const std::size_t records = f.computation.points.size();
+    const std::vector<std::string> derivativeLines = splitLines(traceDerivativeFile(f.computation));
+    ASSERT_EQ(derivativeLines.size(), records + 2);
+    constexpr int steps = 7;
+    ScratchDirectory scratch;
+    ASSERT_TRUE(f.computation.imageCircleAnalysis(0.3, steps, scratch.file("ica.m")).status.ok);
+    std::vector<std::string> imageLines;
+    for (const std::string& line : splitLines(readFile(scratch.file("ica.m")))) {
+        if (line.find("+I*") != std::string::npos) imageLines.push_back(line);
+    }
+    ASSERT_EQ(imageLines.size(), records * steps);
+
+    for (const int threads : {1, 4}) {
+        f.computation.threads = threads;
+        const std::vector<Complex> derivatives = f.computation.traceDerivatives();
+        ASSERT_EQ(derivatives.size(), records);
+        for (std::size_t i = 0; i < records; ++i) {
+            const std::string text = formatMathematicaComplex(derivatives[i]);
+            EXPECT_NE(derivativeLines[i + 1].find("," + text + "}"), std::string::npos)
+                << threads << " threads: " << derivativeLines[i + 1] << " against " << text;
+        }
+        std::vector<Complex> kept(records * steps, Complex{NAN, NAN});
+        const ImageCircleResult result = f.computation.imageCircleAnalysis(0.3, steps, "", kept);
+        EXPECT_LE(result.min, result.max);
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(imageLines[k].rfind(formatMathematicaComplex(kept[k]), 0), 0u)
+                << threads << " threads, sample " << k << ": " << imageLines[k];
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #                             ray starts at its cusp; colour is 0xRRGGBB
 #   awk -v what=labels -v labelq=Q f   x y p/q of the cusps with q <= Q
 #   awk -v what=counts -v labelq=Q f   the number of rays and of labels
+#   awk -v what=sections f    the number of negative and of positive rays
 # The layout read here is the text file's: two viewport lines, the boundary
 # header, "N points in total", N lines "x y p q", then the two ray sections,
 # each a header, "K rays in total" and blocks "newray n p q" of n lines "x y".
@@ -29,6 +30,7 @@ NR > 4 && NR <= 4 + points {
 /^nray - / { section = "negative"; next }
 /^newray / {
     ++rays
+    ++inSection[section]
     left = $2 + 0; value = $3 / $4
     rgb = section == "positive" ? colour(1, 0, value) : colour(value, 1, 0)
     block = ""
@@ -47,4 +49,5 @@ left > 0 {
 END {
     if (what == "rays") printf "%s%s", negative, positive
     if (what == "counts") print rays + 0, labels + 0
+    if (what == "sections") print inSection["negative"] + 0, inSection["positive"] + 0
 }

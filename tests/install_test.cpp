@@ -69,6 +69,24 @@ TEST_F(InstalledTree, CompanionIsInstalledBesideTheProgramWhenBuilt) {
     EXPECT_NE(run.out.find("cusps: 10 of 10 proved within 1e-12"), std::string::npos) << run.out;
 }
 
+// corvane-plot finds plot.gp and its reader in the installed share/corvane,
+// also when called through a link from elsewhere.
+TEST_F(InstalledTree, PlotCommandDrawsWithTheInstalledScript) {
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/corvane/plot.gp"));
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/corvane/text-data.awk"));
+    if (!haveTool("gnuplot")) GTEST_SKIP() << "gnuplot is not installed";
+    fs::create_symlink(prefix / "bin/corvane-plot", work / "linked-plot");
+    const BinaryRun run = runCommand(
+        shellQuote((prefix / "bin/corvane").string()) + " -qmax 5 -text small.txt >/dev/null && " +
+            shellQuote((prefix / "bin/corvane-plot").string()) + " --size 400,300 small.txt && " +
+            "./linked-plot small.txt linked.png",
+        work);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    expectPngSize(readFile(work / "small.png"), 400, 300);
+    expectPngSize(readFile(work / "linked.png"), 1200, 850);
+}
+
 TEST_F(InstalledTree, EveryManualPageIsInstalledAndReadableWithMan) {
     int pages = 0;
     for (const auto& entry : fs::directory_iterator(sourceDir / "man")) {

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_binary.hpp"
+#include "test_support.hpp"
+
+// corvane-plot, the command behind examples/plot.gp, run as a user would on
+// files the built corvane writes.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string plotCommand = CORVANE_PLOT;
+
+class CorvanePlot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveTool("gnuplot")) GTEST_SKIP() << "gnuplot is not installed";
+        ASSERT_EQ(runBinary({"-qmax", "12", "-rayqmax", "4", "-text", "run.txt"}, dir).status, 0);
+    }
+    BinaryRun plot(const std::string& arguments) {
+        return runCommand(shellQuote(plotCommand) + " " + arguments, dir);
+    }
+    ScratchDirectory dir;
+};
+
+TEST_F(CorvanePlot, WritesTheFigureItIsAskedForWithoutAWord) {
+    const struct {
+        std::string arguments;
+        std::string written;
+        unsigned width, height;
+    } cases[] = {
+        {"run.txt", "run.png", 1200, 850},
+        {"--size 640,400 run.txt small.png", "small.png", 640, 400},
+        {"-s 300,200 -l 0 -K run.txt bare.png", "bare.png", 300, 200},
+        {"--title \"Maskit's slice\" --labels=5 run.txt figure.pdf", "figure.pdf", 0, 0},
+        {"run.txt figure.svg", "figure.svg", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const BinaryRun run = plot(c.arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        const std::string bytes = readFile(dir / c.written);
+        ASSERT_GT(bytes.size(), 1000u);
+        if (c.width != 0) {
+            expectPngSize(bytes, c.width, c.height);
+        } else if (c.written.ends_with(".pdf")) {
+            EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+        } else {
+            EXPECT_NE(bytes.find("<svg"), std::string::npos);
+        }
+    }
+}
+
+// The key names what is drawn, and only that; the axes are labelled with mu.
+TEST_F(CorvanePlot, KeyNamesWhatIsDrawnAndTheAxesNameMu) {
+    ASSERT_EQ(runBinary({"-qmax", "12", "-rayqmax", "4", "-notpray", "-text", "negative.txt"}, dir)
+                  .status,
+              0);
+    const std::string boundary = "boundary (cusps in Farey order)";
+    const std::string positive = "positive rays, p/q from 0 (red) to 1 (magenta)";
+    const std::string negative = "negative rays, p/q from 0 (green) to 1 (yellow)";
+    const std::string cusps = "cusp p/q, q \u2264 3";
+    const struct {
+        std::string arguments;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"run.txt all.svg", {boundary, positive, negative, cusps}, {}},
+        {"-l 0 negative.txt negative.svg", {boundary, negative}, {positive, cusps}},
+        {"--no-key run.txt nokey.svg", {}, {boundary, positive, negative, cusps}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_EQ(plot(c.arguments).status, 0);
+        const std::string svg = readFile(dir / c.arguments.substr(c.arguments.rfind(' ') + 1));
+        EXPECT_NE(svg.find(">Re \u03bc</tspan>"), std::string::npos);
+        EXPECT_NE(svg.find(">Im \u03bc</tspan>"), std::string::npos);
+        for (const auto& text : c.present) EXPECT_NE(svg.find(">" + text + "</tspan>"), std::string::npos) << text;
+        for (const auto& text : c.absent) EXPECT_EQ(svg.find(">" + text + "</tspan>"), std::string::npos) << text;
+    }
+}
+
+// Every cusp label lies wholly inside the plot, also for the cusps on the
+// viewport's edges (0/1 at its left side), and centred just above its cusp,
+// where the boundary does not run: a cusp is a peak of the boundary.
+TEST_F(CorvanePlot, LabelsLieInsideThePlotJustAboveTheirCusps) {
+    ASSERT_EQ(plot("--labels 4 run.txt labels.svg").status, 0);
+    const std::string svg = readFile(dir / "labels.svg");
+
+    // The plot's border, the first closed rectangle drawn.
+    const std::regex border(R"(d='M([0-9.]+),([0-9.]+) L([0-9.]+),([0-9.]+) L([0-9.]+),([0-9.]+) L([0-9.]+),([0-9.]+) L[0-9.]+,[0-9.]+ Z)");
+    std::smatch box;
+    ASSERT_TRUE(std::regex_search(svg, box, border));
+    const double left = std::stod(box[1]), top = std::stod(box[2]);
+    const double bottom = std::stod(box[4]), right = std::stod(box[5]);
+
+    // The labels (text centred at the anchor) and the points of the cusps.
+    const std::regex label(R"re(<g transform="translate\(([0-9.]+),([0-9.]+)\)"[^>]*font-size="([0-9.]+)"\s+text-anchor="middle">\s*<text><tspan[^>]*>([0-9]+/[0-9]+)</tspan>)re");
+    const std::regex point(R"(xlink:href='#gpPt6' transform='translate\(([0-9.]+),([0-9.]+)\))");
+    std::vector<std::pair<double, double>> points;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), point); it != std::sregex_iterator();
+         ++it) {
+        points.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    }
+    std::vector<std::string> labelled;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator();
+         ++it) {
+        const std::string text = (*it)[4];
+        SCOPED_TRACE(text);
+        labelled.push_back(text);
+        const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+        const double size = std::stod((*it)[3]);
+        // DejaVu Sans digits and the slash are at most 0.64 em wide.
+        const double halfWidth = 0.32 * size * static_cast<double>(text.size());
+        EXPECT_GT(x - halfWidth, left);
+        EXPECT_LT(x + halfWidth, right);
+        EXPECT_GT(y - size, top);
+        EXPECT_LT(y, bottom);
+        bool aboveItsCusp = false;
+        for (const auto& [px, py] : points) {
+            if (std::abs(px - x) < 0.01 && py > y && py - y < 3 * size) aboveItsCusp = true;
+        }
+        EXPECT_TRUE(aboveItsCusp);
+    }
+    // The cusps of q <= 4 in the walk from 0/1 below 1/1.
+    const std::vector<std::string> expected = {"0/1", "1/4", "1/3", "1/2", "2/3", "3/4"};
+    EXPECT_EQ(labelled, expected);
+}
+
+TEST_F(CorvanePlot, RefusesWhatItCannotDrawAndWritesNothing) {
+    std::ofstream(dir / "not-data.txt") << "hello\n";
+    const struct {
+        std::string arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"", 2, "usage: corvane-plot [options] FILE [OUT]"},
+        {"run.txt out.gif", 2, "corvane-plot: OUT must end in .png, .pdf or .svg: out.gif"},
+        {"--labels x run.txt out.png", 2, "corvane-plot: --labels takes a whole number, not 'x'"},
+        {"--size 640 run.txt out.png", 2, "corvane-plot: --size takes W,H in whole pixels, not '640'"},
+        {"--size 0,10 run.txt out.png", 2, "corvane-plot: --size must be at least 1,1, not '0,10'"},
+        {"--colour run.txt out.png", 2, "corvane-plot: unknown option --colour"},
+        {"run.txt out.png extra", 2, "corvane-plot: too many arguments"},
+        {"--title", 2, "corvane-plot: --title needs a value"},
+        {"missing.txt out.png", 1, "corvane-plot: cannot read the data file missing.txt"},
+        {"not-data.txt out.png", 1, "corvane-plot: no viewport line in not-data.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const BinaryRun run = plot(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(dir / "out.png"));
+        EXPECT_FALSE(fs::exists(dir / "out.gif"));
+    }
+}
+
+TEST_F(CorvanePlot, HelpAndVersion) {
+    const BinaryRun help = plot("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: corvane-plot [options] FILE [OUT]\n", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    const BinaryRun version = plot("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("corvane-plot ") + CORVANE_PROJECT_VERSION + "\n");
+}
+
+}  // namespace

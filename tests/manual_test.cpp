@@ -230,11 +230,15 @@ std::map<std::string, std::string> manualPageListedTexts(const std::string& page
 }
 
 // The rows of the README's switch table: | `-name` *value* | default | ... |
+// The rows of the switch table, in the section "## Switches" (other tables,
+// such as corvane-plot's options, also begin with a dash).
 SwitchDefaults readmeDefaults(const std::string& readme) {
     SwitchDefaults defaults;
+    bool inSwitches = readme.find("## Switches") == std::string::npos;
     for (const std::string& line : splitLines(readme)) {
+        if (line.rfind("## ", 0) == 0) inSwitches = line == "## Switches";
         // | `-name` ... | default | meaning |
-        if (line.rfind("| `-", 0) != 0) continue;
+        if (!inSwitches || line.rfind("| `-", 0) != 0) continue;
         const std::size_t firstBar = line.find(" | ", 2);
         if (firstBar == std::string::npos) continue;
         const std::size_t secondBar = line.find(" | ", firstBar + 3);

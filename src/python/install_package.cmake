@@ -7,6 +7,15 @@
 # PYTHONPATH. CORVANE_PYTHON_INSTALL_DIR, when set, is the directory
 # (relative to the prefix unless absolute).
 
+# A build of the programs alone (--target corvane) has no module to install.
+foreach(file IN LISTS CORVANE_PACKAGE_FILES)
+  if(NOT EXISTS "${file}")
+    message(STATUS "The Python module was not built, so it is not installed "
+                   "(cmake --build BUILD --target corvane_python)")
+    return()
+  endif()
+endforeach()
+
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 if(CORVANE_PYTHON_INSTALL_DIR)
   if(IS_ABSOLUTE "${CORVANE_PYTHON_INSTALL_DIR}")

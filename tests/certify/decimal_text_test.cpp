@@ -1,9 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <string>
+
 #include "certify/arb_ball.hpp"
 #include "certify/decimal_text.hpp"
 
 namespace {
+
+// A test name from a number: digits, letters and "_", with "." as "p" and
+// "-" as "m" (1e-16 reads 1em16).
+std::string nameOf(const std::string& text) {
+    std::string name;
+    for (const char c : text) {
+        if (c == '.') name += 'p';
+        else if (c == '-') name += 'm';
+        else if (c == '+') continue;
+        else name += c;
+    }
+    return name;
+}
+
+// The shortest text that reads back as the value.
+std::string nameOf(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return nameOf(std::string(text, end));
+}
 
 using corvane::certify::Fmpz;
 using corvane::certify::scaledDecimalText;
@@ -39,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundCase{7e-15, 3, "7.01e-15", "7.01*^-15"},
                       BoundCase{3.0e-60, 2, "3.1e-60", "3.1*^-60"},
                       BoundCase{123456.0, 3, "1.24e+05", "1.24*^5"},
-                      BoundCase{100.0, 3, "1.00e+02", "1.00*^2"}));
+                      BoundCase{100.0, 3, "1.00e+02", "1.00*^2"}),
+    [](const auto& info) {
+        return nameOf(info.param.value) + "_to" + std::to_string(info.param.digits) + "Digits";
+    });
 
 struct ScaledCase {
     long m;
@@ -69,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaledCase{42, 0, "42", "42`2"},
                       ScaledCase{123, 5, "1.23e+07", "1.23`3*^7"},
                       ScaledCase{123, -12, "1.23e-10", "1.23`3*^-10"},
-                      ScaledCase{-7, -20, "-7e-20", "-7`1*^-20"}));
+                      ScaledCase{-7, -20, "-7e-20", "-7`1*^-20"}),
+    [](const auto& info) {
+        return nameOf(std::to_string(info.param.m)) + "_times10to" +
+               nameOf(std::to_string(info.param.k));
+    });
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST_P(ForEachPoint, DoesEveryPointOnceAndShowsEachTenth) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ForEachPoint, ::testing::Values(1, 2, 5, 16));
+INSTANTIATE_TEST_SUITE_P(Threads, ForEachPoint, ::testing::Values(1, 2, 5, 16),
+                         [](const auto& info) { return "On" + std::to_string(info.param); });
 
 TEST(ForEachPointProgress, IsSilentForSmallCounts) {
     int done = 0;

@@ -13,21 +13,24 @@ from conftest import run_corvane
 
 @pytest.fixture(scope="module")
 def cusps():
-    return corvane.boundary(qmax=300)
+    return corvane.boundary(qmax=600)
 
 
 @pytest.fixture(scope="module")
 def text_file(tmp_path_factory):
     directory = tmp_path_factory.mktemp("text")
-    assert run_corvane("-qmax", "600", "-rayqmax", "30", "-text", "big.txt", cwd=directory).returncode == 0
+    assert run_corvane("-qmax", "1000", "-rayqmax", "40", "-text", "big.txt",
+                       cwd=directory).returncode == 0
     return directory / "big.txt"
 
 
+# Calls of a few tenths of a second each, on one thread where they could use
+# more, so that the watcher below has time to be scheduled on a busy machine.
 CALLS = {
-    "boundary": lambda cusps, text: corvane.boundary(qmax=600),
-    "rays": lambda cusps, text: corvane.rays(qmax=100, rayqmax=30, threads=1),
+    "boundary": lambda cusps, text: corvane.boundary(qmax=1000),
+    "rays": lambda cusps, text: corvane.rays(qmax=100, rayqmax=80, threads=1),
     "trace derivatives": lambda cusps, text: corvane.trace_derivatives(cusps, threads=1),
-    "image circles": lambda cusps, text: corvane.image_circles(cusps, steps=40, threads=1),
+    "image circles": lambda cusps, text: corvane.image_circles(cusps, steps=100, threads=1),
     "read text": lambda cusps, text: corvane.read_text(text),
 }
 
@@ -36,19 +39,21 @@ CALLS = {
 def test_other_python_threads_run_during_a_computation(call, cusps, text_file):
     # The interpreter hands its lock from thread to thread only where a
     # thread lets it go: the switch interval is made longer than the test,
-    # and the watcher lets it go after every turn. It wakes when the
-    # computing thread marks the call, but gets the lock only when that
-    # thread lets it go: inside the call if the computation releases it,
-    # otherwise not before the thread waits for the watcher at the end, when
-    # the call is over and the watcher counts nothing.
-    inside = threading.Event()
+    # and the watcher lets the lock go after every turn. The main thread
+    # first lets the watcher start its turns (the sleep), then, holding the
+    # lock from there on, marks the call and makes it. The watcher counts
+    # the turns it takes while the mark stands: it can take one only when
+    # the main thread lets the lock go, inside the call if the computation
+    # releases it, otherwise not before the main thread waits for the
+    # watcher at the end, after the call, when the watcher stops at once.
+    calling = threading.Event()
     finished = threading.Event()
     turns = []
 
     def watch():
-        inside.wait()
         while not finished.is_set():
-            turns.append(1)
+            if calling.is_set():
+                turns.append(1)
             time.sleep(0)
 
     interval = sys.getswitchinterval()
@@ -56,7 +61,8 @@ def test_other_python_threads_run_during_a_computation(call, cusps, text_file):
     watcher = threading.Thread(target=watch)
     watcher.start()
     try:
-        inside.set()
+        time.sleep(0.05)
+        calling.set()
         call(cusps, text_file)
         finished.set()
     finally:

@@ -281,7 +281,8 @@ def _records(cusps):
         p, q, mu = np.asarray(cusps.p), np.asarray(cusps.q), np.asarray(cusps.mu)
     except AttributeError:
         raise TypeError("expected a Boundary, a Slice or an object with arrays p, q and mu") from None
-    if p.size and not np.issubdtype(p.dtype, np.integer) or q.size and not np.issubdtype(q.dtype, np.integer):
+    if (p.size and not np.issubdtype(p.dtype, np.integer)) or \
+            (q.size and not np.issubdtype(q.dtype, np.integer)):
         raise TypeError("p and q must be integer arrays")
     return (np.ascontiguousarray(p, dtype=np.int64), np.ascontiguousarray(q, dtype=np.int64),
             np.ascontiguousarray(mu, dtype=np.complex128))

@@ -12,7 +12,9 @@ points, 9-point type); the PDF is vector, the PNG 300 dots per inch.
 """
 
 import argparse
+import os
 import sys
+import tempfile
 
 import matplotlib
 
@@ -121,6 +123,24 @@ def draw(slice_, label_q, title):
     return figure
 
 
+def save(figure, path, kind, dpi):
+    """The figure written under a temporary name beside path and renamed over
+    it once complete, so that a failed or interrupted run leaves an earlier
+    picture of that name as it was."""
+    directory = os.path.dirname(os.path.abspath(path))
+    descriptor, temporary = tempfile.mkstemp(dir=directory, prefix=".slice-", suffix="." + kind)
+    try:
+        with os.fdopen(descriptor, "wb") as out:
+            figure.savefig(out, format=kind, dpi=dpi, bbox_inches="tight", pad_inches=0.03)
+        umask = os.umask(0)
+        os.umask(umask)
+        os.chmod(temporary, 0o666 & ~umask)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
 def main(argv):
     arguments = parse_arguments(argv)
     try:
@@ -132,8 +152,7 @@ def main(argv):
         label_q = 0 if arguments.zoom else 4
     figure = draw(slice_, label_q, arguments.title)
     for suffix in ("png", "pdf"):
-        figure.savefig(f"{arguments.output}.{suffix}", dpi=arguments.dpi, bbox_inches="tight",
-                       pad_inches=0.03)
+        save(figure, f"{arguments.output}.{suffix}", suffix, arguments.dpi)
     print(f"wrote {arguments.output}.png and {arguments.output}.pdf")
 
 

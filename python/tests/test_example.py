@@ -45,6 +45,8 @@ def test_the_example_draws_a_png_and_a_pdf(tmp_path, arguments):
     assert 0.5 * width < height < width
     pdf = (tmp_path / "figure.pdf").read_bytes()
     assert pdf.startswith(b"%PDF-") and pdf.rstrip().endswith(b"%%EOF")
+    # Written under temporary names and renamed: none is left behind.
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["default.txt", "figure.pdf", "figure.png"]
 
 
 def test_a_bad_zoom_is_refused_with_the_program_s_message(tmp_path):

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "certify/cusp_digits.hpp"
-#include "certify/root_proof.hpp"
+#include "certify/point_claims.hpp"
 
 namespace {
 

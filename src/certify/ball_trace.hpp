@@ -8,23 +8,65 @@
 // replace, so the derivative follows the product rule, d = dA*tB + tA*dB - dC,
 // and value and derivative are carried together along the path.
 //
-// Every operation is Arb ball arithmetic, so the results enclose the true
-// value and derivative at every point of the input ball. The enclosures are
-// pessimistic: along n steps the radius grows like (1 + sqrt 2)^n, about 1.27
-// bits a step, although the true values grow only polynomially. A ball of
-// width w around mu therefore comes back about w * 2^(1.27 n) wide, and the
-// working precision must leave room for that loss (see root_proof.hpp).
+// Runs as matrix powers. Along a run of m equal turns the fixed neighbour c
+// stays the same and the pair (current, previous) goes through
+//     x_{k+1} = c x_k - s x_{k-1},
+// with s = 1 here (and a constant s of the run in the rescaled recursion
+// below): the m-th power of M = [[c, -s], [1, 0]]. With U_{-1} = 0, U_0 = 1,
+// U_{k+1} = c U_k - s U_{k-1}, M^n = [[U_n, -s U_{n-1}], [U_{n-1}, -s U_{n-2}]],
+// and M^(a+b) = M^a M^b gives
+//     U_{2k} = U_k^2 - s U_{k-1}^2,   U_{2k-1} = U_{k-1} (2 U_k - c U_{k-1}),
+// (using s U_{k-2} = c U_{k-1} - U_k), so (U_n, U_{n-1}) comes from the binary
+// digits of n in about log2 n doublings. Then, from x_0 = previous and
+// x_1 = current, m steps give
+//     x_{m+1} = U_m x_1 - s U_{m-1} x_0,
+//     x_m = U_{m-1} x_1 - (c U_{m-1} - U_m) x_0.
+// Every operation is Arb ball arithmetic on jets (value, derivative), so the
+// results enclose the true value and derivative at every point of the input
+// ball, whatever the order of operations: the identities are exact for
+// polynomials, and ball arithmetic encloses each operation.
+//
+// Why: a step by step walk widens a ball by about 1 + sqrt 2 a step (1.27
+// bits), because |c| + 1 bounds the step's matrix while the true values grow
+// only polynomially near the boundary; the working precision then has to
+// grow with the path (128 + 3n bits). Squaring widens by a bounded factor a
+// doubling, so the loss grows with the number of runs (at most 45 for int
+// fractions, at most 15 for q <= 1000) and with log m, not with n. Short runs
+// (m <= 3) are walked step by step, which is cheaper and loses as little.
+//
+// The rescaled recursion. With w = mu - 2p/q and u = 1/w, the trace of a word
+// of denominator k is of the form (-i)^k w^k (1 + O(u)) (the leading
+// coefficient of tr W_{a/k} is (-i)^k, see ray_identity.hpp), so
+//     tau_k(u) = (i u)^k tr W_{a/k}(2p/q + 1/u)
+// is a polynomial in u. From t = tA tB - tC with kC = |kB - kA| it follows
+// that tau = tauA tauB - (i u)^(2 min(kA, kB)) tauC: along a run with fixed
+// neighbour of denominator kc, s = (i u)^(2 kc). The base values are
+// tau_{0/1} = 1 + (2p/q) u, tau_{1/0} = 2, tau_{1/1} = 1 + (2p/q - 2) u.
+// Evaluated over a disc |u| <= 1/R it bounds the trace far from 2p/q, where a
+// direct evaluation would only see huge numbers.
 
 #include <acb.h>
 
+#include "slice/fraction.hpp"
 #include "slice/stern_brocot_path.hpp"
 
 namespace corvane::certify {
 
 // value and derivative enclose tr W_{p/q} and its derivative over mu, at prec
-// bits. The path must be usable (p >= 0, q >= 1). A null derivative is not
-// computed, which saves two of the three products a step.
+// bits, by the run powers above. The path must be usable (p >= 0, q >= 1). A
+// null derivative is not computed, which saves work.
 void traceBall(const SternBrocotPath& path, acb_srcptr mu, slong prec, acb_ptr value,
                acb_ptr derivative);
+
+// The same by the step by step walk: slower and wider, kept as a second
+// method that the tests hold the run powers against.
+void traceBallStepwise(const SternBrocotPath& path, acb_srcptr mu, slong prec, acb_ptr value,
+                       acb_ptr derivative);
+
+// tau_q(u) = (i u)^q tr W_{p/q}(2p/q + 1/u) and its derivative in u, over
+// the ball u, for the reduced fraction p/q (0 < p < q). A null derivative is
+// not computed.
+void rescaledTraceBall(const Fraction& reduced, acb_srcptr u, slong prec, acb_ptr value,
+                       acb_ptr derivative);
 
 }  // namespace corvane::certify

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#ifndef CORVANE_VERSION
+#error "CORVANE_VERSION must be defined by the build"
+#endif
+
 namespace corvane::certify {
 
 namespace {
@@ -46,10 +50,17 @@ void printUsage(std::ostream& out) {
         << ")\n"
            "  -out FILE         with -digits: one line per cusp, p q re im radius\n"
            "  -mathematica FILE with -digits: the same as a Mathematica list\n"
-           "  -threads N        threads to use (default: every CPU the process may use)\n"
-           "exit status: 0 every point proved within the tolerance, 1 otherwise,\n"
-           "2 unusable input, or a result file or standard output that cannot be written\n";
+           "  -threads N        threads to use, 1 to 4096 (default: every CPU the process may use)\n"
+           "  -identify         prove also that each cusp is the cusp and each ray point\n"
+           "                    on its cusp's ray\n"
+           "  -noidentify       prove only that a root lies near each point (the default)\n"
+           "  --version         print the version\n"
+           "exit status: 0 every point proved within the tolerance (and identified),\n"
+           "1 otherwise, 2 unusable input, or a result file or standard output that\n"
+           "cannot be written; -h and --version exit 0\n";
 }
+
+void printVersion(std::ostream& out) { out << "corvane-certify " << CORVANE_VERSION << "\n"; }
 
 bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, std::ostream& err) {
     auto refuse = [&err](const std::string& why) {
@@ -61,6 +72,14 @@ bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, st
         if (arg == "-h" || arg == "-help" || arg == "--help") {
             options.help = true;
             return true;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            return true;
+        }
+        if (arg == "-identify" || arg == "-noidentify") {
+            options.identify = arg == "-identify";
+            continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {
             if (i + 1 >= argc) return refuse(arg + " needs a value");

@@ -13,7 +13,9 @@ struct CertifyOptions {
     double tolerance = 1e-12;     // a point proved only farther away fails
     int digits = 0;               // 0: no digits wanted
     int threads = 0;              // 0: every CPU the process may use
+    bool identify = false;        // prove which root: the cusp, the ray
     bool help = false;
+    bool version = false;
 };
 
 inline constexpr int maxDigits = 100000;
@@ -23,5 +25,8 @@ inline constexpr int maxDigits = 100000;
 bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, std::ostream& err);
 
 void printUsage(std::ostream& out);
+
+// "corvane-certify VERSION".
+void printVersion(std::ostream& out);
 
 }  // namespace corvane::certify

@@ -21,24 +21,27 @@ constexpr std::size_t failuresListed = 10;
 
 std::string distanceText(double distance) { return upperBoundText(distance, 3, false); }
 
-bool provedWithin(const PointProof& proof, double tolerance) {
-    return proof.outcome == ProofOutcome::proved && proof.distance <= tolerance;
+bool passes(const PointProof& proof, double tolerance, bool identify) {
+    return proof.outcome == ProofOutcome::proved && proof.distance <= tolerance &&
+           (!identify || proof.claim == Claim::identified);
 }
 
-void summaryLine(std::ostream& out, const char* what, const DataFile& file,
+bool provenRoot(const PointProof& proof) { return proof.outcome == ProofOutcome::proved; }
+
+void summaryLine(std::ostream& out, const char* what, const char* claim, const DataFile& file,
                  const std::vector<PointProof>& proofs, std::size_t begin, std::size_t end,
-                 double tolerance) {
+                 double tolerance, bool identify) {
     std::size_t proved = 0;
     std::size_t worst = end;
     for (std::size_t i = begin; i < end; ++i) {
-        if (provedWithin(proofs[i], tolerance)) ++proved;
-        if (proofs[i].outcome != ProofOutcome::proved) continue;
+        if (passes(proofs[i], tolerance, identify)) ++proved;
+        if (!provenRoot(proofs[i])) continue;
         // The first of equal distances is named, so the line is the same
         // however the work was shared out.
         if (worst == end || proofs[i].distance > proofs[worst].distance) worst = i;
     }
     out << what << ": " << proved << " of " << (end - begin) << " proved within "
-        << formatDefault(tolerance);
+        << formatDefault(tolerance) << " (" << claim << ")";
     if (worst != end) {
         const DataPoint& point = file.points[worst];
         out << ", worst distance " << distanceText(proofs[worst].distance) << " at "
@@ -62,41 +65,47 @@ std::string reportLine(const DataPoint& point, const PointProof& proof) {
     std::string line = std::string(kindName(point.kind)) + " " + std::to_string(point.fraction.p) +
                        " " + std::to_string(point.fraction.q) + " " + std::to_string(point.index) +
                        " ";
-    if (proof.outcome == ProofOutcome::proved) {
+    if (proof.outcome == ProofOutcome::proved && proof.identityFailure.empty()) {
         line += distanceText(proof.distance);
+        line += proof.claim == Claim::identified ? " identified" : " root";
     } else {
-        line += std::string("not proved: ") + outcomeReason(proof.outcome);
+        line += "not proved: " + failureReason(proof, point.fraction, point.kind == PointKind::cusp);
     }
     return line + "\n";
 }
 
-bool allProved(const std::vector<PointProof>& proofs, double tolerance) {
+bool allProved(const std::vector<PointProof>& proofs, double tolerance, bool identify) {
     for (const auto& proof : proofs) {
-        if (!provedWithin(proof, tolerance)) return false;
+        if (!passes(proof, tolerance, identify)) return false;
     }
     return true;
 }
 
 void writeSummary(std::ostream& out, const DataFile& file, const std::vector<PointProof>& proofs,
-                  double tolerance) {
-    summaryLine(out, "cusps", file, proofs, 0, file.cuspCount, tolerance);
-    summaryLine(out, "ray points", file, proofs, file.cuspCount, proofs.size(), tolerance);
+                  double tolerance, bool identify) {
+    summaryLine(out, "cusps", identify ? "the cusp, identified" : "a root", file, proofs, 0,
+                file.cuspCount, tolerance, identify);
+    summaryLine(out, "ray points", identify ? "on the cusp's ray, identified" : "a root", file,
+                proofs, file.cuspCount, proofs.size(), tolerance, identify);
     std::size_t failures = 0;
     for (const auto& proof : proofs) {
-        if (!provedWithin(proof, tolerance)) ++failures;
+        if (!passes(proof, tolerance, identify)) ++failures;
     }
     out << "not proved: " << failures << "\n";
     std::size_t listed = 0;
     for (std::size_t i = 0; i < proofs.size() && listed < failuresListed; ++i) {
-        if (provedWithin(proofs[i], tolerance)) continue;
+        if (passes(proofs[i], tolerance, identify)) continue;
         ++listed;
         const DataPoint& point = file.points[i];
         out << "  " << kindName(point.kind) << " " << fractionText(point.fraction) << " (index "
             << point.index << ", line " << point.line << "): ";
-        if (proofs[i].outcome == ProofOutcome::proved) {
-            out << "distance " << distanceText(proofs[i].distance) << " above the tolerance\n";
+        const PointProof& proof = proofs[i];
+        if (proof.outcome == ProofOutcome::proved && identify && proof.claim != Claim::identified) {
+            out << failureReason(proof, point.fraction, point.kind == PointKind::cusp) << "\n";
+        } else if (proof.outcome == ProofOutcome::proved) {
+            out << "distance " << distanceText(proof.distance) << " above the tolerance\n";
         } else {
-            out << outcomeReason(proofs[i].outcome) << "\n";
+            out << failureReason(proof, point.fraction, point.kind == PointKind::cusp) << "\n";
         }
     }
     if (failures > listed) out << "  and " << (failures - listed) << " more\n";

@@ -14,7 +14,10 @@
 
 #include "certify/certify_run.hpp"
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "certify/certify_options.hpp"
@@ -22,7 +25,8 @@
 #include "certify/cusp_digits.hpp"
 #include "certify/data_file.hpp"
 #include "certify/parallel_points.hpp"
-#include "certify/root_proof.hpp"
+#include "certify/point_claims.hpp"
+#include "certify/ray_tube.hpp"
 #include "files/output_file.hpp"
 #include "files/output_target.hpp"
 #include "parallel/available_cpus.hpp"
@@ -57,7 +61,9 @@ std::vector<std::string> digitsLines(const DataFile& file, const std::vector<Cus
         if (digits[i].outcome == ProofOutcome::proved) {
             line += digits[i].re + " " + digits[i].im + " " + digits[i].radius;
         } else {
-            line += std::string("not proved: ") + outcomeReason(digits[i].outcome);
+            line += "not proved: " +
+                    (digits[i].reason.empty() ? std::string(outcomeReason(digits[i].outcome))
+                                              : digits[i].reason);
         }
         lines.push_back(line + "\n");
     }
@@ -122,9 +128,14 @@ bool filesAreDistinct(const CertifyOptions& options, std::ostream& err) {
 int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CertifyOptions options;
     if (!parseOptions(argc, argv, options, err)) return exitUnusable;
-    if (options.help) {
-        printUsage(out);
-        return exitProved;
+    if (options.help || options.version) {
+        if (options.help) {
+            printUsage(out);
+        } else {
+            printVersion(out);
+        }
+        out.flush();
+        return out ? exitProved : exitUnusable;
     }
     if (!filesAreDistinct(options, err)) return exitUnusable;
     DataFile file;
@@ -138,14 +149,58 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << "corvane-certify: " << line << std::endl;
     };
 
+    // The tubes of the fractions that have ray points, built first (each on
+    // one thread) and then shared: every ray point is placed in its tube.
+    std::map<std::pair<int, int>, std::unique_ptr<RayTube>> tubes;
+    if (options.identify) {
+        for (std::size_t i = file.cuspCount; i < file.points.size(); ++i) {
+            const Fraction& f = file.points[i].fraction;
+            if (!isSliceFraction(f)) continue;
+            const Fraction r = reducedFraction(f);
+            tubes.emplace(std::pair{r.p, r.q}, nullptr);
+        }
+        std::vector<std::pair<Fraction, std::unique_ptr<RayTube>*>> wanted;
+        for (auto& [key, tube] : tubes) wanted.emplace_back(Fraction{key.first, key.second}, &tube);
+        forEachPoint(
+            wanted.size(), threads,
+            [&](std::size_t i) {
+                auto tube = std::make_unique<RayTube>();
+                tube->build(wanted[i].first, true);
+                *wanted[i].second = std::move(tube);
+            },
+            progressFrom, progress);
+    }
+    auto tubeOf = [&](const Fraction& f) -> const RayTube* {
+        const Fraction r = reducedFraction(f);
+        const auto found = tubes.find(std::pair{r.p, r.q});
+        return found == tubes.end() ? nullptr : found->second.get();
+    };
+
     std::vector<PointProof> proofs(file.points.size());
     forEachPoint(
         file.points.size(), threads,
         [&](std::size_t i) {
             const DataPoint& point = file.points[i];
-            proofs[i] = point.kind == PointKind::cusp
-                            ? proveCusp(point.fraction, point.re, point.im)
-                            : proveRayPoint(point.fraction, point.re, point.im);
+            const WrittenPoint written{point.re, point.im, point.reText, point.imText};
+            if (point.kind == PointKind::cusp) {
+                if (!options.identify || !isSliceFraction(point.fraction)) {
+                    proofs[i] = proveCusp(point.fraction, written, nullptr);
+                    return;
+                }
+                const RayTube* shared = tubeOf(point.fraction);
+                if (shared != nullptr) {
+                    proofs[i] = proveCusp(point.fraction, written, shared);
+                    return;
+                }
+                RayTube own;
+                own.build(reducedFraction(point.fraction), false);
+                proofs[i] = proveCusp(point.fraction, written, &own);
+                return;
+            }
+            const RaySign sign =
+                point.kind == PointKind::positiveRay ? RaySign::positive : RaySign::negative;
+            proofs[i] = proveRayPoint(point.fraction, sign, written,
+                                      options.identify ? tubeOf(point.fraction) : nullptr);
         },
         progressFrom, progress);
 
@@ -166,7 +221,19 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
             file.cuspCount, threads,
             [&](std::size_t i) {
                 const DataPoint& point = file.points[i];
-                digits[i] = cuspDigits(point.fraction, point.re, point.im, options.digits);
+                if (!options.identify) {
+                    digits[i] = cuspDigits(point.fraction, point.re, point.im, options.digits);
+                    return;
+                }
+                // Digits only of the identified cusp, and of that very root.
+                if (proofs[i].outcome != ProofOutcome::proved ||
+                    proofs[i].claim != Claim::identified) {
+                    digits[i].outcome = ProofOutcome::testFailed;
+                    digits[i].reason = failureReason(proofs[i], point.fraction, true);
+                    return;
+                }
+                digits[i] = cuspDigitsWithin(point.fraction, point.re, point.im, options.digits,
+                                             proofs[i].lone);
             },
             progressFrom, progress);
         for (const auto& d : digits) digitsProved = digitsProved && d.outcome == ProofOutcome::proved;
@@ -179,7 +246,7 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         }
     }
 
-    writeSummary(out, file, proofs, options.tolerance);
+    writeSummary(out, file, proofs, options.tolerance, options.identify);
     if (options.digits > 0 && !digitsProved) {
         out << "digits: some cusps could not be given to " << options.digits << " proven digits\n";
     }
@@ -190,7 +257,8 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return exitUnusable;
     }
     if (!written) return exitUnusable;
-    return allProved(proofs, options.tolerance) && digitsProved ? exitProved : exitNotProved;
+    return allProved(proofs, options.tolerance, options.identify) && digitsProved ? exitProved
+                                                                                 : exitNotProved;
 }
 
 }  // namespace corvane::certify

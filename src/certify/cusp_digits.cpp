@@ -16,6 +16,7 @@
 
 #include "certify/arb_ball.hpp"
 #include "certify/decimal_text.hpp"
+#include "certify/point_proof.hpp"
 
 namespace corvane::certify {
 
@@ -138,8 +139,14 @@ bool writeDigits(acb_srcptr enclosure, int digits, slong prec, CuspDigits& resul
 
 }  // namespace
 
-CuspDigits cuspDigits(const Fraction& fraction, double re, double im, int digits) {
+namespace {
+
+CuspDigits digitsOf(const Fraction& fraction, double re, double im, int digits, const double* lone) {
     CuspDigits result;
+    if (!isSliceFraction(fraction)) {
+        result.outcome = ProofOutcome::notSliceFraction;
+        return result;
+    }
     if (!std::isfinite(re) || !std::isfinite(im)) {
         result.outcome = ProofOutcome::notFinite;
         return result;
@@ -154,10 +161,40 @@ CuspDigits cuspDigits(const Fraction& fraction, double re, double im, int digits
     for (int attempt = 0; attempt <= precisionRaises; ++attempt, prec *= 2) {
         result.outcome = encloseRoot(path, two, start, prec, enclosure, false);
         if (result.outcome != ProofOutcome::proved) return result;
+        if (lone != nullptr) {
+            // Bounds of the enclosure against the rectangle's inward bounds.
+            Arf low, high, eLow, eHigh;
+            arb_get_lbound_arf(eLow, acb_realref(enclosure), 64);
+            arb_get_ubound_arf(eHigh, acb_realref(enclosure), 64);
+            arf_set_d(low, lone[0]);
+            arf_set_d(high, lone[1]);
+            bool inside = arf_cmp(eLow, low) >= 0 && arf_cmp(eHigh, high) <= 0;
+            arb_get_lbound_arf(eLow, acb_imagref(enclosure), 64);
+            arb_get_ubound_arf(eHigh, acb_imagref(enclosure), 64);
+            arf_set_d(low, lone[2]);
+            arf_set_d(high, lone[3]);
+            inside = inside && arf_cmp(eLow, low) >= 0 && arf_cmp(eHigh, high) <= 0;
+            if (!inside) {
+                result.outcome = ProofOutcome::testFailed;
+                result.reason = "the digits' root is not shown to be the identified cusp";
+                return result;
+            }
+        }
         if (writeDigits(enclosure, digits, prec, result)) return result;
     }
     result.outcome = ProofOutcome::testFailed;
     return result;
+}
+
+}  // namespace
+
+CuspDigits cuspDigits(const Fraction& fraction, double re, double im, int digits) {
+    return digitsOf(fraction, re, im, digits, nullptr);
+}
+
+CuspDigits cuspDigitsWithin(const Fraction& fraction, double re, double im, int digits,
+                            const double (&lone)[4]) {
+    return digitsOf(fraction, re, im, digits, lone);
 }
 
 }  // namespace corvane::certify

@@ -22,8 +22,15 @@ struct CuspDigits {
     ProofOutcome outcome = ProofOutcome::testFailed;
     std::string re, im, radius;                 // plain text
     std::string reMath, imMath, radiusMath;     // Mathematica's number syntax
+    std::string reason;  // why not, when it is not an outcome of the proof
 };
 
 CuspDigits cuspDigits(const Fraction& fraction, double re, double im, int digits);
+
+// The same, and the enclosure must lie in the rectangle (re low, re high,
+// im low, im high) where the identified root is the only root, so that the
+// digits are that root's; otherwise not proved with the reason.
+CuspDigits cuspDigitsWithin(const Fraction& fraction, double re, double im, int digits,
+                            const double (&lone)[4]);
 
 }  // namespace corvane::certify

@@ -10,8 +10,8 @@ void addRayPoints(const RaySection& section, PointKind kind, DataFile& file) {
     for (const RayBlock& block : section.blocks) {
         int index = 0;
         for (const RayPointRecord& record : block.points) {
-            file.points.push_back(
-                DataPoint{kind, Fraction{block.p, block.q}, index++, record.line, record.x, record.y});
+            file.points.push_back(DataPoint{kind, Fraction{block.p, block.q}, index++, record.line,
+                                            record.x, record.y, record.xText, record.yText});
         }
     }
 }
@@ -46,7 +46,8 @@ bool readDataFile(const std::string& name, DataFile& file, std::string& error) {
     int index = 0;
     for (const BoundaryRecord& record : data.boundary) {
         file.points.push_back(DataPoint{PointKind::cusp, Fraction{record.p, record.q}, index++,
-                                        record.line, record.x, record.y});
+                                        record.line, record.x, record.y, record.xText,
+                                        record.yText});
     }
     file.cuspCount = file.points.size();
     addRayPoints(data.positiveRays, PointKind::positiveRay, file);

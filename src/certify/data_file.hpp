@@ -20,6 +20,8 @@ struct DataPoint {
     long long line = 0;   // line of the file, from 1
     double re = 0.0;
     double im = 0.0;
+    std::string reText;  // the decimal texts as written
+    std::string imText;
 };
 
 // Every point of a text data file written by corvane (a whole run or a zoom

@@ -90,25 +90,6 @@ bool krawczyk(const SternBrocotPath& path, arf_srcptr target, acb_srcptr c, acb_
     return acb_contains(square, enclosure) != 0;
 }
 
-PointProof provePoint(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written) {
-    PointProof proof;
-    Acb start, enclosure, gap;
-    acb_set(start, written);
-    proof.outcome = encloseRoot(path, target, start, workingPrecision(path, 0), enclosure, true);
-    if (proof.outcome != ProofOutcome::proved) return proof;
-    acb_sub(gap, enclosure, written, MAG_BITS * 2);
-    Mag distance;
-    acb_get_mag(distance, gap);
-    proof.distance = upperBound(distance);
-    return proof;
-}
-
-bool setPoint(acb_ptr z, double re, double im) {
-    if (!std::isfinite(re) || !std::isfinite(im)) return false;
-    acb_set_d_d(z, re, im);
-    return true;
-}
-
 }  // namespace
 
 const char* outcomeReason(ProofOutcome outcome) {
@@ -125,6 +106,12 @@ const char* outcomeReason(ProofOutcome outcome) {
             return "Newton's method does not settle near the point";
         case ProofOutcome::testFailed:
             return "the Krawczyk test fails";
+        case ProofOutcome::notSliceFraction:
+            return "not a fraction p/q with q >= 1 and 0 <= p <= q";
+        case ProofOutcome::unreadableText:
+            return "the written number cannot be read as an exact decimal";
+        case ProofOutcome::traceOutOfRange:
+            return "the trace there is outside the ray's range";
     }
     return "";
 }
@@ -157,30 +144,6 @@ ProofOutcome encloseRoot(const SternBrocotPath& path, arf_srcptr target, acb_ptr
         }
     }
     return ProofOutcome::testFailed;
-}
-
-PointProof proveCusp(const Fraction& fraction, double re, double im) {
-    const SternBrocotPath path(fraction);
-    Acb written;
-    if (!setPoint(written, re, im)) return {ProofOutcome::notFinite, 0.0};
-    Arf two;
-    arf_set_si(two, 2);
-    return provePoint(path, two, written);
-}
-
-PointProof proveRayPoint(const Fraction& fraction, double re, double im) {
-    const SternBrocotPath path(fraction);
-    Acb written;
-    if (!setPoint(written, re, im)) return {ProofOutcome::notFinite, 0.0};
-    if (path.kind() == SternBrocotPath::Kind::unusable) return {ProofOutcome::unusableWord, 0.0};
-    if (path.depth() > maxPathSteps) return {ProofOutcome::wordTooLong, 0.0};
-    // Only the value's midpoint is wanted: no derivative.
-    Acb value;
-    traceBall(path, written, workingPrecision(path, 0), value, nullptr);
-    if (!acb_is_finite(value)) return {ProofOutcome::notFinite, 0.0};
-    Arf target;
-    arf_set(target, arb_midref(acb_realref(value)));
-    return provePoint(path, target, written);
 }
 
 }  // namespace corvane::certify

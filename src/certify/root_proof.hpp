@@ -27,7 +27,6 @@
 #include <acb.h>
 
 #include <cstdint>
-#include <string>
 
 #include "slice/fraction.hpp"
 #include "slice/stern_brocot_path.hpp"
@@ -41,14 +40,12 @@ enum class ProofOutcome {
     wordTooLong,    // the path is longer than maxPathSteps
     noRootNearby,   // Newton's method did not settle
     testFailed,     // the Krawczyk test did not hold at any precision tried
+    notSliceFraction,  // not p/q with q >= 1 and 0 <= p <= q
+    unreadableText,    // the written decimal could not be enclosed exactly
+    traceOutOfRange,   // a ray point whose trace lies outside its ray's range
 };
 
 const char* outcomeReason(ProofOutcome outcome);
-
-struct PointProof {
-    ProofOutcome outcome = ProofOutcome::testFailed;
-    double distance = 0.0;  // upper bound of |written point - root|, when proved
-};
 
 // A path longer than this is not tried: its precision (3 bits a step) and the
 // steps together would take hours for one point. corvane's denominators stay
@@ -66,12 +63,5 @@ slong workingPrecision(const SternBrocotPath& path, slong extraBits);
 // tight: right for a distance, not for digits at the full precision.
 ProofOutcome encloseRoot(const SternBrocotPath& path, arf_srcptr target, acb_ptr start, slong prec,
                          acb_ptr enclosure, bool shortNewton);
-
-// A cusp: the root of tr W_{p/q} = 2 next to (re, im).
-PointProof proveCusp(const Fraction& fraction, double re, double im);
-
-// A ray point z: the root of tr W_{p/q} = t next to z, t the real part of
-// tr W_{p/q}(z) taken as an exact real.
-PointProof proveRayPoint(const Fraction& fraction, double re, double im);
 
 }  // namespace corvane::certify

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -376,10 +377,15 @@ bool countLine(std::string_view line, std::string_view suffix, int& count) {
     return wholeInt(line.substr(0, line.size() - suffix.size()), count) && count >= 0;
 }
 
-bool pointLine(std::string_view line, double& x, double& y) {
+bool pointLine(std::string_view line, RayPointRecord& point) {
     std::string_view fields[2];
-    return std::count(line.begin(), line.end(), ' ') == 1 && splitFields(line, ' ', fields, 2) && wholeDouble(fields[0], x) &&
-           wholeDouble(fields[1], y);
+    if (std::count(line.begin(), line.end(), ' ') != 1 || !splitFields(line, ' ', fields, 2) ||
+        !wholeDouble(fields[0], point.x) || !wholeDouble(fields[1], point.y)) {
+        return false;
+    }
+    point.xText = fields[0];
+    point.yText = fields[1];
+    return true;
 }
 
 bool readRaySection(LineSource& lines, std::string& line, RaySection& section, int minimumPoints,
@@ -421,7 +427,7 @@ bool readRaySection(LineSource& lines, std::string& line, RaySection& section, i
                                        std::to_string(block.line));
             }
             point.line = lines.lineNumber();
-            if (!pointLine(line, point.x, point.y)) {
+            if (!pointLine(line, point)) {
                 return lines.fail("expected a ray point \"x y\" (point " + std::to_string(index + 1) +
                                   " of " + std::to_string(block.n) + " of the block of line " +
                                   std::to_string(block.line) + ")");
@@ -483,7 +489,9 @@ bool readTextDataFile(const std::string& fileName, TextDataFile& data, TextDataE
             return lines.fail("expected boundary record " + std::to_string(index + 1) + " of " +
                               std::to_string(count) + " as \"x y p q\"");
         }
-        data.boundary.push_back(record);
+        record.xText = fields[0];
+        record.yText = fields[1];
+        data.boundary.push_back(std::move(record));
     }
 
     if (!lines.next(line)) {

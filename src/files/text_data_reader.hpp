@@ -59,6 +59,10 @@ struct BoundaryRecord {
     int p = 0;
     int q = 1;
     long long line = 0;
+    // The decimal texts of x and y as written, kept by the strict reader
+    // only (a proof bounds the distance of the written decimal, not of the
+    // double nearest it); empty from the zoom request's reader.
+    std::string xText, yText;
 };
 
 // Reads the boundary block of fileName and calls visit for each of its first
@@ -74,6 +78,7 @@ struct RayPointRecord {
     double x = 0.0;
     double y = 0.0;
     long long line = 0;
+    std::string xText, yText;  // as in BoundaryRecord
 };
 
 // "newray n p q" and the n point lines that follow it. In the positive

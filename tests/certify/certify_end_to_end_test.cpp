@@ -39,13 +39,21 @@ std::size_t pointLines(const std::string& text) {
     return cusps + rays;
 }
 
-// The distance field of every report line (the last field); fails the test
-// on a line that is not proved.
+// The distance field of a report line "kind p q index distance claim".
+double reportDistance(const std::string& line) {
+    std::istringstream in(line);
+    std::string kind, p, q, index, distance;
+    in >> kind >> p >> q >> index >> distance;
+    return std::stod(distance);
+}
+
+// The distance field of every report line; fails the test on a line that is
+// not proved.
 std::vector<double> reportDistances(const std::string& report) {
     std::vector<double> distances;
     for (const auto& line : splitLines(report)) {
         EXPECT_EQ(line.find("not proved"), std::string::npos) << line;
-        distances.push_back(std::stod(line.substr(line.rfind(' ') + 1)));
+        distances.push_back(reportDistance(line));
     }
     return distances;
 }
@@ -139,7 +147,7 @@ TEST(CertifyEndToEnd, ACuspMovedBy1e6IsNamedAndFails) {
     // of the written one, which the unmoved file proves.
     for (const auto& line : splitLines(readFile(dir / "report.txt"))) {
         if (line.rfind("cusp 3 7 ", 0) != 0) continue;
-        const double distance = std::stod(line.substr(line.rfind(' ') + 1));
+        const double distance = reportDistance(line);
         EXPECT_GE(distance, 1e-6 * (1 - 1e-6));
         EXPECT_LE(distance, 1.01e-6);
     }
@@ -435,6 +443,98 @@ TEST(CertifyEndToEnd, AReportThatCannotBeWrittenExits2) {
     const BinaryRun run = runCertifyBinary({"-report", "no/such/dir/report.txt", "run.txt"}, dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("corvane-certify: cannot write no/such/dir/report.txt", 0), 0u) << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+std::string boundaryFile(const std::vector<std::string>& records) {
+    std::string text = "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n" +
+                       std::to_string(records.size()) + " points in total\n";
+    for (const auto& r : records) text += r + "\n";
+    return text + "end\n";
+}
+
+struct RefusedRecordCase {
+    const char* name;
+    const char* record;
+    const char* reason;
+};
+
+class CertifyRefusedRecords : public ::testing::TestWithParam<RefusedRecordCase> {};
+
+// Fractions that are no slice fractions are refused before the shortcuts of
+// the base words; other roots of tr W = 2 (found with mpmath's polyroots on
+// the exact integer coefficients of the trace polynomial, at 40 digits) are
+// refused as not the cusp under -identify, also with -digits.
+TEST_P(CertifyRefusedRecords, AreNotProvedWithTheirReason) {
+    ScratchDirectory dir;
+    writeText(dir, "bad.txt", boundaryFile({"0 2 0 1", GetParam().record}));
+    const BinaryRun run = runCertifyBinary(
+        {"-identify", "-report", "report.txt", "-digits", "20", "-out", "d.txt", "bad.txt"}, dir);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("not proved: 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(GetParam().reason), std::string::npos) << run.out;
+    EXPECT_NE(readFile(dir / "report.txt").find(std::string("not proved: ") + GetParam().reason),
+              std::string::npos);
+    const auto digits = splitLines(readFile(dir / "d.txt"));
+    ASSERT_EQ(digits.size(), 2u);
+    EXPECT_NE(digits[1].find("not proved: "), std::string::npos) << digits[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, CertifyRefusedRecords,
+    ::testing::Values(
+        RefusedRecordCase{"ZeroOverZero", "0 2 0 0", "not a fraction p/q with q >= 1 and 0 <= p <= q"},
+        RefusedRecordCase{"ZeroOverMinusFive", "0 2 0 -5",
+                          "not a fraction p/q with q >= 1 and 0 <= p <= q"},
+        RefusedRecordCase{"MinusThreeOverMinusThree", "2 2 -3 -3",
+                          "not a fraction p/q with q >= 1 and 0 <= p <= q"},
+        // 1 - i sqrt(3)
+        RefusedRecordCase{"OtherRootOfOneHalf", "1 -1.73205080756888 1 2",
+                          "another root of tr W_{1/2} = 2, not the cusp"},
+        RefusedRecordCase{"OtherRootOfThreeSevenths", "0.368534867130755 1.00695047931809 3 7",
+                          "another root of tr W_{3/7} = 2, not the cusp"},
+        RefusedRecordCase{"OtherRootOfThirteenOver34", "0.662644993058063 1.57169695355051 13 34",
+                          "another root of tr W_{13/34} = 2, not the cusp"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The cusps themselves (the same roots, computed the same way) are identified.
+TEST(CertifyEndToEnd, TheCuspsOfSmallFractionsAreIdentified) {
+    ScratchDirectory dir;
+    writeText(dir, "good.txt",
+              boundaryFile({"0 2 0 1", "1 1.73205080756888 1 2", "0.863393144158897 1.6399579484761 3 7",
+                            "0.708299713357821 1.6179907967521 13 34"}));
+    const BinaryRun run = runCertifyBinary({"-identify", "-report", "report.txt", "good.txt"}, dir);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(splitLines(run.out).at(0).rfind("cusps: 4 of 4 proved within 1e-12 (the cusp, identified)", 0),
+              0u)
+        << run.out;
+    for (const auto& line : splitLines(readFile(dir / "report.txt"))) {
+        EXPECT_EQ(line.substr(line.size() - 11), " identified") << line;
+    }
+}
+
+// The distance is that of the decimal written: sqrt(3) = 1.73205080756887729...,
+// so the text 1.7320508075688771 lies 1.93e-16 from it, while the double
+// nearest that text (1.73205080756887719...) lies only 1.0e-16 from it.
+TEST(CertifyEndToEnd, TheDistanceIsThatOfTheWrittenText) {
+    ScratchDirectory dir;
+    writeText(dir, "text.txt", boundaryFile({"1 1.7320508075688771 1 2"}));
+    const BinaryRun run = runCertifyBinary({"-report", "report.txt", "text.txt"}, dir);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const double distance = reportDistance(splitLines(readFile(dir / "report.txt")).at(0));
+    EXPECT_GE(distance, 1.93e-16);
+    EXPECT_LT(distance, 1.95e-16);
+}
+
+TEST(CertifyEndToEnd, VersionIsPrintedWithExit0) {
+    ScratchDirectory dir;
+    const BinaryRun run = runCertifyBinary({"--version"}, dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("corvane-certify ", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

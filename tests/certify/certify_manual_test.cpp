@@ -29,14 +29,19 @@ std::vector<std::string> listedOptions() {
 
 TEST(CertifyManual, ThePageAndTheReadmeDocumentEveryListedOption) {
     const auto options = listedOptions();
-    ASSERT_EQ(options.size(), 6u);
+    ASSERT_EQ(options.size(), 9u);
     const std::string page = readFile(sourceDir / "man/corvane-certify.1");
     const std::string readme = readFile(sourceDir / "README.md");
     const std::string section = readme.substr(readme.find("\n## corvane-certify\n"));
     for (const auto& option : options) {
         // roff writes the minus of an option as \-
-        EXPECT_NE(page.find(".BI \\" + option + " "), std::string::npos) << option;
-        EXPECT_NE(section.find("| `" + option + " "), std::string::npos) << option;
+        // an option with a value as .BI, a flag as .B
+        EXPECT_TRUE(page.find(".BI \\" + option + " ") != std::string::npos ||
+                    page.find(".B \\" + option + "\n") != std::string::npos)
+            << option;
+        EXPECT_TRUE(section.find("| `" + option + " ") != std::string::npos ||
+                    section.find("| `" + option + "` ") != std::string::npos)
+            << option;
     }
 }
 

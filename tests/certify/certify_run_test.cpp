@@ -46,9 +46,10 @@ TEST(CertifyInProcess, SummaryNamesTheFailureAndTheWorstDistance) {
     // The cusp of 2/3 is the mirror image 2 - conj(mu) of that of 1/3, about
     // 0.84 away; Newton's method from 1/3's cusp may settle on another root,
     // but not nearer than the written 1/2 is to its own.
-    EXPECT_EQ(lines[0].rfind("cusps: 2 of 4 proved within 1e-12, worst distance ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("cusps: 2 of 4 proved within 1e-12 (a root), worst distance ", 0), 0u)
+        << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 7), " at 2/3") << lines[0];
-    EXPECT_EQ(lines[1], "ray points: 0 of 0 proved within 1e-12");
+    EXPECT_EQ(lines[1], "ray points: 0 of 0 proved within 1e-12 (a root)");
     EXPECT_EQ(lines[2], "not proved: 2");
     // sqrt(3) = 1.7320508075688772..., so 1/2 lies 1.00000000000003e-6 off,
     // rounded up to three digits.
@@ -57,10 +58,10 @@ TEST(CertifyInProcess, SummaryNamesTheFailureAndTheWorstDistance) {
 
     const auto report = splitLines(readFile(dir / "report.txt"));
     ASSERT_EQ(report.size(), 4u);
-    EXPECT_EQ(report[0], "cusp 0 1 0 0");
+    EXPECT_EQ(report[0], "cusp 0 1 0 0 root");
     EXPECT_EQ(report[1].rfind("cusp 1 3 1 ", 0), 0u);
     EXPECT_LT(std::stod(report[1].substr(11)), 1e-14) << report[1];
-    EXPECT_EQ(report[2], "cusp 1 2 2 1.01e-06");
+    EXPECT_EQ(report[2], "cusp 1 2 2 1.01e-06 root");
 }
 
 TEST(CertifyInProcess, ALargerToleranceLetsTheMovedCuspPass) {
@@ -87,7 +88,7 @@ TEST(CertifyInProcess, TheSummaryListsTenFailuresAndCountsTheRest) {
     EXPECT_EQ(result.status, 1);
     const auto lines = splitLines(result.out);
     ASSERT_EQ(lines.size(), 3u + 10u + 1u) << result.out;
-    EXPECT_EQ(lines[0], "cusps: 1 of 13 proved within 1e-12, worst distance 0 at 0/1");
+    EXPECT_EQ(lines[0], "cusps: 1 of 13 proved within 1e-12 (a root), worst distance 0 at 0/1");
     EXPECT_EQ(lines[2], "not proved: 12");
     for (int k = 0; k < 10; ++k) {
         EXPECT_EQ(lines[3 + k], "  cusp 1/" + std::to_string(k + 2) + " (index " +

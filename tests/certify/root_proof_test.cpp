@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "certify/arb_ball.hpp"
-#include "certify/root_proof.hpp"
+#include "certify/point_claims.hpp"
 
 namespace {
 
@@ -114,8 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
     Points, PointsThatAreNotProved,
     ::testing::Values(RefusedCase{"NaN", {1, 2}, NAN, 1.7, ProofOutcome::notFinite},
                       RefusedCase{"Infinite", {1, 2}, 1.0, INFINITY, ProofOutcome::notFinite},
-                      RefusedCase{"NegativeNumerator", {-1, 2}, 1.0, 1.7, ProofOutcome::unusableWord},
-                      RefusedCase{"ZeroDenominator", {1, 0}, 1.0, 1.7, ProofOutcome::unusableWord},
+                      RefusedCase{"NegativeNumerator", {-1, 2}, 1.0, 1.7, ProofOutcome::notSliceFraction},
+                      RefusedCase{"ZeroDenominator", {1, 0}, 1.0, 1.7, ProofOutcome::notSliceFraction},
+                      RefusedCase{"ZeroOverZero", {0, 0}, 0.0, 2.0, ProofOutcome::notSliceFraction},
+                      RefusedCase{"ZeroOverMinusFive", {0, -5}, 0.0, 2.0, ProofOutcome::notSliceFraction},
+                      RefusedCase{"MinusThreeOverMinusThree", {-3, -3}, 2.0, 2.0,
+                                  ProofOutcome::notSliceFraction},
+                      RefusedCase{"AboveOne", {5, 3}, 1.0, 1.7, ProofOutcome::notSliceFraction},
                       // 1/100002 is 100001 steps below 1/1
                       RefusedCase{"PathTooLong", {1, 100002}, 0.0, 2.0, ProofOutcome::wordTooLong}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,57 @@
+#pragma once
+
+// The Krawczyk test of f = tr W_{p/q} - t on a square, for a whole interval
+// of targets t at once.
+//
+// Theorem (Krawczyk; Moore). Let X be a closed square about c, f analytic on
+// X, Y a complex number and C a ball holding 1 - Y f'(x) for every x in X.
+// For a target t put
+//     K(t) = c - Y (f(c) - t) + C (X - c).
+// For x in X, g(x) = x - Y (f(x) - t) lies in K(t): f(x) - f(c) is (x - c)
+// times the mean of f' along the segment, which lies in the convex box f'(X),
+// so g(x) - c + Y (f(c) - t) = (1 - Y mean f') (x - c) lies in C (X - c).
+// If K(t) lies in X and |C| < 1, g maps X into itself and contracts, so
+// f - t has exactly one root in X (f' does not vanish on X, since
+// |1 - Y f'| < 1 there), and it lies in K(t). Since only f(c) - t depends on
+// t, K(T) for a ball T of targets is one ball computation, and K(T) in X
+// proves this for every t in T together. With K(T) in the interior of X the
+// root depends continuously (indeed analytically) on t: every root in X lies
+// in K(T), away from the boundary, so the implicit function theorem's local
+// branch at each t cannot leave X, and by uniqueness it is the root.
+//
+// f'(X) comes from one ball evaluation of the trace over the square
+// (ball_trace.hpp), f(c) from one at the point: two evaluations.
+
+#include <acb.h>
+
+#include "certify/arb_ball.hpp"
+#include "slice/stern_brocot_path.hpp"
+
+namespace corvane::certify {
+
+// What the test keeps to form K(t) for other targets without another
+// evaluation.
+struct KrawczykBox {
+    Acb square;       // X
+    Acb centre;       // c
+    Acb valueAtCentre;  // f(c) + t, that is tr W(c)
+    Acb derivativeAtCentre;  // tr W'(c), a ball
+    Acb y;            // Y
+    Acb contraction;  // C
+    Acb offset;       // X - c
+};
+
+// Sets up X = c + [-r, r] + i [-r, r], evaluates, and forms Y and C. False
+// when the evaluation is not finite, f'(c) is too wide to invert or |C| >= 1.
+bool prepareKrawczyk(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
+                     slong prec, KrawczykBox& box);
+
+// K(targets) for a prepared box; targets is a real ball (a point or an
+// interval).
+void krawczykSet(const KrawczykBox& box, arb_srcptr targets, slong prec, acb_ptr result);
+
+// Whether K(targets) lies in the interior of X (the proof above); result
+// holds K(targets).
+bool krawczykHolds(const KrawczykBox& box, arb_srcptr targets, slong prec, acb_ptr result);
+
+}  // namespace corvane::certify

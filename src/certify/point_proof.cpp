@@ -1,0 +1,124 @@
+#include "certify/point_proof.hpp"
+
+#include <cmath>
+
+#include "certify/ball_trace.hpp"
+#include "certify/krawczyk_box.hpp"
+
+namespace corvane::certify {
+
+namespace {
+
+constexpr slong directPrecision = 128;
+
+bool directProof(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
+                 acb_ptr enclosure, acb_ptr lone) {
+    Acb value, derivative;
+    traceBall(path, written, directPrecision, value, derivative);
+    arb_sub_arf(acb_realref(value), acb_realref(value), target, directPrecision);
+    if (!acb_is_finite(value) || !acb_is_finite(derivative)) return false;
+    // r = 2 |f(c)| / |f'(c)| + 2^-(prec - 32) (1 + |c|)
+    Mag f, lower, r, floor;
+    acb_get_mag(f, value);
+    acb_get_mag_lower(lower, derivative);
+    if (mag_is_zero(lower)) return false;
+    mag_div(r, f, lower);
+    mag_mul_2exp_si(r, r, 1);
+    acb_get_mag(floor, written);
+    mag_add_ui(floor, floor, 1);
+    mag_mul_2exp_si(floor, floor, -(directPrecision - 32));
+    mag_add(r, r, floor);
+
+    KrawczykBox box;
+    if (!prepareKrawczyk(path, written, r, directPrecision, box)) return false;
+    Arb t;
+    arb_set_arf(t, target);
+    if (!krawczykHolds(box, t, directPrecision, enclosure)) return false;
+    if (lone != nullptr) acb_set(lone, box.square);
+    // K is about |C| r wide; for a point far from its root (r large) that
+    // can show in the distance's digits. A Krawczyk step on K itself
+    // tightens it: the root lies in K, inside X, so with the same Y and C
+    // (C holds 1 - Y f' over X, hence over K) it lies in
+    //     K' = c' - Y (f(c') - t) + C (K - c'),  c' = mid K,
+    // since g(root) = root and g maps K into K'. One value, no derivative.
+    // Each step narrows by |C|; a few steps at most, and only for points far
+    // from their roots.
+    Acb shift, centre, fc, term;
+    for (int step = 0; step < 8; ++step) {
+        Mag width, gap;
+        mag_max(width, arb_radref(acb_realref(enclosure)), arb_radref(acb_imagref(enclosure)));
+        acb_sub(shift, enclosure, written, directPrecision);
+        acb_get_mag_lower(gap, shift);
+        mag_mul_2exp_si(gap, gap, -20);
+        if (mag_cmp(width, gap) <= 0) break;
+        acb_get_mid(centre, enclosure);
+        traceBall(path, centre, directPrecision, fc, nullptr);
+        arb_sub_arf(acb_realref(fc), acb_realref(fc), target, directPrecision);
+        acb_mul(fc, fc, box.y, directPrecision);
+        acb_sub(term, enclosure, centre, directPrecision);
+        acb_mul(term, term, box.contraction, directPrecision);
+        acb_sub(centre, centre, fc, directPrecision);
+        acb_add(centre, centre, term, directPrecision);
+        if (!acb_is_finite(centre)) break;
+        acb_set(enclosure, centre);
+    }
+    return true;
+}
+
+// The written point as an exact ball: the decimal texts, or the doubles.
+bool writtenBall(const WrittenPoint& written, acb_ptr ball) {
+    acb_set_d_d(ball, written.re, written.im);
+    if (written.reText.empty() || written.imText.empty()) return true;
+    // 4 digits a bit and then some: a decimal of 20 digits is exact at this
+    // precision or enclosed in a ball of its rounding.
+    constexpr slong textPrecision = 256;
+    return arb_set_str(acb_realref(ball), written.reText.c_str(), textPrecision) == 0 &&
+           arb_set_str(acb_imagref(ball), written.imText.c_str(), textPrecision) == 0;
+}
+
+}  // namespace
+
+bool isSliceFraction(const Fraction& fraction) {
+    return fraction.q >= 1 && fraction.p >= 0 && fraction.p <= fraction.q;
+}
+
+ProofOutcome proveRootNear(const Fraction& fraction, arf_srcptr target, const WrittenPoint& written,
+                           acb_ptr enclosure, double& distance, acb_ptr lone) {
+    if (!isSliceFraction(fraction)) return ProofOutcome::notSliceFraction;
+    if (!std::isfinite(written.re) || !std::isfinite(written.im)) return ProofOutcome::notFinite;
+    const SternBrocotPath path(fraction);
+    if (path.depth() > maxPathSteps) return ProofOutcome::wordTooLong;
+    Acb text;
+    if (!writtenBall(written, text)) return ProofOutcome::unreadableText;
+    Acb start;
+    acb_set_d_d(start, written.re, written.im);
+    if (!directProof(path, target, start, enclosure, lone)) {
+        const ProofOutcome outcome =
+            encloseRoot(path, target, start, workingPrecision(path, 0), enclosure, true);
+        if (outcome != ProofOutcome::proved) return outcome;
+        // Every root in K is the square's one root.
+        if (lone != nullptr) acb_set(lone, enclosure);
+    }
+    Acb gap;
+    acb_sub(gap, enclosure, text, MAG_BITS * 2);
+    Mag bound;
+    acb_get_mag(bound, gap);
+    distance = upperBound(bound);
+    return ProofOutcome::proved;
+}
+
+bool traceAt(const Fraction& fraction, const WrittenPoint& written, arf_ptr trace) {
+    if (!isSliceFraction(fraction) || !std::isfinite(written.re) || !std::isfinite(written.im)) {
+        return false;
+    }
+    const SternBrocotPath path(fraction);
+    if (path.depth() > maxPathSteps) return false;
+    Acb point, value;
+    acb_set_d_d(point, written.re, written.im);
+    traceBall(path, point, directPrecision, value, nullptr);
+    if (!acb_is_finite(value)) return false;
+    arf_set(trace, arb_midref(acb_realref(value)));
+    return true;
+}
+
+}  // namespace corvane::certify

@@ -1,0 +1,63 @@
+#pragma once
+
+// The proof that a written point lies near a root of tr W_{p/q} = t.
+//
+// The direct test. The written point c (the double read from the file, an
+// exact binary number) is the centre: f(c) and f'(c) are evaluated at the
+// point, and the Krawczyk test of krawczyk_box.hpp is made on the square of
+// half-width r = 2 |f(c)| / |f'(c)| (plus a few units of the working
+// precision) about c. A simple root at distance d from c lies at about
+// |f(c)/f'(c)| = d, well inside; and the square is so small that f' hardly
+// changes on it, so |C| is tiny and K is a small ball about the Newton
+// point: two evaluations and no Newton steps. The working precision is a
+// fixed 128 bits, which the run powers of ball_trace.hpp leave enough for
+// every corvane denominator.
+//
+// Where it stops working: a point far from its root (f' changes across the
+// square), next to a double root, or a word so long that 128 bits are lost
+// in the evaluation. Then the proof falls back on encloseRoot
+// (root_proof.hpp): Newton's method at 128 + 3n bits, a tiny square, retried
+// with every step taken and at twice the precision. Both give the same
+// verdict wherever both hold; the fallback only adds points.
+//
+// The distance. The written decimal text is enclosed exactly (a ball that
+// holds the decimal, made from its digits), so the bound is one of
+// |written text - root|, not of |nearest double - root|. Without a text (a
+// caller with doubles only) the double itself is the written point.
+
+#include <string>
+
+#include "certify/arb_ball.hpp"
+#include "certify/root_proof.hpp"
+#include "slice/fraction.hpp"
+
+namespace corvane::certify {
+
+// A number pair as written in the data file: the doubles read, and the texts
+// they were read from (empty: the doubles are what is written).
+struct WrittenPoint {
+    double re = 0.0;
+    double im = 0.0;
+    std::string reText;
+    std::string imText;
+};
+
+// q >= 1 and 0 <= p <= q: the fractions whose words the slice has. Checked
+// before anything else, so that 0/0 or 0/-5 never reach the shortcuts for
+// the base words.
+bool isSliceFraction(const Fraction& fraction);
+
+// The root of tr W_{p/q} = target next to the written point: on success
+// enclosure holds a ball containing the one root of a square about the
+// point, and distance an upper bound of |written text - root| as a double
+// rounded up.
+// lone, when not null, receives a ball in which that root is the only root
+// (the Krawczyk square, or the enclosure itself).
+ProofOutcome proveRootNear(const Fraction& fraction, arf_srcptr target, const WrittenPoint& written,
+                           acb_ptr enclosure, double& distance, acb_ptr lone = nullptr);
+
+// The real part of tr W_{p/q} at the written double, as an exact real (the
+// midpoint of a 128-bit ball); false if it is not finite.
+bool traceAt(const Fraction& fraction, const WrittenPoint& written, arf_ptr trace);
+
+}  // namespace corvane::certify

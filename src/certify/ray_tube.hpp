@@ -1,0 +1,119 @@
+#pragma once
+
+// Which root: the proof that a root of tr W_{p/q} = t lies on the pleating
+// ray of p/q, and that a root of tr W_{p/q} = 2 is the cusp.
+//
+// The theorem used (Keen and Series, "Pleating coordinates for the Maskit
+// embedding of the Teichmueller space of punctured tori", Topology 32,
+// 1993): the positive pleating ray of p/q is a non-singular branch of the
+// real locus of P = tr W_{p/q} on which P runs monotonically through
+// (2, infinity); it is asymptotic to the vertical line Re mu = 2p/q as
+// Im mu -> infinity, and its end where P = 2 is the cusp of p/q. For reduced
+// p/q, P is a polynomial of degree q.
+//
+// Far out. With w = mu - 2p/q and u = 1/w, P = (-i)^q w^q (1 + E(u)), where
+// E is a polynomial with E(0) = 0: by induction along the recursion
+// t = tA tB - tC (the word subtracted has denominator |qB - qA| <= q - 2, so
+// it leaves the top two coefficients alone), the coefficient of mu^q is
+// (-i)^q and that of mu^(q-1) is -2p (-i)^q, so the q roots of P = t always
+// average 2p/q and (1 + E) has no term in u. (Checked also against exact
+// integer coefficients for every q <= 60.) 1 + E(u) = tau(u) is the rescaled
+// trace of ball_trace.hpp; one ball evaluation over the disc |u| <= 1/R
+// gives eps >= |E| there. With eps <= 1/2 and t > t* = R^q (1 + eps):
+// - every root of P = t has |w| > R: on |w| <= R, |P| <= R^q (1 + eps) < t
+//   by the maximum principle;
+// - in each open sector D_k = { |w| > R, |arg(-i w) - 2 pi k / q| < pi / q }
+//   P - t has exactly one root: compare with g = (-i w)^q - t by Rouche's
+//   theorem; on the sector's edges (-i w)^q = -|w|^q, so
+//   |g| = |w|^q + t > eps |w|^q >= |P - t - g|; on |w| = R,
+//   |g| >= t - R^q > eps R^q; on a far arc |g| ~ |w|^q > eps |w|^q; and g
+//   has the one root i t^(1/q) e^(2 pi i k / q) there.
+// So for t > t* the q roots are simple, one in each sector, and stay in
+// their sectors as t grows; the only one that rises along Re mu = 2p/q is
+// the one in D_0 (arg w near pi/2), and it is the point of the ray at t.
+//
+// The tube. From t_0 = 2 R^q (> t*) down to t = 2 the ray is followed in
+// boxes: for consecutive intervals T_k = [t_{k+1}, t_k], the Krawczyk test of
+// krawczyk_box.hpp on a square X_k with the targets T_k proves that for
+// every t in T_k exactly one root r_k(t) of P = t lies in X_k, depending
+// continuously on t. The first box's K(t_0) lies in D_0, so r_0(t_0) is the
+// ray's point. Consecutive boxes share the root at their common t: K_k(t_{k+1})
+// lies in X_{k+1} (or K_{k+1}(t_{k+1}) in X_k), so r_k(t_{k+1}) is a root in
+// the other square, where the root is unique. The roots r_k join into one
+// continuous branch of simple roots from t_0 down to 2. The ray is another
+// such branch through r_0(t_0); the set where two continuous branches of
+// simple roots agree is open (implicit function theorem) and closed, so they
+// agree on [2, t_0], and r(2) is the cusp. Below 2 the tube goes on down to
+// t = 0 in the same way: the branch of the real locus that continues the ray
+// through the cusp with the trace falling, along which corvane's negative ray
+// runs.
+//
+// Boxes. The roots of P = t near |w| lie about 2 pi |w| / q apart, and f'
+// changes by about e^(q h / |w|) over a square of half-width h, so h starts
+// at a quarter of |w| / q and adapts: a box that passes lets the next grow by
+// a third, one that fails is halved. Each interval is chosen so that the root
+// moves about half a box: Delta t = h |f'(c)| / 2, with c predicted from the
+// last root by one linear step.
+//
+// Where it stops working: a critical point of P on or next to the branch
+// (squares shrink without end; after 40 halvings the tube gives up), a word
+// so long that 128 bits do not hold the evaluation over a square, an E too
+// large for every R up to 2^20, or more than 400000 boxes. Each of these is
+// reported, never taken for a proof.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "certify/arb_ball.hpp"
+#include "slice/fraction.hpp"
+
+namespace corvane::certify {
+
+class RayTube {
+public:
+    // Builds the tube of the reduced fraction (0 < p < q, or q = 1) from far
+    // up the ray down to t = 2, and on down to t = 0 when withNegative. False
+    // with failure() set when a step cannot be proved.
+    bool build(const Fraction& reduced, bool withNegative);
+
+    const std::string& failure() const { return failure_; }
+    std::size_t boxCount() const { return boxes_.size(); }
+
+    enum class Verdict { onTheBranch, anotherRoot, unknown };
+    // For an exact target t and a ball holding a root of P = t: whether that
+    // root is the tube's, one that is proven another, or neither is shown.
+    // t >= 2 asks about the positive ray, t in [0, 2] about the branch below
+    // the cusp (built with withNegative).
+    Verdict classify(arf_srcptr t, acb_srcptr root) const;
+
+    // A ball holding the root r(2), the cusp: K(2) of the last box of the
+    // positive part.
+    void cuspEnclosure(acb_ptr result) const;
+
+    // The square of the box whose interval holds t = 2 at its lower end.
+    acb_srcptr cuspSquare() const;
+
+private:
+    struct Box {
+        Acb square;
+        Arf low, high;  // the targets [low, high]
+    };
+    struct Walk;
+    bool followDown(Walk& walk, arf_srcptr floor);
+
+    Fraction fraction_{0, 1};
+    bool linear_ = false;  // q = 1: P is linear, every root is the one
+    std::string failure_;
+    std::vector<std::unique_ptr<Box>> boxes_;  // t falling from tStart_
+    std::size_t cuspBox_ = 0;                  // the last box of the positive part
+    Acb cuspK_;
+    Arf tStart_;
+    Arf radius_;  // R
+};
+
+// Whether the ball mu lies in D_0 of the reduced fraction with the radius R:
+// |w| > R and arg w within pi/q of pi/2 (for q = 2 the upper half plane).
+bool inRaySector(const Fraction& reduced, arf_srcptr radius, acb_srcptr mu, slong prec);
+
+}  // namespace corvane::certify

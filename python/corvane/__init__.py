@@ -18,10 +18,10 @@ interpreter's lock, on every CPU the process may use unless ``threads`` says
 otherwise (the numbers are the same for every thread count). A computation
 cannot be interrupted: Ctrl-C takes effect when it returns.
 
-Errors are exceptions carrying the program's message (ValueError for
-arguments and data files, MemoryError for a boundary that cannot fit in
-memory, OSError for a file that cannot be opened); what the program warns
-of is a CorvaneWarning.
+Errors are exceptions carrying the program's message: ValueError for
+arguments and data files, MemoryError when the memory runs out (a boundary
+far too large), OSError for a file that cannot be opened. What the program
+warns of is a CorvaneWarning.
 """
 
 from __future__ import annotations

@@ -59,3 +59,14 @@ def test_a_prefix_the_interpreter_does_not_search_is_named(tmp_path):
     assert f"export PYTHONPATH={site}" in said
     path, _ = import_from(tmp_path, home, pythonpath=site)
     assert path == site / "corvane" / "__init__.py"
+
+
+def test_a_staged_install_puts_the_package_under_destdir_once(tmp_path):
+    stage = tmp_path / "stage"
+    run = subprocess.run([CMAKE, "--install", str(BUILD_DIR), "--prefix", "/usr/local"],
+                         env=dict(os.environ, DESTDIR=str(stage)), capture_output=True, text=True,
+                         check=False)
+    assert run.returncode == 0, run.stderr
+    packages = [p.relative_to(stage) for p in stage.rglob("corvane/__init__.py")]
+    assert len(packages) == 1
+    assert packages[0].parts[:3] == ("usr", "local", "lib")

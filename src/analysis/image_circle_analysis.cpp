@@ -6,7 +6,10 @@
 // of all images.
 //
 // Why it is built so: the circles are independent, so chunks of them are
-// sampled and formatted on any thread and delivered in cusp order; the
+// sampled and formatted on any thread and delivered in cusp order, with a
+// bounded number waiting (files/chunked_text.hpp), and a circle of more
+// samples than a chunk holds is cut into stretches, so the text in memory
+// does not grow with the file; the
 // extremes are folded by DistanceExtremes (distance_extremes.hpp), whose
 // summaries of stretches give the very result of the sequential fold, NaN
 // rules included. The sample angles are held once for every circle up to
@@ -25,6 +28,7 @@
 
 #include "analysis/distance_extremes.hpp"
 #include "boundary/slice_computation.hpp"
+#include "files/chunked_text.hpp"
 #include "files/number_format.hpp"
 #include "files/output_file.hpp"
 #include "output/mathematica_format.hpp"
@@ -35,6 +39,12 @@
 namespace corvane {
 
 namespace {
+
+// The most samples a chunk of the analysis holds: about 180 KB of text, and
+// a whole number of lane batches, so that a circle cut into stretches is
+// evaluated in the same batches as a whole one.
+constexpr std::size_t circleChunkSamples = 4095;
+static_assert(circleChunkSamples % newtonLanes == 0);
 
 // The double nearest to 2 pi; the sample angles are k * twoPi / n.
 constexpr double twoPi = 6.283185307179586;
@@ -97,73 +107,99 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
     const Complex two{2.0, 0.0};
     const SampleAngles angles(steps);
     const int threadCount = effectiveThreads(threads);
-    // Circles are independent, so a chunk of them is sampled (and its text
+    const long long sampleCount = std::max(steps, 0);
+    // Circles are independent, so a chunk of samples is taken (and its text
     // formatted) on any thread; the text is written and the extremes folded
-    // in cusp order.
-    // About 8192 samples a chunk, but at least eight chunks a thread.
+    // in cusp order, with a bounded number of chunks waiting. A chunk is a few
+    // whole circles (at least eight chunks a thread), or, for circles of more
+    // samples than a chunk holds, one stretch of a circle, so that no chunk's
+    // text grows with icasteps. The stretches are whole batches of lanes.
     const std::size_t samplesPerCircle = static_cast<std::size_t>(std::max(steps, 1));
+    const std::size_t piecesPerCircle =
+        samplesPerCircle > circleChunkSamples
+            ? (samplesPerCircle + circleChunkSamples - 1) / circleChunkSamples
+            : 0;
     const std::size_t fairShare = points.size() / (8 * static_cast<std::size_t>(threadCount));
     const std::size_t perChunk =
-        std::max<std::size_t>(1, std::min(8192 / samplesPerCircle, fairShare));
-    const std::size_t chunks = (points.size() + perChunk - 1) / perChunk;
-    std::vector<std::string> texts(chunks);
-    std::vector<DistanceSummary> summaries(chunks);
+        std::max<std::size_t>(1, std::min(circleChunkSamples / samplesPerCircle, fairShare));
+    const std::size_t chunks = piecesPerCircle > 0
+                                   ? points.size() * piecesPerCircle
+                                   : (points.size() + perChunk - 1) / perChunk;
+    // A chunk's text and summary wait in slot c % window between its work and
+    // its delivery; the window keeps the slots of waiting chunks apart.
+    const std::size_t window = chunksInFlight(threadCount);
+    std::vector<std::string> texts(std::min(chunks, window));
+    std::vector<DistanceSummary> summaries(texts.size());
     DistanceExtremes extremes;
 
+    // Samples begin .. end-1 of the circle about point i.
+    auto sampleCircle = [&](std::size_t i, long long begin, long long end, std::string& line,
+                            DistanceSummary& summary) {
+        const BoundaryPoint& point = points[i];
+        // Target 0, so that the function is the trace itself.
+        const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
+        const Complex derivative = derivativeAt(trace, point.mu);
+        if (saving && begin == 0) {
+            line += '{';
+            appendFraction(line, point.fraction.p, point.fraction.q);
+            line += ", {\n";
+        }
+
+        const double radius = epsilon / abs(derivative);
+        // The samples of one circle share the word, so they are evaluated
+        // a handful at a time, then taken in order.
+        for (long long first = begin; first < end; first += newtonLanes) {
+            const int count = static_cast<int>(std::min<long long>(newtonLanes, end - first));
+            NewtonLanes samples;
+            for (int j = 0; j < newtonLanes; ++j) {
+                const long long k = first + (j < count ? j : 0);
+                samples[static_cast<std::size_t>(j)] =
+                    Complex{point.mu.re + radius * angles.cosine(k),
+                            point.mu.im + radius * angles.sine(k)};
+            }
+            const NewtonLanes images = tracesAt(trace, samples, count);
+            for (int j = 0; j < count; ++j) {
+                const Complex w = images[static_cast<std::size_t>(j)];
+                if (saving) {
+                    appendMathematicaComplex(line, w);
+                    if (first + j < steps - 1) line += ',';
+                    line += '\n';
+                }
+                if (!keptImages.empty()) {
+                    keptImages[i * samplesPerCircle + static_cast<std::size_t>(first + j)] = w;
+                }
+                summary.addModulusOf(w - two);
+            }
+        }
+        if (saving && end == sampleCount) line += i + 1 < points.size() ? "}},\n" : "}}\n";
+    };
     auto sampleChunk = [&](std::size_t c) {
         // The chunk's text and summary are this thread's own until it is done:
         // neighbouring chunks' entries share cache lines.
         std::string line;
         DistanceSummary summary;
-        const std::size_t end = std::min(points.size(), (c + 1) * perChunk);
-        // About 40 characters a sample line: grown once, not by doubling.
-        if (saving) line.reserve((end - c * perChunk) * (samplesPerCircle * 44 + 32));
-        for (std::size_t i = c * perChunk; i < end; ++i) {
-            const BoundaryPoint& point = points[i];
-            // Target 0, so that the function is the trace itself.
-            const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
-            const Complex derivative = derivativeAt(trace, point.mu);
-            if (saving) {
-                line += '{';
-                appendFraction(line, point.fraction.p, point.fraction.q);
-                line += ", {\n";
+        if (piecesPerCircle > 0) {
+            const long long begin =
+                static_cast<long long>((c % piecesPerCircle) * circleChunkSamples);
+            const long long end =
+                std::min(sampleCount, begin + static_cast<long long>(circleChunkSamples));
+            // About 44 characters a sample line: grown once, not by doubling.
+            if (saving) line.reserve(static_cast<std::size_t>(end - begin) * 44 + 32);
+            sampleCircle(c / piecesPerCircle, begin, end, line, summary);
+        } else {
+            const std::size_t end = std::min(points.size(), (c + 1) * perChunk);
+            if (saving) line.reserve((end - c * perChunk) * (samplesPerCircle * 44 + 32));
+            for (std::size_t i = c * perChunk; i < end; ++i) {
+                sampleCircle(i, 0, sampleCount, line, summary);
             }
-
-            const double radius = epsilon / abs(derivative);
-            // The samples of one circle share the word, so they are evaluated
-            // a handful at a time, then taken in order.
-            for (long long first = 0; first < steps; first += newtonLanes) {
-                const int count = static_cast<int>(std::min<long long>(newtonLanes, steps - first));
-                NewtonLanes samples;
-                for (int j = 0; j < newtonLanes; ++j) {
-                    const long long k = first + (j < count ? j : 0);
-                    samples[static_cast<std::size_t>(j)] =
-                        Complex{point.mu.re + radius * angles.cosine(k),
-                                point.mu.im + radius * angles.sine(k)};
-                }
-                const NewtonLanes images = tracesAt(trace, samples, count);
-                for (int j = 0; j < count; ++j) {
-                    const Complex w = images[static_cast<std::size_t>(j)];
-                    if (saving) {
-                        appendMathematicaComplex(line, w);
-                        if (first + j < steps - 1) line += ',';
-                        line += '\n';
-                    }
-                    if (!keptImages.empty()) {
-                        keptImages[i * samplesPerCircle + static_cast<std::size_t>(first + j)] = w;
-                    }
-                    summary.addModulusOf(w - two);
-                }
-            }
-            if (saving) line += i + 1 < points.size() ? "}},\n" : "}}\n";
         }
-        texts[c] = std::move(line);
-        summaries[c] = summary;
+        texts[c % window] = std::move(line);
+        summaries[c % window] = summary;
     };
-    forEachInOrder(threadCount, chunks, sampleChunk, [&](std::size_t c) {
-        if (saving) out.write(texts[c]);
-        std::string().swap(texts[c]);
-        applySummary(extremes, summaries[c]);
+    forEachInOrderWithin(threadCount, chunks, window, sampleChunk, [&](std::size_t c) {
+        if (saving) out.write(texts[c % window]);
+        std::string().swap(texts[c % window]);
+        applySummary(extremes, summaries[c % window]);
     });
     result.min = extremes.min;
     result.max = extremes.max;

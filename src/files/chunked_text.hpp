@@ -1,7 +1,17 @@
 #pragma once
 
+// Text formatted in parallel and written in order, in bounded memory.
+//
+// A writer cuts its items into chunks; each chunk's text is formatted on any
+// thread and written as soon as every chunk before it is written. At most
+// chunksInFlight(threads) finished chunks wait for the file at any time (a
+// slow disk holds up the formatting, not the other way round), and each
+// chunk's text stays below chunkTextLimit, so a writer's buffers do not grow
+// with the file: the memory check counts them with writerBufferBound.
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +20,25 @@
 #include "parallel/ordered_parallel.hpp"
 
 namespace corvane {
+
+// How many formatted chunks may wait for the file: two a thread keep every
+// thread busy while the one before is written.
+inline std::size_t chunksInFlight(int threads) {
+    return 2 * static_cast<std::size_t>(threads > 1 ? threads : 1);
+}
+
+// Every writer's chunk text stays below this: at most 4096 lines of at most
+// about 80 characters, or 4095 image circle samples of at most about 56,
+// held in a string that grows by doubling.
+inline constexpr std::size_t chunkTextLimit = std::size_t{1} << 20;
+
+// The most memory a writer on `threads` threads holds in text at once: the
+// waiting chunks, one being formatted on each thread, and the file's own
+// buffers.
+inline std::uint64_t writerBufferBound(int threads) {
+    const auto count = static_cast<std::uint64_t>(threads > 1 ? threads : 1);
+    return (chunksInFlight(threads) + count) * chunkTextLimit + OutputFile::bufferBound;
+}
 
 // Writes the text of items 0 .. count-1 to out, formatted a chunk of
 // `perChunk` items at a time on up to `threads` threads and written in item
@@ -20,9 +49,12 @@ void writeChunked(OutputFile& out, int threads, std::size_t count, std::size_t p
                   Format&& format) {
     perChunk = std::max<std::size_t>(perChunk, 1);
     const std::size_t chunks = (count + perChunk - 1) / perChunk;
-    std::vector<std::string> texts(chunks);
-    forEachInOrder(
-        threads, chunks,
+    // Chunk c waits in slot c % window; the window keeps waiting chunks' slots
+    // apart.
+    const std::size_t window = chunksInFlight(threads);
+    std::vector<std::string> texts(std::min(chunks, window));
+    forEachInOrderWithin(
+        threads, chunks, window,
         [&](std::size_t c) {
             // Formatted into a string of this thread's own and moved in whole:
             // the strings of neighbouring chunks share cache lines, and
@@ -30,11 +62,11 @@ void writeChunked(OutputFile& out, int threads, std::size_t count, std::size_t p
             // those lines at every character.
             std::string text;
             format(text, c * perChunk, std::min(count, (c + 1) * perChunk));
-            texts[c] = std::move(text);
+            texts[c % window] = std::move(text);
         },
         [&](std::size_t c) {
-            out.write(texts[c]);
-            std::string().swap(texts[c]);
+            out.write(texts[c % window]);
+            std::string().swap(texts[c % window]);
         });
 }
 

@@ -57,13 +57,18 @@ public:
     void abandon();
 
     const std::string& target() const { return target_; }
+
+    // The most memory a file's buffers hold: the gathering buffer (below
+    // twice its limit, in a string that grows by doubling) and the C stream's.
+    static constexpr std::size_t bufferLimit = std::size_t{1} << 16;
+    static constexpr std::size_t bufferBound = 4 * bufferLimit + BUFSIZ;
+
     // Why the file could not be written, for the user: empty while all is well.
     const std::string& error() const { return error_; }
 
 private:
-    // Lines are gathered here and handed to the C stream in large pieces;
-    // a piece at least this long goes to the stream as it is.
-    static constexpr std::size_t bufferLimit = std::size_t{1} << 16;
+    // Lines are gathered in buffer_ and handed to the C stream in pieces of
+    // bufferLimit; a piece at least that long goes to the stream as it is.
     // Every mebibyte the disk is told to start writing what it has, so
     // that the sync before the rename finds little left to do.
     static constexpr long long writebackStride = 1LL << 20;

@@ -11,6 +11,7 @@
 #include "files/number_format.hpp"
 #include "files/output_file.hpp"
 #include "output/mathematica_format.hpp"
+#include "output/ray_pieces.hpp"
 #include "parallel/available_cpus.hpp"
 
 namespace corvane {
@@ -22,21 +23,31 @@ namespace {
 void writeRaySection(OutputFile& out, int threads, const std::vector<BoundaryPoint>& points,
                      const RayStore& rays) {
     out.write(",\n{\n");
-    writeChunked(out, threads, rays.sizeWithin(points.size()), 4,
+    // Piece 0 of a ray is its fraction and cusp, piece j its point j-1; the
+    // closing braces follow the last.
+    auto rayOf = [&](std::size_t k) -> const PleatingRay& { return rays.entry(k).ray; };
+    const RayPieces pieces(rays.sizeWithin(points.size()),
+                           [&](std::size_t k) { return 1 + rayOf(k).size(); });
+    writeChunked(out, threads, pieces.totalLines(), 4096,
                  [&](std::string& text, std::size_t begin, std::size_t end) {
-                     for (std::size_t k = begin; k < end; ++k) {
+                     pieces.forEachPiece(begin, end, [&](std::size_t k, std::size_t from,
+                                                         std::size_t to) {
                          const BoundaryPoint& point = points[rays.entry(k).record];
-                         if (k > 0) text += ",\n";
-                         text += '{';
-                         appendFraction(text, point.fraction.p, point.fraction.q);
-                         text += ",\n{";
-                         appendMathematicaComplex(text, point.mu);
-                         for (const Complex& z : rays.entry(k).ray) {
-                             text += ", ";
-                             appendMathematicaComplex(text, z);
+                         const PleatingRay& rayPoints = rayOf(k);
+                         for (std::size_t piece = from; piece < to; ++piece) {
+                             if (piece == 0) {
+                                 if (k > 0) text += ",\n";
+                                 text += '{';
+                                 appendFraction(text, point.fraction.p, point.fraction.q);
+                                 text += ",\n{";
+                                 appendMathematicaComplex(text, point.mu);
+                             } else {
+                                 text += ", ";
+                                 appendMathematicaComplex(text, rayPoints[piece - 1]);
+                             }
+                             if (piece == rayPoints.size()) text += "}}";
                          }
-                         text += "}}";
-                     }
+                     });
                  });
     out.write("\n}");
 }

@@ -16,6 +16,7 @@
 #include "files/chunked_text.hpp"
 #include "files/number_format.hpp"
 #include "files/output_file.hpp"
+#include "output/ray_pieces.hpp"
 #include "parallel/available_cpus.hpp"
 
 namespace corvane {
@@ -44,28 +45,35 @@ void writeRaySection(OutputFile& out, int threads, const char* header, int rayCo
     appendInt(line, rayCount);
     line += " rays in total\n";
     out.write(line);
-    writeChunked(out, threads, rays.sizeWithin(points.size()), 4,
+    // Line 0 of a block is its "newray" line, line 1 the cusp where the
+    // section repeats it, then the points.
+    const std::size_t headLines = withCusp ? 2 : 1;
+    auto rayOf = [&](std::size_t k) -> const PleatingRay& { return rays.entry(k).ray; };
+    const RayPieces pieces(rays.sizeWithin(points.size()),
+                           [&](std::size_t k) { return headLines + rayOf(k).size(); });
+    writeChunked(out, threads, pieces.totalLines(), 4096,
                  [&](std::string& text, std::size_t begin, std::size_t end) {
-                     for (std::size_t k = begin; k < end; ++k) {
+                     pieces.forEachPiece(begin, end, [&](std::size_t k, std::size_t from,
+                                                         std::size_t to) {
                          const BoundaryPoint& point = points[rays.entry(k).record];
-                         const PleatingRay& rayPoints = rays.entry(k).ray;
-                         text += "newray ";
-                         appendInt(text, static_cast<long long>(rayPoints.size()) +
-                                             (withCusp ? 1 : 0));
-                         text += ' ';
-                         appendInt(text, point.fraction.p);
-                         text += ' ';
-                         appendInt(text, point.fraction.q);
-                         text += '\n';
-                         if (withCusp) {
-                             appendPoint(text, point.mu);
+                         const PleatingRay& rayPoints = rayOf(k);
+                         for (std::size_t line = from; line < to; ++line) {
+                             if (line == 0) {
+                                 text += "newray ";
+                                 appendInt(text, static_cast<long long>(rayPoints.size()) +
+                                                     (withCusp ? 1 : 0));
+                                 text += ' ';
+                                 appendInt(text, point.fraction.p);
+                                 text += ' ';
+                                 appendInt(text, point.fraction.q);
+                             } else if (line < headLines) {
+                                 appendPoint(text, point.mu);
+                             } else {
+                                 appendPoint(text, rayPoints[line - headLines]);
+                             }
                              text += '\n';
                          }
-                         for (const Complex& z : rayPoints) {
-                             appendPoint(text, z);
-                             text += '\n';
-                         }
-                     }
+                     });
                  });
 }
 

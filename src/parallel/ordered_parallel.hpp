@@ -1,14 +1,24 @@
 #pragma once
 
-// The one parallel loop of corvane: work on any thread, delivery in index
-// order on the calling thread, so that every output is the one of a
-// sequential run whatever the thread count. Used by the rays, the analyses
-// and the writers' formatting.
+// The ordered parallel loop behind the rays, the analyses and the writers.
+//
+// Items are worked on any thread but delivered on the calling thread in index
+// order, so that whatever depends on order (file text, progress marks, device
+// calls, order-dependent folds) is the same as in the plain loop. Two failure
+// modes shape it:
+// - Memory: an item's result waits between its work and its delivery. Where
+//   delivery is slow (a writer on a slow disk) the workers would otherwise
+//   race ahead and hold every result at once, a whole file's text. The
+//   bounded form lets no item be worked on until the item `window` places
+//   before it has been delivered, so at most `window` results wait.
+// - Threads the system refuses: the work is left to the threads already
+//   started and to the calling thread, which alone can finish it.
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -19,18 +29,16 @@ namespace corvane {
 
 // Runs work(i) for i = 0 .. count-1 on up to `threads` threads and calls
 // deliver(i) on the calling thread, in index order, each as soon as work(i)
-// and every delivery before it are done. Whatever the outputs of a run depend
-// on in order (file text, progress marks, device calls, order-dependent
-// folds) happens in deliver, so the bytes are those of one thread; work(i)
-// must touch only what belongs to item i.
+// and every delivery before it are done; work(i) starts only once fewer than
+// `window` items before it wait for delivery (at least 1). work(i) must touch
+// only what belongs to item i.
 //
 // With one thread (or one item) no thread is started: work(0), deliver(0),
 // work(1), ... on the calling thread, exactly the sequential loop. Otherwise
 // the calling thread works too, and delivers whenever the next item is ready.
-// Items are claimed in index order, so the finished items waiting for an
-// earlier one are about as many as there are threads.
 template <typename Work, typename Deliver>
-void forEachInOrder(int threads, std::size_t count, Work&& work, Deliver&& deliver) {
+void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Work&& work,
+                          Deliver&& deliver) {
     if (threads <= 1 || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             work(i);
@@ -38,13 +46,18 @@ void forEachInOrder(int threads, std::size_t count, Work&& work, Deliver&& deliv
         }
         return;
     }
+    window = std::max<std::size_t>(window, 1);
+    const bool bounded = window < count;
     const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(threads), count) - 1;
 
     std::atomic<std::size_t> nextClaim{0};
     std::mutex mutex;
     std::condition_variable itemDone;
+    std::condition_variable itemDelivered;
     const std::unique_ptr<bool[]> done(new bool[count]());  // guarded by mutex
+    std::size_t delivered = 0;                               // guarded by mutex
 
+    auto inWindow = [&](std::size_t i) { return i - delivered < window; };  // i >= delivered
     auto runOne = [&](std::size_t i) {
         work(i);
         {
@@ -54,12 +67,16 @@ void forEachInOrder(int threads, std::size_t count, Work&& work, Deliver&& deliv
         itemDone.notify_all();
     };
     auto helperLoop = [&] {
-        for (std::size_t i; (i = nextClaim.fetch_add(1)) < count;) runOne(i);
+        for (std::size_t i; (i = nextClaim.fetch_add(1)) < count;) {
+            if (bounded) {
+                // Claimed in order, so the claim nearest delivery goes first.
+                std::unique_lock<std::mutex> lock(mutex);
+                itemDelivered.wait(lock, [&] { return inWindow(i); });
+            }
+            runOne(i);
+        }
     };
 
-    // A system that refuses more threads (a process limit, a batch
-    // scheduler's cap) leaves the work to the threads already started and to
-    // the calling thread, which alone can finish it.
     std::vector<std::thread> pool;
     pool.reserve(helpers);
     try {
@@ -75,11 +92,20 @@ void forEachInOrder(int threads, std::size_t count, Work&& work, Deliver&& deliv
         }
         if (ready) {
             deliver(toDeliver++);
+            if (bounded) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    delivered = toDeliver;
+                }
+                itemDelivered.notify_all();
+            }
             continue;
         }
-        // Not ready: help with the work, or wait when none is left to claim.
-        const std::size_t i = nextClaim.fetch_add(1);
-        if (i < count) {
+        // Not ready: help with the next item if the window lets it start at
+        // once (this thread must never wait for its own delivery), or wait.
+        std::size_t i = nextClaim.load();
+        if (i < count && i - toDeliver < window &&
+            nextClaim.compare_exchange_strong(i, i + 1)) {
             runOne(i);
             continue;
         }
@@ -87,6 +113,13 @@ void forEachInOrder(int threads, std::size_t count, Work&& work, Deliver&& deliv
         itemDone.wait(lock, [&] { return done[toDeliver]; });
     }
     for (std::thread& thread : pool) thread.join();
+}
+
+// The same without a window: every finished item may wait for delivery. For
+// loops whose results are kept anyway (the rays, stored in their records).
+template <typename Work, typename Deliver>
+void forEachInOrder(int threads, std::size_t count, Work&& work, Deliver&& deliver) {
+    forEachInOrderWithin(threads, count, SIZE_MAX, work, deliver);
 }
 
 }  // namespace corvane

@@ -276,11 +276,12 @@ TEST(BadInput, BoundariesTooBigForMemoryAreRefusedAtOnce) {
         std::string needsStart;
     };
     const Case cases[] = {
-        {"2147483647", "corvane: the boundary of order 2147483647 has 1401784457568941916 cusps "
-                       "and needs 29.2 EiB of memory, but there is "},
-        {"99999999999", "corvane: the boundary of order 2147483647 has 1401784457568941916 cusps "
-                        "and needs 29.2 EiB of memory, but there is "},
-        {"1000000", "corvane: the boundary of order 1000000 has 303963552392 cusps and needs "},
+        {"2147483647", "corvane: the boundary of order 2147483647 has 1401784457568941916 cusps, "
+                       "and the run needs 29.2 EiB of memory, but there is "},
+        {"99999999999", "corvane: the boundary of order 2147483647 has 1401784457568941916 cusps, "
+                        "and the run needs 29.2 EiB of memory, but there is "},
+        {"1000000", "corvane: the boundary of order 1000000 has 303963552392 cusps, and the run "
+                    "needs "},
     };
     for (const Case& c : cases) {
         const BinaryRun run = runBinary({"-qmax", c.qmax, "-text", "t.txt"}, dir);
@@ -301,12 +302,13 @@ constexpr bool addressLimitsWork = true;
 TEST(BadInput, AddressSpaceLimit) {
     if (!addressLimitsWork) GTEST_SKIP() << "ulimit -v cannot be combined with the sanitizer";
     ScratchDirectory dir;
-    // 19455782 cusps need 445 MiB; 300 MB is less.
+    // 19455782 cusps of 24 bytes need 445.3 MiB, and one thread's writer
+    // buffers and room (4.3 MiB) come on top; 300 MB is less.
     const BinaryRun refused = runBinary({"-qmax", "8000", "-text", "t.txt"}, dir, "ulimit -v 300000;");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err.rfind("corvane: the boundary of order 8000 has 19455782 cusps and needs "
-                                "445.3 MiB of memory, but there is ",
+    EXPECT_EQ(refused.err.rfind("corvane: the boundary of order 8000 has 19455782 cusps, and the run "
+                                "needs 449.6 MiB of memory, but there is ",
                                 0),
               0u)
         << refused.err;
@@ -324,17 +326,30 @@ TEST(BadInput, AddressSpaceLimit) {
     EXPECT_EQ(grown.err, "corvane: out of memory: the run needs more memory than it may take\n");
     EXPECT_EQ(readFile(dir / "t.txt"), "earlier\n");
 
-    // An image circle analysis too large for memory fails inside its writer,
-    // with the temporary open, and on every thread at once: the message once,
-    // the temporary gone.
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"t.txt"}));
+}
+
+// Memory that runs out inside a writer, with its temporary open, and on
+// every thread at once (the preloaded shim makes every allocation fail once
+// the image circle file has its first mebibyte): the message once, the
+// temporary gone, the earlier file as it was, the file written before whole.
+TEST(BadInput, MemoryThatRunsOutWhileAFileIsWritten) {
+    if (!addressLimitsWork) GTEST_SKIP() << "the shim would bypass the sanitizer's allocator";
+    ScratchDirectory dir;
+    const std::vector<std::string> args = {"-qmax", "3", "-notpray", "-notnray", "-icasteps",
+                                           "40000", "-text", "t.txt", "-ica", "c.m"};
+    const BinaryRun plain = runBinary(args, dir);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string text = readFile(dir / "t.txt");
+    ASSERT_GT(fs::file_size(dir / "c.m"), 2u << 20);
     std::ofstream(dir / "c.m") << "earlier\n";
-    const BinaryRun circles = runBinary(
-        {"-qmax", "3", "-notpray", "-notnray", "-icasteps", "200000000", "-ica", "c.m"}, dir,
-        "ulimit -v 400000;");
+    fs::remove(dir / "t.txt");
+    const BinaryRun circles =
+        runBinary(args, dir, "LD_PRELOAD=" + shellQuote(CORVANE_MEMORY_SHIM));
     EXPECT_EQ(circles.status, 1);
     EXPECT_EQ(circles.err, "corvane: out of memory: the run needs more memory than it may take\n");
     EXPECT_EQ(readFile(dir / "c.m"), "earlier\n");
-
+    EXPECT_EQ(readFile(dir / "t.txt"), text);
     EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"c.m", "t.txt"}));
 }
 

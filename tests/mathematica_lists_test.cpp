@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -320,6 +321,59 @@ TEST_F(OneRun, ImagecirclesHasOneCircleOfIcastepsPointsPerCusp) {
         ASSERT_TRUE(circle.items[1].isList);
         ASSERT_EQ(circle.items[1].items.size(), 5u);
         for (const Expr& sample : circle.items[1].items) complexValue(sample);
+    }
+}
+
+// Rays of thousands of points and circles of thousands of samples are
+// written a stretch at a time: the stretches must join into the same nesting,
+// with every point in its place, on all CPUs and on one.
+TEST_F(OneRun, LongRaysAndCirclesAreWrittenWhole) {
+    const std::vector<std::string> args = {"-qmax", "3", "-rayqmax", "3", "-minacc", "0.0005",
+                                           "-maxacc", "0.0005", "-icasteps", "9001",
+                                           "-text", "run.txt", "-mathematica", "run.m",
+                                           "-ica", "run.ica"};
+    ASSERT_EQ(runBinary(args, dir).status, 0);
+    text = readTextFile(dir / "run.txt");
+    ASSERT_EQ(text.cusps.size(), 4u);
+    ASSERT_EQ(text.positive.size(), 3u);
+    ASSERT_EQ(text.negative.size(), 3u);
+    std::size_t rayLines = 0;
+    for (const auto* section : {&text.positive, &text.negative}) {
+        for (const TextRecord::Ray& ray : *section) {
+            EXPECT_GT(ray.points.size(), 500u) << ray.fraction;
+            rayLines += 1 + ray.points.size();
+        }
+    }
+    // Every line is one of the layout's: nothing lost or doubled where a ray
+    // was cut.
+    const auto lines = splitLines(readFile(dir / "run.txt"));
+    EXPECT_EQ(lines.size(), 4 + text.cusps.size() + 2 + 2 + rayLines + 1);
+    EXPECT_EQ(lines.back(), "end");
+
+    const Expr all = parseFile(dir / "run.m", "maskitbdy");
+    ASSERT_EQ(all.items.size(), 4u);
+    expectRaySection(all.items[2], text.positive, true);
+    expectRaySection(all.items[3], text.negative, false);
+
+    const Expr circles = parseFile(dir / "run.ica", "imagecircles");
+    ASSERT_EQ(circles.items.size(), text.cusps.size());
+    for (std::size_t i = 0; i < circles.items.size(); ++i) {
+        EXPECT_EQ(fractionValue(circles.items[i].items.at(0)), text.cusps[i].first);
+        const Expr& samples = circles.items[i].items.at(1);
+        ASSERT_EQ(samples.items.size(), 9001u);
+        // The trace carries the circle nearly onto the circle of radius 1
+        // about 2 (the default icaeps).
+        for (const Expr& sample : samples.items) {
+            const Point w = complexValue(sample);
+            ASSERT_NEAR(std::hypot(w.x - 2.0, w.y), 1.0, 0.15);
+        }
+    }
+
+    // One CPU formats every chunk in turn on the calling thread.
+    ScratchDirectory alone;
+    ASSERT_EQ(runBinary(args, alone, onCpus(1)).status, 0);
+    for (const char* name : {"run.txt", "run.m", "run.ica"}) {
+        EXPECT_TRUE(readFile(alone / name) == readFile(dir / name)) << name << " differs";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,22 @@ inline BinaryRun runProgram(const std::string& binary, const std::vector<std::st
 inline BinaryRun runBinary(const std::vector<std::string>& args, const ScratchDirectory& dir,
                            const std::string& prefix = "") {
     return runProgram(CORVANE_BINARY, args, dir, prefix);
+}
+
+// A command prefix that runs the program on the first `cpus` CPUs this
+// process may use (all of them when it may use fewer), with taskset.
+inline std::string onCpus(int cpus) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    std::string list;
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu) {
+            if (!CPU_ISSET(cpu, &mask)) continue;
+            list += (list.empty() ? "" : ",") + std::to_string(cpu);
+            ++taken;
+        }
+    }
+    return list.empty() ? std::string() : "taskset -c " + list;
 }
 
 // Only the tests of corvane-certify are told where it is.

@@ -108,6 +108,46 @@ TEST(Threads, ItemsAreDeliveredInOrderEachAfterItsWork) {
     }
 }
 
+// A slow delivery (a writer on a slow disk) must hold the workers back: no
+// item is worked on while `window` items before it wait, so a writer's text
+// in memory stays bounded whatever the file's size.
+TEST(Threads, NoMoreItemsWaitThanTheWindow) {
+    struct Case {
+        int threads;
+        std::size_t window;
+    };
+    for (const Case c : {Case{2, 1}, Case{4, 2}, Case{8, 3}, Case{8, 16}}) {
+        constexpr std::size_t count = 200;
+        std::atomic<std::size_t> started{0};
+        std::atomic<std::size_t> delivered{0};
+        std::atomic<std::size_t> mostAhead{0};
+        std::vector<std::size_t> order;
+        std::atomic<std::uint64_t> sink{0};
+        forEachInOrderWithin(
+            c.threads, count, c.window,
+            [&](std::size_t i) {
+                // Items that have started and are not yet delivered, this one
+                // included: at most the window.
+                const std::size_t ahead = i + 1 - delivered.load();
+                std::size_t seen = mostAhead.load();
+                while (ahead > seen && !mostAhead.compare_exchange_weak(seen, ahead)) {
+                }
+                ++started;
+            },
+            [&](std::size_t i) {
+                std::uint64_t x = i;
+                for (int k = 0; k < 20000; ++k) x = x * 6364136223846793005u + 1;
+                sink += x;
+                order.push_back(i);
+                delivered.store(i + 1);
+            });
+        EXPECT_LE(mostAhead.load(), c.window) << c.threads << " threads";
+        ASSERT_EQ(order.size(), count);
+        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(order[i], i);
+        EXPECT_EQ(started.load(), count);
+    }
+}
+
 TEST(Threads, NoItemsNoCalls) {
     int calls = 0;
     forEachInOrder(4, 0, [&](std::size_t) { ++calls; }, [&](std::size_t) { ++calls; });

@@ -26,6 +26,10 @@ int truncateToInt(double value) {
 
 }  // namespace
 
+long double boundaryRecordBytes(long double records) {
+    return records * static_cast<long double>(sizeof(BoundaryPoint));
+}
+
 int expectedBoundaryTotal(const Fraction& start, const Fraction& end, int qmax) {
     // The Farey sequence of order n has about 3 n^2 / pi^2 terms per unit
     // interval; 0.10132118364233778 is 1/pi^2. Evaluated left to right: the

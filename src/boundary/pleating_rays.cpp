@@ -15,6 +15,7 @@
 // ever. A solve that does not converge still gives a point, which is stored
 // as it is, as the boundary's are.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -101,6 +102,9 @@ void SliceComputation::traceRays(bool positive) {
         [&](std::size_t k) {
             PleatingRay ray;
             traceRay(points[traced[k]], positive, ray);
+            // Kept at its size, not at the capacity its growth left (up to
+            // twice): the memory check counts a ray by its points.
+            ray.shrink_to_fit();
             rays[k] = std::move(ray);
         },
         [&](std::size_t k) {
@@ -119,6 +123,26 @@ void SliceComputation::traceRays(bool positive) {
             if (progress != nullptr) progress->set(progress->current + 1);
         });
     if (progress != nullptr) progress->finish();
+}
+
+long double rayStoreBytes(long double rays, long double pointsPerRay, int threads) {
+    const long double pointBytes = sizeof(Complex);
+    // Each kept ray at its size; its entry in the store, whose list grows by
+    // doubling (the old and the new list at once: three entries a ray at
+    // most); its place in the loop's lists (the record index and the list
+    // traced into) and in a writer's list of line counts. While a ray grows,
+    // the old and the new list of one ray on each thread are held at once,
+    // three times its points at most.
+    const long double perRay = 3 * sizeof(RayStore::Entry) + 2 * sizeof(std::size_t) +
+                               sizeof(PleatingRay);
+    return rays * (pointsPerRay * pointBytes + perRay) +
+           static_cast<long double>(threads > 1 ? threads : 1) * 3 * pointsPerRay * pointBytes;
+}
+
+long double pleatingRayPointsEstimate(double maxacc, double minacc) {
+    const double spacing = std::min(maxacc, minacc);
+    if (!(spacing > 0.0)) return 0;
+    return 4.0L / spacing + 160.0L;
 }
 
 void SliceComputation::computePositiveRays() { traceRays(true); }

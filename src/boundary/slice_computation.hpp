@@ -156,6 +156,26 @@ private:
     void traceRay(const BoundaryPoint& point, bool positive, PleatingRay& ray) const;
 };
 
+// What the records of a run hold in memory, for the memory check: the
+// boundary's records (reserved whole, so exactly this), and the rays' store
+// for `rays` rays of at most `pointsPerRay` points each, with what tracing
+// `threads` rays at once holds while their lists grow. The one place where
+// the records' layout meets the memory check.
+// Both in bytes, as reals: a boundary too large for any memory is still
+// counted, for the message that refuses it.
+long double boundaryRecordBytes(long double records);
+long double rayStoreBytes(long double rays, long double pointsPerRay, int threads);
+
+// How many points a pleating ray may take under the step control with
+// spacings maxacc and minacc: consecutive points lie about that far apart
+// once the step has grown, and a ray inside the tracing region is rarely
+// longer than 1.5 (the longest of order 100 is 1.49), so 4 / spacing, plus
+// 160 for the doublings near a cusp of large denominator and the halvings
+// along the way (the most of order 100 is 154 at spacing 0.1, 1352 at
+// 0.001). An estimate from the step rule, not a theorem; 0 where no spacing
+// bounds a ray (a spacing of 0 or not a number).
+long double pleatingRayPointsEstimate(double maxacc, double minacc);
+
 // The progress total of a boundary walk from start to end in order qmax.
 int expectedBoundaryTotal(const Fraction& start, const Fraction& end, int qmax);
 

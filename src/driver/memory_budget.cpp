@@ -13,6 +13,7 @@
 
 #include "driver/memory_budget.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -93,7 +94,8 @@ MemoryBudget availableMemory() {
     }
     struct rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        lowerBudgetTo(budget, roomUnder(limit.rlim_cur, addressSpaceInUse().value_or(0)),
+        budget.addressSpace = roomUnder(limit.rlim_cur, addressSpaceInUse().value_or(0));
+        lowerBudgetTo(budget, budget.addressSpace,
                       "the limit on the process's address space, ulimit -v");
     }
     lowerBudgetToControlGroups(budget);
@@ -108,13 +110,25 @@ std::optional<std::uint64_t> addressSpaceInUse() {
     return pages * static_cast<std::uint64_t>(pageSize > 0 ? pageSize : 4096);
 }
 
-std::uint64_t addressSpaceCap(std::uint64_t used, std::uint64_t budget, int threads) {
+std::uint64_t threadAddressRoom() {
+    // A thread's stack is as large as the stack limit; without one the C
+    // library takes a few MiB, fewer than the 8 counted here.
     std::uint64_t stack = std::uint64_t{8} << 20;
     struct rlimit limit {};
     if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        stack = limit.rlim_cur;
+        stack = std::min<std::uint64_t>(limit.rlim_cur, std::uint64_t{1} << 40);
     }
-    const std::uint64_t perThread = (std::uint64_t{128} << 20) + stack;
+    // The stack's guard page, and the arena.
+    return stack + 4096 + (std::uint64_t{128} << 20);
+}
+
+bool fitsWithin(const MemoryNeed& need, const MemoryBudget& budget) {
+    return need.resident <= static_cast<long double>(budget.bytes) &&
+           need.addressSpace <= static_cast<long double>(budget.addressSpace);
+}
+
+std::uint64_t addressSpaceCap(std::uint64_t used, std::uint64_t budget, int threads) {
+    const std::uint64_t perThread = threadAddressRoom();
     const auto count = static_cast<std::uint64_t>(threads > 0 ? threads : 1);
     if (perThread > (UINT64_MAX - used) / count) return UINT64_MAX;
     const std::uint64_t room = used + perThread * count;

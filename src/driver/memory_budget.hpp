@@ -13,6 +13,10 @@ namespace corvane {
 struct MemoryBudget {
     std::uint64_t bytes = 0;
     std::string source;  // which of the three it is, for the message
+    // What is left under the limit on the address space alone (UINT64_MAX
+    // without one): there every thread's stack and malloc arena count in
+    // full, touched or not.
+    std::uint64_t addressSpace = UINT64_MAX;
 };
 
 MemoryBudget availableMemory();
@@ -20,6 +24,27 @@ MemoryBudget availableMemory();
 // The address space this process has mapped (its VmSize), or nothing where
 // /proc/self/statm cannot be read.
 std::optional<std::uint64_t> addressSpaceInUse();
+
+// What a thread maps without using: its stack (the stack limit, 8 MiB
+// without one) and a malloc arena (64 MiB, mapped as 128 MiB for alignment
+// while it is made).
+std::uint64_t threadAddressRoom();
+
+// What a thread keeps resident of its own beyond what the run counts for it:
+// the touched part of its stack and its arena's bookkeeping.
+inline constexpr std::uint64_t threadResidentRoom = std::uint64_t{1} << 20;
+
+// What a run holds at its peak on a given number of threads: resident
+// memory, and address space (the resident part and every started thread's
+// room).
+struct MemoryNeed {
+    long double resident = 0;
+    long double addressSpace = 0;
+};
+
+// Whether need fits the budget: resident memory within its bytes and the
+// address space within its address space.
+bool fitsWithin(const MemoryNeed& need, const MemoryBudget& budget);
 
 // The limit on the address space that makes a run outgrowing its budget fail
 // with an allocation instead of meeting the kernel's out-of-memory killer:

@@ -1,11 +1,14 @@
 #include "driver/run_checks.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "boundary/farey_sequence.hpp"
 #include "boundary/slice_computation.hpp"
 #include "driver/memory_budget.hpp"
+#include "files/chunked_text.hpp"
 #include "files/output_target.hpp"
 
 namespace corvane {
@@ -37,21 +40,50 @@ bool outputsAreDistinct(const SwitchVariables& sw, std::ostream& errors) {
     return true;
 }
 
-bool boundaryFitsInMemory(const Fraction& start, const Fraction& end, int qmax,
-                          std::ostream& errors) {
+MemoryNeed runMemoryNeed(const RunShape& shape, int threads, bool withRays) {
     // The start record and every fraction of the walk; exact for a walk from
     // a term of the sequence, never too small otherwise.
-    const std::uint64_t records =
-        1 + static_cast<std::uint64_t>(fareyWalkLengthBound(start, end, qmax));
-    const long double needed =
-        static_cast<long double>(records) * static_cast<long double>(sizeof(BoundaryPoint));
+    const long double records =
+        1.0L + static_cast<long double>(fareyWalkLengthBound(shape.start, shape.end, shape.qmax));
+    long double resident = boundaryRecordBytes(records);
+    const int signs = (shape.pray ? 1 : 0) + (shape.nray ? 1 : 0);
+    if (withRays && signs > 0 && shape.rayqmax >= 1) {
+        // The cusps that get rays: the walk's terms of order rayqmax, and the
+        // start.
+        const long double traced =
+            1.0L + static_cast<long double>(fareyWalkLengthBound(
+                       shape.start, shape.end, std::min(shape.rayqmax, shape.qmax)));
+        resident += rayStoreBytes(traced * signs,
+                                  pleatingRayPointsEstimate(shape.maxacc, shape.minacc), threads);
+    }
+    resident += static_cast<long double>(writerBufferBound(threads));
+    if (shape.imageCircles && shape.icasteps >= 1 && shape.icasteps <= (1 << 20)) {
+        resident += 2.0L * shape.icasteps * sizeof(double);
+    }
+    resident += static_cast<long double>(threads) * threadResidentRoom;
+    const long double started = threads > 1 ? threads - 1 : 0;  // the calling thread works too
+    return {resident, resident + started * static_cast<long double>(threadAddressRoom())};
+}
+
+int threadsThatFit(const RunShape& shape, const MemoryBudget& budget) {
+    const int cpus = std::max(shape.cpus, 1);
+    for (int threads = cpus; threads >= 1; --threads) {
+        if (fitsWithin(runMemoryNeed(shape, threads, true), budget)) return threads;
+    }
+    return fitsWithin(runMemoryNeed(shape, 1, false), budget) ? 1 : 0;
+}
+
+int threadsWithinMemory(const RunShape& shape, std::ostream& errors) {
     const MemoryBudget budget = availableMemory();
-    if (needed <= static_cast<long double>(budget.bytes)) return true;
-    errors << "corvane: the boundary of order " << qmax << " has " << records
-           << " cusps and needs " << formatBytes(needed) << " of memory, but there is "
-           << formatBytes(static_cast<long double>(budget.bytes)) << " (" << budget.source << "); nothing was computed"
-           << std::endl;
-    return false;
+    const int threads = threadsThatFit(shape, budget);
+    if (threads > 0) return threads;
+    const std::uint64_t records =
+        1 + static_cast<std::uint64_t>(fareyWalkLengthBound(shape.start, shape.end, shape.qmax));
+    errors << "corvane: the boundary of order " << shape.qmax << " has " << records << " cusps, and the run needs "
+           << formatBytes(runMemoryNeed(shape, 1, false).resident) << " of memory, but there is "
+           << formatBytes(static_cast<long double>(budget.bytes)) << " (" << budget.source
+           << "); nothing was computed" << std::endl;
+    return 0;
 }
 
 }  // namespace corvane

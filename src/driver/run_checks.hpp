@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "driver/memory_budget.hpp"
 #include "driver/switch_table.hpp"
 #include "slice/fraction.hpp"
 
@@ -15,9 +16,36 @@ namespace corvane {
 // the earlier. Devices, FIFOs and open descriptors may be shared.
 bool outputsAreDistinct(const SwitchVariables& switches, std::ostream& errors);
 
-// The boundary from start to end in order qmax must fit in the memory the
-// process may take; the fractions are counted, not walked.
-bool boundaryFitsInMemory(const Fraction& start, const Fraction& end, int qmax,
-                          std::ostream& errors);
+// What the memory check needs to know of a run.
+struct RunShape {
+    Fraction start;
+    Fraction end;
+    int qmax = 0;
+    int rayqmax = 0;
+    bool pray = false;
+    bool nray = false;
+    double maxacc = 0.0;
+    double minacc = 0.0;
+    bool imageCircles = false;
+    int icasteps = 0;
+    int cpus = 1;  // the most threads the run would start
+};
+
+// What the run holds at its peak on `threads` threads: the boundary's
+// records (the fractions counted, not walked), with the rays' store as
+// pleatingRayPointsEstimate bounds it when withRays is set, the writers'
+// buffers, the image circle analysis's tables of angles, and each thread's
+// own room. One writer runs at a time, after the rays.
+MemoryNeed runMemoryNeed(const RunShape& shape, int threads, bool withRays);
+
+// The threads the run may use within budget: the most, up to shape.cpus,
+// for which all it holds fits. Where the rays' bound fits on no thread count
+// the run goes on one thread (no arenas, the most room for rays that may
+// stay small); 0 when not even that fits without the rays.
+int threadsThatFit(const RunShape& shape, const MemoryBudget& budget);
+
+// threadsThatFit for the memory the process may take now; when it is 0,
+// says on errors what the run needs and what there is.
+int threadsWithinMemory(const RunShape& shape, std::ostream& errors);
 
 }  // namespace corvane

@@ -21,6 +21,7 @@
 #include "driver/version.hpp"
 #include "driver/zoom_request.hpp"
 #include "files/number_format.hpp"
+#include "parallel/available_cpus.hpp"
 
 namespace corvane {
 
@@ -88,9 +89,25 @@ int runSteps(RunContext& context, int argc, const char* const* argv, std::ostrea
                   "only its starting values"
                << std::endl;
     }
-    if (!boundaryFitsInMemory(start, end, sw.qmax, errors)) return exitCannotRun;
-
     SliceComputation& computation = context.computation;
+    // Fewer threads where the memory is tight: each maps a stack and a
+    // malloc arena, and formats its share of the writers' text.
+    RunShape shape;
+    shape.start = start;
+    shape.end = end;
+    shape.qmax = sw.qmax;
+    shape.rayqmax = sw.rayqmax;
+    shape.pray = sw.pray;
+    shape.nray = sw.nray;
+    shape.maxacc = sw.maxacc;
+    shape.minacc = sw.minacc;
+    shape.imageCircles = imageCircles;
+    shape.icasteps = sw.icasteps;
+    shape.cpus = effectiveThreads(computation.threads);
+    const int threads = threadsWithinMemory(shape, errors);
+    if (threads == 0) return exitCannotRun;
+    computation.threads = threads;
+
     applyRunSetup(computation);
     computation.qmax = sw.qmax;
     computation.rayqmax = sw.rayqmax;

@@ -41,12 +41,12 @@ TEST(MemoryLimit, EveryAdmittedRunCompletesOnAnyNumberOfCpus) {
     const std::vector<std::string> boundary = {"-qmax", "1000", "-notpray", "-notnray", "-text",
                                                "out"};
     const LimitCase cases[] = {
-        // 304192 records of 72 bytes are 20.9 MiB, and a thread's stack and
+        // 304192 records of 24 bytes are 7.0 MiB, and a thread's stack and
         // arena 136 MiB: on many CPUs such runs once failed after the
         // boundary, in the writer.
         {"boundary under 100 MB", "100000", boundary, true},
-        {"boundary with little to spare", "36000", boundary, true},
-        {"boundary beyond the limit", "25000", boundary, false},
+        {"boundary with little to spare", "19000", boundary, true},
+        {"boundary beyond the limit", "15000", boundary, false},
         // A file of 76 MB, larger than the limit, written through bounded
         // buffers.
         {"image circles larger than the limit",
@@ -160,8 +160,8 @@ TEST(MemoryLimit, RayEstimateHoldsTheRaysOfOrderOneHundred) {
         f.computation.computeNegativeRays();
         const long double estimate = pleatingRayPointsEstimate(spacing, spacing);
         std::size_t longest = 0;
-        for (const BoundaryPoint& point : f.computation.points) {
-            longest = std::max({longest, point.positiveRay.size(), point.negativeRay.size()});
+        for (const RayStore* store : {&f.computation.positiveRays, &f.computation.negativeRays}) {
+            for (const RayStore::Entry& entry : *store) longest = std::max(longest, entry.ray.size());
         }
         EXPECT_GT(longest, 100u) << spacing;
         EXPECT_LE(static_cast<long double>(longest), estimate) << spacing;

@@ -1,0 +1,434 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_binary.hpp"
+#include "test_support.hpp"
+
+// Every example command of the README and of the manual pages is run as a
+// reader would type it, in the order the text gives, each document in a
+// directory of its own; every one must succeed without a word on standard
+// error. Where the text says what a command gives, in words a machine can
+// check (counts, sizes, file contents, console lines), the claim is read from
+// the text and held to what the command gave.
+//
+// Commands that set up the machine, rebuild, install, benchmark or rewrite
+// the source tree are not run here: the set-up commands are CI's own steps,
+// installing has its own tests (install_test.cpp).
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path sourceDir = CORVANE_SOURCE_DIR;
+
+// The programs and tools an example may run, and the commands left out.
+const std::vector<std::string> runnable = {
+    "./build/corvane", "./build/corvane-plot", "./build/src/certify/corvane-certify",
+    "corvane", "corvane-plot", "corvane-certify", "gnuplot", "gs", "ps2pdf", "man", "taskset"};
+const std::vector<std::string> leftOut = {".ci/install-packages", ".ci/fetch-flint3", "cmake",
+                                          "ctest", "tests/data/regenerate-pinned.sh", "git",
+                                          "bench/", "./build/bench/", "/usr/bin/time"};
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::string firstWord(const std::string& command) { return command.substr(0, command.find(' ')); }
+
+bool isRunnable(const std::string& segment) {
+    const std::string word = firstWord(segment);
+    return std::find(runnable.begin(), runnable.end(), word) != runnable.end();
+}
+
+bool isLeftOut(const std::string& segment) {
+    return std::any_of(leftOut.begin(), leftOut.end(), [&](const std::string& prefix) {
+        return firstWord(segment) == prefix || (prefix.back() == '/' && startsWith(segment, prefix));
+    });
+}
+
+// The runnable parts of a command line: of "a && b && c" those that are
+// commands to run; none when the line is no command (a Mathematica line, a
+// console line shown as output).
+std::vector<std::string> runnableSegments(const std::string& line) {
+    std::vector<std::string> segments;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = line.find(" && ", from);
+        segments.push_back(line.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) break;
+        from = at + 4;
+    }
+    if (!isRunnable(segments.front()) && !isLeftOut(segments.front())) return {};
+    std::vector<std::string> kept;
+    for (const auto& segment : segments) {
+        if (isRunnable(segment)) kept.push_back(segment);
+    }
+    return kept;
+}
+
+// A document's blocks of example text, each a list of lines with
+// continuation lines ("\" at the end) joined.
+using Block = std::vector<std::string>;
+
+std::vector<std::string> joinContinuations(const std::vector<std::string>& lines) {
+    std::vector<std::string> joined;
+    bool continues = false;
+    for (std::string line : lines) {
+        if (continues) {
+            line.erase(0, line.find_first_not_of(' '));
+            joined.back() += line;
+        } else {
+            joined.push_back(line);
+        }
+        continues = !joined.back().empty() && joined.back().back() == '\\';
+        if (continues) {
+            joined.back().pop_back();
+            joined.back().erase(joined.back().find_last_not_of(' ') + 1);
+            joined.back() += ' ';
+        }
+    }
+    return joined;
+}
+
+// README: the code blocks, lines indented by four spaces after a blank line.
+std::vector<Block> readmeBlocks(const std::string& text) {
+    std::vector<Block> blocks;
+    const auto lines = splitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!startsWith(lines[i], "    ") || (i > 0 && !lines[i - 1].empty())) continue;
+        Block block;
+        for (; i < lines.size() && (startsWith(lines[i], "    ") || lines[i].empty()); ++i) {
+            block.push_back(lines[i].empty() ? "" : lines[i].substr(4));
+        }
+        while (!block.empty() && block.back().empty()) block.pop_back();
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+// Manual pages: the .nf ... .fi blocks, with the roff escapes undone.
+std::vector<Block> manualPageBlocks(const std::string& text) {
+    std::vector<Block> blocks;
+    bool inBlock = false;
+    for (std::string line : splitLines(text)) {
+        if (line == ".nf") {
+            inBlock = true;
+            blocks.emplace_back();
+            continue;
+        }
+        if (line == ".fi") inBlock = false;
+        if (!inBlock) continue;
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.erase(at, 1);
+        for (std::size_t at; (at = line.find("\\e")) != std::string::npos;) line.replace(at, 2, "\\");
+        blocks.back().push_back(line);
+    }
+    return blocks;
+}
+
+std::vector<std::string> commandsOf(const std::vector<Block>& blocks) {
+    std::vector<std::string> commands;
+    for (const auto& block : blocks) {
+        for (const auto& line : joinContinuations(block)) {
+            for (const auto& segment : runnableSegments(line)) commands.push_back(segment);
+        }
+    }
+    return commands;
+}
+
+// What the text says of a command, checked after it ran in dir.
+struct Claim {
+    std::string command;  // a command of the document containing this text
+    std::function<void(const BinaryRun&, const fs::path&)> check;
+};
+
+// The groups of the first match of a pattern in the document, its lines
+// joined by one blank (without their indentation); the test fails when the text no longer says it.
+std::vector<std::string> said(const std::string& text, const std::string& pattern) {
+    const std::string flowing = std::regex_replace(text, std::regex(" *\n *"), " ");
+    std::smatch match;
+    const bool found = std::regex_search(flowing, match, std::regex(pattern));
+    EXPECT_TRUE(found) << "the text no longer says /" << pattern << "/";
+    std::vector<std::string> groups(std::max<std::size_t>(match.size(), 10));
+    for (std::size_t i = 0; i < match.size(); ++i) groups[i] = match[i].str();
+    return groups;
+}
+
+// The block of the document that follows a line holding `marker`.
+std::string blockAfter(const std::string& text, const std::string& marker) {
+    const std::size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos) << marker;
+    if (at == std::string::npos) return "";
+    for (const auto& block : readmeBlocks(text.substr(at))) {
+        std::string joined;
+        for (const auto& line : block) joined += line + "\n";
+        return joined;
+    }
+    return "";
+}
+
+// A file shown with "…" for what is left out: the pieces between the marks
+// appear in the file in order, the first at its start, the last at its end.
+void expectShownAsWritten(const std::string& shown, const std::string& written) {
+    const std::string ellipsis = "\u2026";
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    for (std::size_t at; (at = shown.find(ellipsis, from)) != std::string::npos;) {
+        pieces.push_back(shown.substr(from, at - from));
+        from = at + ellipsis.size();
+        // A line of its own stands for whole lines: its line break goes with it.
+        const bool wholeLine = (at == 0 || shown[at - 1] == '\n') && from < shown.size() && shown[from] == '\n';
+        if (wholeLine) ++from;
+    }
+    pieces.push_back(shown.substr(from));
+    ASSERT_TRUE(startsWith(written, pieces.front())) << pieces.front();
+    std::size_t position = pieces.front().size();
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const std::size_t found = written.find(pieces[i], position);
+        ASSERT_NE(found, std::string::npos) << pieces[i];
+        position = found + pieces[i].size();
+    }
+    EXPECT_EQ(position, written.size()) << "the file goes on after the text shown";
+}
+
+std::pair<unsigned, unsigned> pngSize(const fs::path& file) {
+    const std::string bytes = readFile(file);
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
+    if (bytes.size() < 24) return {0, 0};
+    return {bigEndian(bytes, 16), bigEndian(bytes, 20)};
+}
+
+// The ray blocks of a text data file: per section, the points of each block.
+std::map<std::string, std::vector<std::vector<std::pair<double, double>>>> rayBlocks(
+    const std::string& text) {
+    std::map<std::string, std::vector<std::vector<std::pair<double, double>>>> sections;
+    std::string section;
+    const auto lines = splitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (startsWith(lines[i], "pray - ")) section = "pray";
+        if (startsWith(lines[i], "nray - ")) section = "nray";
+        if (!startsWith(lines[i], "newray ")) continue;
+        const int n = std::stoi(lines[i].substr(7));
+        auto& block = sections[section].emplace_back();
+        for (int k = 1; k <= n; ++k) {
+            double x = 0, y = 0;
+            std::sscanf(lines.at(i + k).c_str(), "%lf %lf", &x, &y);
+            block.emplace_back(x, y);
+        }
+        i += n;
+    }
+    return sections;
+}
+
+// value rounded as `written` is, to its count of significant digits.
+std::string roundedLike(double value, const std::string& written) {
+    const std::size_t first = written.find_first_of("123456789");
+    int digits = 0;
+    for (std::size_t i = first; i < written.size(); ++i) digits += written[i] != '.';
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return text;
+}
+
+// The sample quantile at p of sorted values: rank p(n + 1), interpolated
+// linearly between the closest ranks (the median of an even count is the
+// mean of the middle two).
+double quantile(const std::vector<double>& sorted, double p) {
+    const double at = std::clamp(p * static_cast<double>(sorted.size() + 1) - 1.0, 0.0,
+                                 static_cast<double>(sorted.size() - 1));
+    const auto below = static_cast<std::size_t>(std::floor(at));
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
+}
+
+// Runs every command of a document in a fresh directory, where `build`,
+// `examples` and `man` lead to the tree's own and the programs are on PATH.
+// Each claim must be about a command the document has.
+void runDocument(const std::vector<std::string>& commands, const std::vector<Claim>& claims) {
+    ScratchDirectory dir;
+    fs::create_directory_symlink(CORVANE_BUILD_DIR, dir / "build");
+    fs::create_directory_symlink(sourceDir / "examples", dir / "examples");
+    fs::create_directory_symlink(sourceDir / "man", dir / "man");
+    fs::create_directory(dir / ".bin");
+    fs::create_symlink(CORVANE_BINARY, dir / ".bin/corvane");
+    fs::create_symlink(CORVANE_PLOT, dir / ".bin/corvane-plot");
+    const fs::path certify = fs::path(CORVANE_BUILD_DIR) / "src/certify/corvane-certify";
+    if (CORVANE_CERTIFY_BUILT) fs::create_symlink(certify, dir / ".bin/corvane-certify");
+    const std::string environment = "PATH=" + shellQuote((dir / ".bin").string()) +
+                                    ":\"$PATH\" MANPAGER=cat MANWIDTH=80; export PATH MANPAGER MANWIDTH; ";
+
+    std::vector<bool> checked(claims.size(), false);
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command);
+        if (!CORVANE_CERTIFY_BUILT && command.find("corvane-certify") != std::string::npos) continue;
+        if (command.find("gnuplot") != std::string::npos || command.find("corvane-plot") != std::string::npos) {
+            if (!haveTool("gnuplot")) continue;
+        }
+        const BinaryRun run = runCommand(environment + command, dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        for (std::size_t i = 0; i < claims.size(); ++i) {
+            if (claims[i].command != command) continue;
+            checked[i] = true;
+            claims[i].check(run, dir.path());
+        }
+    }
+    for (std::size_t i = 0; i < claims.size(); ++i) {
+        EXPECT_TRUE(checked[i]) << "no example runs `" << claims[i].command << "`";
+    }
+}
+
+TEST(ManualExamples, FindsTheCommandsOfEachKindOfBlock) {
+    const std::string readme =
+        "Text\n\n    ./build/corvane -ps a.ps \\\n        -text a.txt\n    Get[\"a.m\"];\n\n"
+        "    .ci/install-packages program && cmake -S . -B build && ./build/corvane -text b.txt\n"
+        "\nmore\n\n    corvane: warning: shown, not run\n";
+    EXPECT_EQ(commandsOf(readmeBlocks(readme)),
+              (std::vector<std::string>{"./build/corvane -ps a.ps -text a.txt",
+                                        "./build/corvane -text b.txt"}));
+    const std::string page = ".nf\ncorvane \\-qmax 3 \\e\n   \\-text c.txt\n.fi\n";
+    EXPECT_EQ(commandsOf(manualPageBlocks(page)),
+              (std::vector<std::string>{"corvane -qmax 3 -text c.txt"}));
+}
+
+TEST(ManualExamples, ShownFilesMatchWithEllipses) {
+    expectShownAsWritten("a\nb\n\u2026\nz\n", "a\nb\nc\nd\nz\n");
+    EXPECT_FATAL_FAILURE(expectShownAsWritten("a\nb\n\u2026\nz\n", "a\nc\nz\n"), "b\n");
+    EXPECT_NONFATAL_FAILURE(expectShownAsWritten("a\n\u2026\nz\n", "a\nz\nextra\n"), "goes on");
+}
+
+TEST(ManualExamples, ReadmeCommandsDoWhatTheReadmeSays) {
+    const std::string readme = readFile(sourceDir / "README.md");
+    const std::string small =
+        "corvane -qmax 3 -rayqmax 2 -initstep 0.5 -text small.txt -mathematica small.m "
+        "-ps small.ps -tda small.tda -ica small.ica -icasteps 4";
+    const std::vector<Claim> claims = {
+        {"./build/corvane -ps default-run.ps -text default-run.txt",
+         [&](const BinaryRun&, const fs::path& dir) {
+             const auto counts = said(readme, "computes the ([0-9]+) cusps of order 80 [^.]* and the ([0-9]+) rays of the ([0-9]+) cusps");
+             const std::string text = readFile(dir / "default-run.txt");
+             EXPECT_NE(text.find("\n" + counts[1] + " points in total\n"), std::string::npos);
+             auto rays = rayBlocks(text);
+             EXPECT_EQ(std::to_string(rays["pray"].size() + rays["nray"].size()), counts[2]);
+             EXPECT_EQ(std::to_string(rays["pray"].size()), counts[3]);
+             // The spacing of consecutive ray points, as the switch table gives it.
+             std::vector<double> gaps;
+             for (const auto& section : rays) {
+                 for (const auto& block : section.second) {
+                     for (std::size_t k = 1; k < block.size(); ++k) {
+                         gaps.push_back(std::hypot(block[k].first - block[k - 1].first,
+                                                   block[k].second - block[k - 1].second));
+                     }
+                 }
+             }
+             ASSERT_FALSE(gaps.empty());
+             std::sort(gaps.begin(), gaps.end());
+             const auto spacing = said(readme, "the median distance between consecutive ray points is ([0-9.]+) \\(10th percentile ([0-9.]+), 90th ([0-9.]+), largest ([0-9.]+)\\)");
+             EXPECT_EQ(roundedLike(quantile(gaps, 0.5), spacing[1]), spacing[1]);
+             EXPECT_EQ(roundedLike(quantile(gaps, 0.1), spacing[2]), spacing[2]);
+             EXPECT_EQ(roundedLike(quantile(gaps, 0.9), spacing[3]), spacing[3]);
+             EXPECT_EQ(roundedLike(gaps.back(), spacing[4]), spacing[4]);
+         }},
+        {"./build/corvane -qmax 400 -rayqmax 30 -zoom default-run.txt:1/3,1/2 -text zoom.txt",
+         [&](const BinaryRun& run, const fs::path& dir) {
+             const auto claim = said(readme, "writes `([0-9]+) rays in total` over ([0-9]+) blocks \\(the console's `consisting of ([0-9]+) rays`");
+             const std::string text = readFile(dir / "zoom.txt");
+             EXPECT_NE(text.find("\n" + claim[1] + " rays in total\n"), std::string::npos);
+             auto rays = rayBlocks(text);
+             EXPECT_EQ(std::to_string(rays["pray"].size()), claim[2]);
+             EXPECT_EQ(std::to_string(rays["nray"].size()), claim[2]);
+             EXPECT_NE(run.out.find("consisting of " + claim[3] + " rays\n"), std::string::npos);
+         }},
+        {"./build/corvane-plot --labels 4 default-run.txt default-run-axes.png",
+         [&](const BinaryRun&, const fs::path& dir) {
+             const auto size = said(readme, "\\| `-s`, `--size` \\*w\\*`,`\\*h\\* \\| [^|]* \\| ([0-9]+),([0-9]+) \\|");
+             EXPECT_EQ(pngSize(dir / "default-run-axes.png"),
+                       std::make_pair(static_cast<unsigned>(std::stoi(size[1])),
+                                      static_cast<unsigned>(std::stoi(size[2]))));
+         }},
+        {small,
+         [&](const BinaryRun& run, const fs::path& dir) {
+             const std::map<std::string, std::string> shown = {
+                 {"small.txt", blockAfter(readme, "### Text data file")},
+                 {"small.m", blockAfter(readme, "### Mathematica file")},
+                 {"small.ps", blockAfter(readme, "### PostScript picture")},
+                 {"small.tda", blockAfter(readme, "### Trace derivative analysis (`-tda`)")},
+                 {"small.ica", blockAfter(readme, "### Image circle analysis (`-ica`)")},
+             };
+             for (const auto& [file, text] : shown) {
+                 SCOPED_TRACE(file);
+                 expectShownAsWritten(text, readFile(dir / file));
+             }
+             const auto console = said(readme, "the console shows `(Results: [^`]*)`");
+             EXPECT_NE(run.out.find(console[1] + "\n"), std::string::npos) << run.out;
+         }},
+        {"gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -sDEVICE=eps2write -sOutputFile=corvane.eps corvane.ps",
+         [&](const BinaryRun&, const fs::path& dir) {
+             const auto box = said(readme, "`(%%BoundingBox: [0-9 ]+)` for a default run");
+             EXPECT_NE(readFile(dir / "corvane.eps").find("\n" + box[1] + "\n"), std::string::npos);
+         }},
+        {"gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -sDEVICE=pdfwrite "
+         "-dDEVICEWIDTHPOINTS=504 -dDEVICEHEIGHTPOINTS=356 -dFIXEDMEDIA "
+         "-sOutputFile=corvane-viewport.pdf -c \"-14.4 -14.4 translate\" -f corvane.ps",
+         [&](const BinaryRun&, const fs::path& dir) {
+             const auto sizes = said(readme, "The first gives a PNG of ([0-9]+) × ([0-9]+) pixels, the second a PDF of ([0-9]+) × ([0-9]+) points");
+             EXPECT_EQ(pngSize(dir / "corvane.png"),
+                       std::make_pair(static_cast<unsigned>(std::stoi(sizes[1])),
+                                      static_cast<unsigned>(std::stoi(sizes[2]))));
+             EXPECT_NE(readFile(dir / "corvane-viewport.pdf")
+                           .find("/MediaBox [0 0 " + sizes[3] + " " + sizes[4] + "]"),
+                       std::string::npos);
+         }},
+    };
+    std::vector<Claim> all = claims;
+    if (CORVANE_CERTIFY_BUILT) {
+        all.push_back({"./build/src/certify/corvane-certify -report proof.txt corvane.txt",
+                       [&](const BinaryRun& run, const fs::path&) {
+                           EXPECT_EQ(run.out, blockAfter(readme, "Standard output carries only the summary:"));
+                       }});
+    }
+    runDocument(commandsOf(readmeBlocks(readme)), all);
+}
+
+TEST(ManualExamples, ManualPageCommandsDoWhatThePagesSay) {
+    for (const std::string page : {"corvane.1", "corvane-plot.1", "corvane-certify.1"}) {
+        SCOPED_TRACE(page);
+        if (page == "corvane-certify.1" && !CORVANE_CERTIFY_BUILT) continue;
+        const std::string text = readFile(sourceDir / "man" / page);
+        std::vector<Claim> claims;
+        if (page == "corvane.1") {
+            claims.push_back({"gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -sDEVICE=png16m -r100 "
+                              "-dDEVICEWIDTHPOINTS=504 -dDEVICEHEIGHTPOINTS=356 -dFIXEDMEDIA "
+                              "-sOutputFile=corvane.png -c \"-14.4 -14.4 translate\" -f corvane.ps",
+                              [&](const BinaryRun&, const fs::path& dir) {
+                                  const auto size = said(text, "as a PNG of ([0-9]+) \\\\\\(mu ([0-9]+) pixels");
+                                  EXPECT_EQ(pngSize(dir / "corvane.png"),
+                                            std::make_pair(static_cast<unsigned>(std::stoi(size[1])),
+                                                           static_cast<unsigned>(std::stoi(size[2]))));
+                              }});
+        }
+        if (page == "corvane-plot.1") {
+            claims.push_back({"corvane-plot --labels 4 corvane.txt corvane.png",
+                              [&](const BinaryRun&, const fs::path& dir) {
+                                  const auto size = said(text, "Default: ([0-9]+),([0-9]+)\\.");
+                                  EXPECT_EQ(pngSize(dir / "corvane.png"),
+                                            std::make_pair(static_cast<unsigned>(std::stoi(size[1])),
+                                                           static_cast<unsigned>(std::stoi(size[2]))));
+                              }});
+        }
+        const auto commands = commandsOf(manualPageBlocks(text));
+        EXPECT_FALSE(commands.empty());
+        runDocument(commands, claims);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "limit/limit_files.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "limit/limit_version.hpp"
+#include "files/chunked_text.hpp"
+#include "files/number_format.hpp"
+#include "files/output_file.hpp"
+#include "graphics/gfxwrapper.hpp"
+#include "graphics/svg_device.hpp"
+#include "parallel/available_cpus.hpp"
+
+namespace corvane::limit {
+
+namespace {
+
+// A piece is stroked in paths of at most this many points, which every
+// PostScript interpreter takes.
+constexpr std::size_t pathPoints = 50000;
+
+WriteStatus failed(const std::string& error) {
+    return {false, error.empty() ? std::string("the file could not be written") : error};
+}
+
+std::size_t pieceEnd(const LimitSet& set, std::size_t piece) {
+    return piece + 1 < set.pieceStarts.size() ? set.pieceStarts[piece + 1] : set.vertices.size();
+}
+
+template <typename Device>
+void drawPieces(Device& device, const LimitSet& set, int threads) {
+    device.setColor(0.0, 0.0, 0.0);
+    for (std::size_t piece = 0; piece < set.pieceStarts.size(); ++piece) {
+        const std::size_t begin = set.pieceStarts[piece], end = pieceEnd(set, piece);
+        std::size_t from = begin;
+        for (;;) {
+            const std::size_t to = std::min(end, from + pathPoints + 1);
+            device.moveTo(set.vertices[from].re, set.vertices[from].im);
+            device.lineToEach(to - from - 1, threads, [&](std::size_t i) {
+                const Complex v = set.vertices[from + 1 + i];
+                return std::pair{v.re, v.im};
+            });
+            device.stroke();
+            if (to >= end) break;
+            from = to - 1;
+        }
+    }
+}
+
+}  // namespace
+
+void appendShortest(std::string& text, double x) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+    text.append(buffer, result.ptr);
+}
+
+std::string textHeader(const RunDescription& run, const LimitSet& set) {
+    std::string h = "# corvane-limit ";
+    h += limitVersion();
+    h += ": the limit set at mu = ";
+    appendShortest(h, run.mu.re);
+    h += run.mu.im < 0 ? " - " : " + ";
+    appendShortest(h, std::fabs(run.mu.im));
+    h += " i";
+    if (run.cusp) {
+        h += " (the cusp of ";
+        appendInt(h, run.cusp->p);
+        h += '/';
+        appendInt(h, run.cusp->q);
+        h += ')';
+    }
+    h += ", eps ";
+    appendShortest(h, run.epsilon);
+    h += ", window ";
+    appendShortest(h, run.window.left);
+    h += ' ';
+    appendShortest(h, run.window.bottom);
+    h += ' ';
+    appendShortest(h, run.window.right);
+    h += ' ';
+    appendShortest(h, run.window.top);
+    h += " (left bottom right top), levmax ";
+    appendInt(h, run.levmax);
+    h += "; ";
+    appendInt(h, static_cast<long long>(set.vertices.size()));
+    h += " vertices in ";
+    appendInt(h, static_cast<long long>(set.pieceStarts.size()));
+    h += " pieces, in circular order, re im, a blank line between pieces; each vertex within ";
+    appendGeneral(h, set.errorBound, 3);
+    h += " of a limit point; ";
+    appendInt(h, set.guarded);
+    h += " branches ended by the depth guard\n";
+    return h;
+}
+
+WriteStatus writeLimitText(const std::string& fileName, const RunDescription& run,
+                           const LimitSet& set, int threads) {
+    OutputFile out;
+    if (!out.open(fileName)) return failed(out.error());
+    out.write(textHeader(run, set));
+    // A blank line before every piece but the first: piece starts are marked
+    // so that a chunk can tell them from its own index alone.
+    std::vector<char> startsPiece(set.vertices.size(), 0);
+    for (std::size_t p = 1; p < set.pieceStarts.size(); ++p) startsPiece[set.pieceStarts[p]] = 1;
+    writeChunked(out, effectiveThreads(threads), set.vertices.size(), 8192,
+                 [&](std::string& text, std::size_t begin, std::size_t end) {
+                     for (std::size_t i = begin; i < end; ++i) {
+                         if (startsPiece[i]) text += '\n';
+                         appendShortest(text, set.vertices[i].re);
+                         text += ' ';
+                         appendShortest(text, set.vertices[i].im);
+                         text += '\n';
+                     }
+                 });
+    if (!out.commit()) return failed(out.error());
+    return {};
+}
+
+WriteStatus writeLimitPostScript(const std::string& fileName, const RunDescription& run,
+                                 const LimitSet& set, int threads) {
+    PostScriptDevice device;
+    device.setRegion(run.window.left, run.window.bottom, run.window.right, run.window.top);
+    device.setPageSize(7.0, 11.0);
+    device.setFileName(fileName);
+    if (!device.open()) return failed(device.error());
+    drawPieces(device, set, effectiveThreads(threads));
+    device.close();
+    if (!device.completed()) return failed(device.error());
+    return {};
+}
+
+WriteStatus writeLimitSvg(const std::string& fileName, const RunDescription& run,
+                          const LimitSet& set, int threads) {
+    SvgDevice device;
+    device.setRegion(run.window.left, run.window.bottom, run.window.right, run.window.top);
+    device.setPageSize(7.0, 11.0);
+    device.setFileName(fileName);
+    if (!device.open()) return failed(device.error());
+    drawPieces(device, set, effectiveThreads(threads));
+    device.drawAxes("Re z", "Im z");
+    device.close();
+    if (!device.completed()) return failed(device.error());
+    return {};
+}
+
+}  // namespace corvane::limit

@@ -1,0 +1,179 @@
+#include "limit/limit_options.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+namespace corvane::limit {
+
+namespace {
+
+bool wholeDouble(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(value);
+}
+
+bool wholeInt(const std::string& text, long low, long high, int& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long read = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size() || errno == ERANGE || read < low || read > high) {
+        return false;
+    }
+    value = static_cast<int>(read);
+    return true;
+}
+
+// "x1,x2,...": exactly `count` finite numbers separated by commas.
+bool numberList(const std::string& text, std::size_t count, std::vector<double>& values) {
+    values.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        double x = 0.0;
+        if (!wholeDouble(text.substr(start, comma - start), x)) return false;
+        values.push_back(x);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return values.size() == count;
+}
+
+}  // namespace
+
+Window defaultWindow(Complex mu) {
+    const double margin = 0.1 * std::fabs(mu.im);
+    return {0.0, std::min(0.0, mu.im) - margin, 2.0, std::max(0.0, mu.im) + margin};
+}
+
+double defaultEpsilon(const Window& window) {
+    return std::max(window.right - window.left, window.top - window.bottom) / 2000.0;
+}
+
+int defaultLevmax(double epsilon, int cuspWordLength) {
+    const double depth = std::ceil(10.0 * (cuspWordLength + 4) / epsilon);
+    return depth > 1e8 ? 100000000 : std::max(10000, static_cast<int>(depth));
+}
+
+void printLimitUsage(std::ostream& out) {
+    out << "usage: corvane-limit (-mu RE,IM | -cusp P/Q [-data FILE]) [options]\n"
+           "draws the limit set of the Maskit group at mu, in circular order\n"
+           "  -mu RE,IM          the parameter mu = RE + IM i\n"
+           "  -cusp P/Q          the cusp of P/Q (0 <= P <= Q <= "
+        << largestCuspDenominator
+        << ", lowest terms), found by\n"
+           "                     corvane's Farey walk of order Q; W_{P/Q} is parabolic there\n"
+           "  -data FILE         with -cusp: take the cusp from a corvane text data file\n"
+           "  -eps E             a branch ends when its special points lie within E of\n"
+           "                     each other (default: the window's larger side / 2000)\n"
+           "  -window L,B,R,T    the region drawn (default: 0 <= Re z <= 2, from\n"
+           "                     -Im(mu)/10 to 11 Im(mu)/10)\n"
+           "  -levmax N          the depth guard: a branch this deep is ended and counted\n"
+           "                     (default: 10 (4 + P + Q) / E with a cusp, 40 / E without,\n"
+           "                     at least 10000)\n"
+           "  -text FILE         the vertices, one 're im' a line, a blank line between pieces\n"
+           "  -ps FILE           a PostScript picture\n"
+           "  -svg FILE          an SVG picture with axes\n"
+           "  -threads N         threads to use (default: every CPU the process may use)\n"
+           "  -h, --help         this listing;  --version  the version\n"
+           "exit status: 0 done, 1 a file or standard output could not be written,\n"
+           "2 unusable input (nothing is written)\n";
+}
+
+bool parseLimitOptions(int argc, const char* const* argv, LimitOptions& options,
+                       std::ostream& err) {
+    auto refuse = [&err](const std::string& why) {
+        err << "corvane-limit: " << why << " (corvane-limit -h lists the options)\n";
+        return false;
+    };
+    std::vector<double> values;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "-help" || arg == "--help") {
+            options.help = true;
+            return true;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            return true;
+        }
+        if (arg.size() < 2 || arg[0] != '-') return refuse("unexpected argument '" + arg + "'");
+        if (i + 1 >= argc) return refuse(arg + " needs a value");
+        const std::string value = argv[++i];
+        if (arg == "-mu") {
+            if (!numberList(value, 2, values)) {
+                return refuse("-mu needs RE,IM, two numbers, not '" + value + "'");
+            }
+            options.mu = Complex{values[0], values[1]};
+        } else if (arg == "-cusp") {
+            const std::size_t slash = value.find('/');
+            int p = 0, q = 0;
+            if (slash == std::string::npos || !wholeInt(value.substr(0, slash), 0, 1000000, p) ||
+                !wholeInt(value.substr(slash + 1), 1, 1000000, q)) {
+                return refuse("-cusp needs P/Q, two whole numbers, not '" + value + "'");
+            }
+            if (p > q || q > largestCuspDenominator) {
+                return refuse("-cusp needs 0 <= P <= Q <= " +
+                              std::to_string(largestCuspDenominator) + ", not " + value);
+            }
+            if (std::gcd(p, q) != 1) return refuse("-cusp needs P/Q in lowest terms, not " + value);
+            options.cusp = Fraction{p, q};
+        } else if (arg == "-data") {
+            options.dataFile = value;
+        } else if (arg == "-eps") {
+            double e = 0.0;
+            if (!wholeDouble(value, e) || !(e >= smallestEpsilon)) {
+                return refuse("-eps needs a number of at least 1e-06, not '" + value + "'");
+            }
+            options.epsilon = e;
+        } else if (arg == "-window") {
+            if (!numberList(value, 4, values) || !(values[0] < values[2]) ||
+                !(values[1] < values[3])) {
+                return refuse("-window needs L,B,R,T with L < R and B < T, not '" + value + "'");
+            }
+            options.window = Window{values[0], values[1], values[2], values[3]};
+        } else if (arg == "-levmax") {
+            int n = 0;
+            if (!wholeInt(value, 1, 100000000, n)) {
+                return refuse("-levmax needs a whole number from 1 to 100000000, not '" + value +
+                              "'");
+            }
+            options.levmax = n;
+        } else if (arg == "-text") {
+            options.textFile = value;
+        } else if (arg == "-ps") {
+            options.psFile = value;
+        } else if (arg == "-svg") {
+            options.svgFile = value;
+        } else if (arg == "-threads") {
+            if (!wholeInt(value, 1, 4096, options.threads)) {
+                return refuse("-threads needs a whole number from 1 to 4096, not '" + value + "'");
+            }
+        } else {
+            return refuse("unknown option " + arg);
+        }
+    }
+    if (options.mu && options.cusp) return refuse("-mu and -cusp both name the parameter");
+    if (!options.mu && !options.cusp) return refuse("no parameter: give -mu RE,IM or -cusp P/Q");
+    if (!options.dataFile.empty() && !options.cusp) return refuse("-data needs -cusp P/Q");
+    if (options.textFile.empty() && options.psFile.empty() && options.svgFile.empty()) {
+        return refuse("no output: name -text, -ps or -svg");
+    }
+    const std::string* files[] = {&options.textFile, &options.psFile, &options.svgFile};
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a + 1; b < 3; ++b) {
+            if (!files[a]->empty() && *files[a] == *files[b]) {
+                return refuse("two outputs name the file " + *files[a]);
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace corvane::limit

@@ -1,0 +1,495 @@
+#include "limit/limit_search.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include "limit/mobius.hpp"
+#include "limit/special_points.hpp"
+#include "limit/tracked_matrix.hpp"
+#include "parallel/available_cpus.hpp"
+#include "parallel/ordered_parallel.hpp"
+
+namespace corvane::limit {
+
+namespace {
+
+constexpr double unit = DBL_EPSILON / 2;
+// The parts searched in parallel: the branches from this depth on whose
+// special points span less than partSize (relative to the window's size).
+// Branch sizes shrink geometrically with depth except along the chains to
+// parabolic points, where they shrink like 1/n^2: a cut at one depth would
+// leave a few parts holding most of the curve.
+constexpr int minimumPartLevel = 4;
+constexpr double partSize = 0.0025;
+// The coarse cut-off of the extent measurement and the margin added to it.
+constexpr double extentEpsilon = 1e-2;
+constexpr double extentMargin = 10 * extentEpsilon;
+
+struct Node {
+    TrackedMatrix t;
+    Letter last = letterA;
+    int level = 0;
+    bool inside = false;  // the branch lies in the window: no pruning below
+    // The run of equal turns (first, middle or last; -1 at the top) that led
+    // here, its length and the word it started from: the chains of
+    // tracked_matrix.hpp.
+    int runKind = -1;
+    long long runLength = 0;
+    Letter baseLast = letterA;
+    TrackedMatrix base;
+};
+
+// A disc, or a half-plane Re z >= x (right) or Re z <= x (left) with infinity.
+struct Region {
+    enum Kind { disc, rightOf, leftOf } kind = disc;
+    Complex centre;
+    double radius = 0.0;
+    double x = 0.0;
+};
+
+enum class Fit { outside, inside, partly };
+
+Fit fitDisc(Complex centre, double radius, const Window& w) {
+    if (!(radius >= 0.0) || !std::isfinite(radius) || !std::isfinite(centre.re) ||
+        !std::isfinite(centre.im)) {
+        return Fit::partly;
+    }
+    const double dx = std::max({w.left - centre.re, 0.0, centre.re - w.right});
+    const double dy = std::max({w.bottom - centre.im, 0.0, centre.im - w.top});
+    if (dx * dx + dy * dy > radius * radius) return Fit::outside;
+    if (centre.re - radius >= w.left && centre.re + radius <= w.right &&
+        centre.im - radius >= w.bottom && centre.im + radius <= w.top) {
+        return Fit::inside;
+    }
+    return Fit::partly;
+}
+
+Complex conj(Complex z) { return {z.re, -z.im}; }
+double norm2(Complex z) { return z.re * z.re + z.im * z.im; }
+
+// Where m puts a region; `partly` whenever the image holds infinity. The
+// image is widened a little against the rounding of this computation.
+Fit fitImage(const Mobius& m, const Region& r, const Window& w) {
+    constexpr double widen = 1.0 + 1e-9;
+    if (r.kind == Region::disc) {
+        const Complex den = m.c * r.centre + m.d;
+        const double denominator = norm2(den) - norm2(m.c) * r.radius * r.radius;
+        if (!(denominator > 0.0)) return Fit::partly;
+        const Complex centre =
+            ((m.a * r.centre + m.b) * conj(den) - m.a * conj(m.c) * (r.radius * r.radius)) *
+            (1.0 / denominator);
+        return fitDisc(centre, r.radius / denominator * widen + 1e-12 * abs(centre), w);
+    }
+    const bool right = r.kind == Region::rightOf;
+    if (m.c.re == 0.0 && m.c.im == 0.0) {
+        // A translate z + b (a power of a): the half-plane moves along.
+        const double edge = r.x + m.b.re;
+        if (right ? edge > w.right : edge < w.left) return Fit::outside;
+        return Fit::partly;
+    }
+    const Complex pole = -m.d / m.c;
+    if (right ? pole.re >= r.x : pole.re <= r.x) return Fit::partly;
+    // z -> c z + d takes the half-plane to one without 0, whose nearest
+    // boundary point to 0 is zeta0; 1/zeta takes that to the disc on the
+    // diameter [0, 1/zeta0], and m(z) = a/c - 1/(c (c z + d)).
+    const Complex p0 = m.c * Complex{r.x, 0.0} + m.d;
+    const Complex e = m.c * I;
+    const Complex zeta0 = p0 - e * ((conj(e) * p0).re / norm2(e));
+    const Complex inverse = Complex{1.0, 0.0} / (m.c * zeta0 * 2.0);
+    const Complex centre = m.a / m.c - inverse;
+    return fitDisc(centre, abs(inverse) * widen + 1e-12 * abs(centre), w);
+}
+
+struct Extents {
+    bool known = false;
+    Region discB, discBInverse, rightOfA, leftOfAInverse;
+};
+
+// The search's output for one part of the tree, and the piece-joining state
+// machine: a branch's first vertex is the previous branch's last one, so it
+// is left out while the curve runs on, and kept after a pruned branch.
+struct Chunk {
+    std::vector<Complex> vertices;
+    std::vector<std::size_t> breaks;  // a new piece starts at these indices
+    std::vector<std::string> words;
+    bool anyEvent = false;
+    bool open = true;
+    bool hasHead = false;  // the first event was a branch: its first vertex
+    Complex head;
+    std::string headWord;
+    double bound = 0.0;
+    long long nodes = 0, branches = 0, pruned = 0, guarded = 0;
+    int deepest = 0;
+    Window box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+};
+
+// The periods of the chains after each letter (tracked_matrix.hpp).
+struct ChainPeriods {
+    ParabolicPeriod translation[2];     // a, A
+    ParabolicPeriod commutator[2][4];   // [first or last][last letter]
+};
+
+ChainPeriods chainPeriods(Complex mu) {
+    ChainPeriods p;
+    p.translation[0] = translationPeriod(letterA);
+    p.translation[1] = translationPeriod(letterAInverse);
+    for (Letter k = 0; k < 4; ++k) {
+        std::string first, last;
+        for (int i = 1; i <= 4; ++i) {
+            first += letterName((k + i) & 3);
+            last += letterName((k - i + 8) & 3);
+        }
+        p.commutator[0][k] = commutatorPeriod(first, mu);
+        p.commutator[1][k] = commutatorPeriod(last, mu);
+    }
+    return p;
+}
+
+struct Search {
+    const LimitSetRequest& request;
+    const ChainPeriods& periods;
+    const SpecialPoints& specials;
+    const Extents& extents;
+    double epsilonSquared;
+    Complex nu;
+    double nuBound;
+    bool prune;
+    double partLimit = 0.0;
+
+    struct Frame {
+        Node node;
+        int next = 0;
+    };
+
+    Node child(const Node& parent, int turn) const {
+        const Letter x = childOf(parent.last, turn);
+        Node n;
+        n.last = x;
+        n.level = parent.level + 1;
+        n.inside = parent.inside;
+        n.runKind = turn;
+        if (parent.runKind == turn) {
+            n.runLength = parent.runLength + 1;
+            n.base = parent.base;
+            n.baseLast = parent.baseLast;
+        } else {
+            n.runLength = 1;
+            n.base = parent.t;
+            n.baseLast = parent.last;
+        }
+        const bool translation = n.baseLast == letterA || n.baseLast == letterAInverse;
+        if (turn == 1 && translation) {
+            n.t = timesPeriodPower(n.base, periods.translation[n.baseLast == letterA ? 0 : 1],
+                                   n.runLength);
+        } else if (turn != 1 && n.runLength % 4 == 0) {
+            n.t = timesPeriodPower(n.base, periods.commutator[turn / 2][n.baseLast],
+                                   n.runLength / 4);
+        } else {
+            n.t = timesLetterTracked(parent.t, x, nu, nuBound);
+        }
+        return n;
+    }
+
+    Node top(Letter x) const {
+        Node n;
+        n.t = timesLetterTracked(TrackedMatrix{}, x, nu, nuBound);
+        n.last = x;
+        n.level = 1;
+        return n;
+    }
+
+    Region regionOf(Letter last) const {
+        switch (last) {
+            case letterB: return extents.discB;
+            case letterBInverse: return extents.discBInverse;
+            case letterA: return extents.rightOfA;
+            default: return extents.leftOfAInverse;
+        }
+    }
+
+    // Decides a node: pruned, ended (its vertices emitted), or to be divided.
+    // spread: the size of the box about the special points, when not ended.
+    bool ends(Node& n, const Mobius& parent, Chunk& out, std::string* word,
+              double* spread = nullptr) const {
+        const Mobius& m = n.t.m;
+        ++out.nodes;
+        out.deepest = std::max(out.deepest, n.level);
+        if (prune && !n.inside) {
+            const bool bLetter = n.last == letterB || n.last == letterBInverse;
+            const Fit fit = fitImage(bLetter ? parent : m, regionOf(n.last), request.window);
+            if (fit == Fit::outside) {
+                ++out.pruned;
+                out.anyEvent = true;
+                out.open = false;
+                return true;
+            }
+            if (fit == Fit::inside) n.inside = true;
+        }
+        const std::vector<SpecialPoint>& list = specials.afterLetter[n.last];
+        thread_local std::vector<Complex> imageStore;
+        if (imageStore.size() < list.size()) imageStore.resize(list.size());
+        Complex* const images = imageStore.data();
+        const std::size_t count = list.size();
+        bool close = true;
+        for (std::size_t j = 0; j < count; ++j) {
+            const SpecialPoint& s = list[j];
+            if (s.atInfinity) {
+                images[j] = (m.c.re == 0.0 && m.c.im == 0.0) ? Complex{INFINITY, INFINITY}
+                                                             : m.atInfinity();
+            } else {
+                images[j] = m(s.point);
+            }
+            if (j > 0 && close) {
+                const Complex d = images[j] - images[j - 1];
+                if (!(norm2(d) < epsilonSquared)) close = false;
+            }
+        }
+        const bool guard = !close && n.level >= request.levmax;
+        if (!close && !guard) {
+            if (spread) {
+                double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+                for (std::size_t j = 0; j < count; ++j) {
+                    left = std::min(left, images[j].re);
+                    right = std::max(right, images[j].re);
+                    bottom = std::min(bottom, images[j].im);
+                    top = std::max(top, images[j].im);
+                }
+                *spread = std::max(right - left, top - bottom);
+                if (!std::isfinite(*spread)) *spread = INFINITY;
+            }
+            return false;
+        }
+        ++out.branches;
+        if (guard) ++out.guarded;
+        bool first = true;
+        for (std::size_t j = 0; j < count; ++j) {
+            const Complex v = images[j];
+            if (!std::isfinite(v.re) || !std::isfinite(v.im)) continue;
+            const bool skip = first && out.anyEvent && out.open;
+            const bool head = first && !out.anyEvent;
+            if (!skip) {
+                if (first && out.anyEvent && !out.open) out.breaks.push_back(out.vertices.size());
+                out.bound = std::max(out.bound, vertexErrorBound(n.t, list[j].point, list[j].radius,
+                                                                 list[j].atInfinity, v));
+                out.box.left = std::min(out.box.left, v.re);
+                out.box.right = std::max(out.box.right, v.re);
+                out.box.bottom = std::min(out.box.bottom, v.im);
+                out.box.top = std::max(out.box.top, v.im);
+                std::string label;
+                if (word) label = *word + "." + list[j].continuation;
+                if (head) {
+                    out.hasHead = true;
+                    out.head = v;
+                    out.headWord = label;
+                } else {
+                    out.vertices.push_back(v);
+                    if (word) out.words.push_back(label);
+                }
+            }
+            first = false;
+        }
+        out.anyEvent = true;
+        out.open = true;
+        return true;
+    }
+
+    // Searches below a node that was decided to be divided. With split, the
+    // parts (see partSize) are handed to onSplit instead of being searched.
+    // onSplit returns the chunk the search goes on writing to.
+    template <typename OnSplit>
+    void below(const Node& start, std::string startWord, Chunk& first, bool split,
+               OnSplit&& onSplit) const {
+        Chunk* out = &first;
+        std::vector<Frame> stack;
+        std::string word = std::move(startWord);
+        std::string* const wordPtr = request.recordWords ? &word : nullptr;
+        stack.push_back({start, 0});
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next == 3) {
+                stack.pop_back();
+                if (wordPtr && !word.empty()) word.pop_back();
+                continue;
+            }
+            Node n = child(top.node, top.next++);
+            if (wordPtr) word.push_back(letterName(n.last));
+            const Mobius parent = top.node.t.m;  // top may move when the stack grows
+            double spread = INFINITY;
+            if (ends(n, parent, *out, wordPtr, split ? &spread : nullptr)) {
+                if (wordPtr) word.pop_back();
+                continue;
+            }
+            if (split && n.level >= minimumPartLevel && spread < partLimit) {
+                out = &onSplit(n, word);
+                if (wordPtr) word.pop_back();
+                continue;
+            }
+            stack.push_back({n, 0});
+        }
+    }
+};
+
+// The top level: the four branches a, B, A, b, in circular order.
+constexpr Letter topLevel[4] = {letterA, letterBInverse, letterAInverse, letterB};
+
+Window boxOf(const Chunk& c) { return c.box; }
+
+Extents measureExtents(const LimitSetRequest& request, const SpecialPoints& specials) {
+    Extents none;
+    LimitSetRequest coarse = request;
+    coarse.epsilon = std::max(request.epsilon, extentEpsilon);
+    coarse.recordWords = false;
+    const ChainPeriods periods = chainPeriods(request.mu);
+    Search search{coarse, periods, specials, none, coarse.epsilon * coarse.epsilon,
+                  -request.mu * I, modulusBound(-request.mu * I), false};
+    Window boxes[2];
+    bool guarded = false;
+    for (int i = 0; i < 2; ++i) {
+        Chunk c;
+        Node n = search.top(i == 0 ? letterB : letterBInverse);
+        if (!search.ends(n, Mobius{}, c, nullptr)) {
+            search.below(n, "", c, false,
+                         [&c](const Node&, const std::string&) -> Chunk& { return c; });
+        }
+        boxes[i] = boxOf(c);
+        if (c.hasHead) {
+            boxes[i].left = std::min(boxes[i].left, c.head.re);
+            boxes[i].right = std::max(boxes[i].right, c.head.re);
+            boxes[i].bottom = std::min(boxes[i].bottom, c.head.im);
+            boxes[i].top = std::max(boxes[i].top, c.head.im);
+        }
+        guarded = guarded || c.guarded > 0;
+    }
+    Extents out;
+    auto discAbout = [](const Window& w) {
+        Region r;
+        r.kind = Region::disc;
+        r.centre = {(w.left + w.right) / 2, (w.bottom + w.top) / 2};
+        r.radius = std::hypot(w.right - w.left, w.top - w.bottom) / 2 + extentMargin;
+        return r;
+    };
+    out.known = std::isfinite(boxes[0].left) && std::isfinite(boxes[1].left);
+    (void)guarded;
+    out.discB = discAbout(boxes[0]);
+    out.discBInverse = discAbout(boxes[1]);
+    const double left = std::min(boxes[0].left, boxes[1].left) - extentMargin;
+    const double right = std::max(boxes[0].right, boxes[1].right) + extentMargin;
+    out.rightOfA = {Region::rightOf, {}, 0.0, left};
+    out.leftOfAInverse = {Region::leftOf, {}, 0.0, right};
+    return out;
+}
+
+struct Part {
+    bool subtree = false;
+    Node node;
+    std::string word;
+    Chunk chunk;
+};
+
+}  // namespace
+
+LimitSet computeLimitSet(const LimitSetRequest& request) {
+    const SpecialPoints specials = specialPoints(request.mu, request.cusp);
+    const Extents extents = measureExtents(request, specials);
+    const Complex nu = -request.mu * I;
+    const ChainPeriods periods = chainPeriods(request.mu);
+    const Search search{request, periods,          specials, extents,
+                        request.epsilon * request.epsilon, nu, modulusBound(nu), extents.known,
+                        partSize * std::max(request.window.right - request.window.left,
+                                            request.window.top - request.window.bottom)};
+
+    // The parts: pieces of curve found above the split depth, and the
+    // branches at the split depth, in circular order.
+    std::vector<std::unique_ptr<Part>> parts;
+    auto current = [&]() -> Chunk& {
+        if (parts.empty() || parts.back()->subtree) parts.push_back(std::make_unique<Part>());
+        return parts.back()->chunk;
+    };
+    auto onSplit = [&](const Node& n, const std::string& word) -> Chunk& {
+        auto part = std::make_unique<Part>();
+        part->subtree = true;
+        part->node = n;
+        part->word = word;
+        parts.push_back(std::move(part));
+        return current();
+    };
+    for (Letter k : topLevel) {
+        Node n = search.top(k);
+        std::string word(1, letterName(k));
+        Chunk& chunk = current();
+        if (search.ends(n, Mobius{}, chunk, request.recordWords ? &word : nullptr)) continue;
+        search.below(n, word, chunk, true, onSplit);
+    }
+
+    LimitSet out;
+    out.extentB = {extents.discB.centre.re - extents.discB.radius,
+                   extents.discB.centre.im - extents.discB.radius,
+                   extents.discB.centre.re + extents.discB.radius,
+                   extents.discB.centre.im + extents.discB.radius};
+    out.extentBInverse = {extents.discBInverse.centre.re - extents.discBInverse.radius,
+                          extents.discBInverse.centre.im - extents.discBInverse.radius,
+                          extents.discBInverse.centre.re + extents.discBInverse.radius,
+                          extents.discBInverse.centre.im + extents.discBInverse.radius};
+    // Delivered in order: the joining is decided here, the vertices are
+    // moved out of their parts and gathered once at the end, so the curve is
+    // never copied while it grows.
+    bool open = false;
+    std::size_t offset = 0;
+    std::vector<std::vector<Complex>> pieces;
+    std::vector<std::vector<std::string>> pieceWords;
+    auto deliver = [&](std::size_t i) {
+        Chunk& c = parts[i]->chunk;
+        if (c.hasHead && !open) {
+            out.pieceStarts.push_back(offset);
+            pieces.push_back({c.head});
+            if (request.recordWords) pieceWords.push_back({c.headWord});
+            ++offset;
+        }
+        if (c.hasHead) open = true;
+        std::size_t nextBreak = 0;
+        for (std::size_t j = 0; j < c.vertices.size(); ++j) {
+            if (nextBreak < c.breaks.size() && c.breaks[nextBreak] == j) {
+                out.pieceStarts.push_back(offset + j);
+                ++nextBreak;
+            } else if (j == 0 && !open) {
+                out.pieceStarts.push_back(offset);
+            }
+            open = true;
+        }
+        offset += c.vertices.size();
+        if (c.anyEvent) open = c.open;
+        out.errorBound = std::max(out.errorBound, c.bound);
+        out.nodes += c.nodes;
+        out.branches += c.branches;
+        out.pruned += c.pruned;
+        out.guarded += c.guarded;
+        out.deepest = std::max(out.deepest, c.deepest);
+        pieces.push_back(std::move(c.vertices));
+        if (request.recordWords) pieceWords.push_back(std::move(c.words));
+        c = Chunk();
+        if (request.progress) request.progress(i + 1, parts.size());
+    };
+    forEachInOrder(
+        effectiveThreads(request.threads), parts.size(),
+        [&](std::size_t i) {
+            Part& p = *parts[i];
+            if (p.subtree) search.below(p.node, p.word, p.chunk, false, onSplit);
+        },
+        deliver);
+    out.vertices.reserve(offset);
+    for (std::vector<Complex>& piece : pieces) {
+        out.vertices.insert(out.vertices.end(), piece.begin(), piece.end());
+        std::vector<Complex>().swap(piece);
+    }
+    if (request.recordWords) {
+        out.words.reserve(offset);
+        for (auto& piece : pieceWords) {
+            for (auto& w : piece) out.words.push_back(std::move(w));
+        }
+    }
+    return out;
+}
+
+}  // namespace corvane::limit

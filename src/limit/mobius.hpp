@@ -1,0 +1,66 @@
+#pragma once
+
+// The group of a parameter mu of the Maskit slice, as 2x2 matrices.
+//
+// The generators: a = [[1, 2], [0, 1]], z -> z + 2, the translation whose
+// trace is 2 (W_{1/0} is its inverse A), and b = [[-i mu, -i], [-i, 0]],
+// z -> mu + 1/z, of trace -i mu (W_{0/1}). Their inverses are
+// A = [[1, -2], [0, 1]] and B = [[0, i], [i, -i mu]]. Every matrix here has
+// determinant 1 in exact arithmetic.
+//
+// Letters are numbered in the cyclic order a, b, A, B (0, 1, 2, 3), so the
+// inverse of letter k is k + 2 mod 4 and, after a word ending in k, the reduced
+// continuations in circular order begin with k + 1, k and k - 1 (mod 4): the
+// order in which the depth-first search of limit_search.hpp visits them.
+//
+// timesLetter multiplies by a generator on the right with its zeros, ones and
+// factors i written out, so a product costs two complex products at most, and
+// records a bound on the rounding of each entry (see LetterRounding).
+
+#include <array>
+
+#include "slice/complex.hpp"
+
+namespace corvane::limit {
+
+using Letter = int;
+inline constexpr Letter letterA = 0;        // a: z + 2
+inline constexpr Letter letterB = 1;        // b: mu + 1/z
+inline constexpr Letter letterAInverse = 2; // A: z - 2
+inline constexpr Letter letterBInverse = 3; // B: 1/(z - mu)
+
+inline constexpr Letter inverseOf(Letter k) { return (k + 2) & 3; }
+// The i-th continuation (0, 1, 2) after a word ending in k, in circular order.
+inline constexpr Letter childOf(Letter k, int i) { return (k + 1 - i) & 3; }
+
+char letterName(Letter k);  // 'a', 'b', 'A', 'B'
+
+struct Mobius {
+    Complex a{1.0, 0.0}, b{0.0, 0.0}, c{0.0, 0.0}, d{1.0, 0.0};
+
+    // (a z + b) / (c z + d).
+    Complex operator()(Complex z) const { return (a * z + b) / (c * z + d); }
+    // The image of infinity, a / c.
+    Complex atInfinity() const { return a / c; }
+};
+
+Mobius operator*(const Mobius& x, const Mobius& y);
+
+// The generator of letter k at mu.
+Mobius generator(Letter k, Complex mu);
+
+// Entry bounds on the rounding of one right multiplication: for the computed
+// product P of M and a generator G, |P_ij - (M G)_ij| <= bound_ij, where every
+// entry of M G is a sum of at most two products m_ik g_kj.
+struct LetterRounding {
+    double b11, b12, b21, b22;
+};
+
+// An upper bound of |z| without a square root: |re| + |im|.
+inline double modulusBound(Complex z) { return std::fabs(z.re) + std::fabs(z.im); }
+
+// M times the generator of letter k, with nu = -i mu (exact from mu).
+Mobius timesLetter(const Mobius& m, Letter k, Complex nu);
+LetterRounding roundingOfTimesLetter(const Mobius& m, Letter k, double nuBound);
+
+}  // namespace corvane::limit

@@ -1,0 +1,160 @@
+#include "limit/tracked_matrix.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "limit/ball_matrix.hpp"
+
+namespace corvane::limit {
+
+namespace {
+
+constexpr double unit = DBL_EPSILON / 2;
+
+// |x| from above and from below without a square root.
+double upper(Complex z) { return modulusBound(z); }
+double lower(Complex z) { return std::max(std::fabs(z.re), std::fabs(z.im)); }
+
+struct Absolute {
+    double a, b, c, d;
+};
+Absolute absolute(const Mobius& m) { return {upper(m.a), upper(m.b), upper(m.c), upper(m.d)}; }
+
+// x y for entrywise bounds (nonnegative 2x2 matrices).
+EntryBounds times(const EntryBounds& x, const Absolute& y) {
+    return {x.b11 * y.a + x.b12 * y.c, x.b11 * y.b + x.b12 * y.d, x.b21 * y.a + x.b22 * y.c,
+            x.b21 * y.b + x.b22 * y.d};
+}
+EntryBounds times(const Absolute& x, const EntryBounds& y) {
+    return {x.a * y.b11 + x.b * y.b21, x.a * y.b12 + x.b * y.b22, x.c * y.b11 + x.d * y.b21,
+            x.c * y.b12 + x.d * y.b22};
+}
+EntryBounds times(const EntryBounds& x, const EntryBounds& y) {
+    return times(x, Absolute{y.b11, y.b12, y.b21, y.b22});
+}
+EntryBounds plus(const EntryBounds& x, const EntryBounds& y) {
+    return {x.b11 + y.b11, x.b12 + y.b12, x.b21 + y.b21, x.b22 + y.b22};
+}
+EntryBounds scaled(const Absolute& x, double s) { return {s * x.a, s * x.b, s * x.c, s * x.d}; }
+
+Absolute generatorSize(Letter k, double nuBound) {
+    switch (k & 3) {
+        case letterA:
+        case letterAInverse: return {1, 2, 0, 1};
+        case letterB: return {nuBound, 1, 1, 0};
+        default: return {0, 1, 1, nuBound};
+    }
+}
+
+Complex rounded(const LongComplex& z) {
+    return {static_cast<double>(z.real()), static_cast<double>(z.imag())};
+}
+
+// ||F adj(M)||: the row sums of |F| |adj M|, adj M = [[d, -b], [-c, a]].
+double leftRelative(const EntryBounds& f, const Mobius& m) {
+    const Absolute n = absolute(m);
+    return std::max(f.b11 * (n.d + n.b) + f.b12 * (n.c + n.a),
+                    f.b21 * (n.d + n.b) + f.b22 * (n.c + n.a));
+}
+
+}  // namespace
+
+TrackedMatrix timesLetterTracked(const TrackedMatrix& t, Letter k, Complex nu, double nuBound) {
+    TrackedMatrix out;
+    out.m = timesLetter(t.m, k, nu);
+    const LetterRounding r = roundingOfTimesLetter(t.m, k, nuBound);
+    out.error = plus(times(t.error, generatorSize(k, nuBound)), {r.b11, r.b12, r.b21, r.b22});
+    out.relative = t.relative + leftRelative({r.b11, r.b12, r.b21, r.b22}, out.m);
+    return out;
+}
+
+ParabolicPeriod commutatorPeriod(const std::string& period, Complex mu) {
+    BallMatrix u = ballWordMatrix(period, mu);
+    u.a.value += 1;
+    u.d.value += 1;
+    ParabolicPeriod p;
+    p.t = {rounded(u.a.value), rounded(u.b.value), rounded(u.c.value), rounded(u.d.value)};
+    auto radius = [](const Ball& x, Complex r) {
+        return static_cast<double>(x.radius) * (1 + 4 * unit) + 2 * unit * upper(r);
+    };
+    p.tRadius = {radius(u.a, p.t.a), radius(u.b, p.t.b), radius(u.c, p.t.c), radius(u.d, p.t.d)};
+    return p;
+}
+
+ParabolicPeriod translationPeriod(Letter k) {
+    ParabolicPeriod p;
+    p.translation = true;
+    p.step = k == letterA ? 2.0 : -2.0;
+    return p;
+}
+
+TrackedMatrix timesPeriodPower(const TrackedMatrix& base, const ParabolicPeriod& p, long long m) {
+    const double count = static_cast<double>(m);
+    Mobius power;
+    EntryBounds powerError;
+    if (p.translation) {
+        power = {{1, 0}, {p.step * count, 0}, {0, 0}, {1, 0}};  // exact below 2^52
+    } else {
+        // (-1)^m (I - m T), each entry rounded at most twice.
+        const double sign = (m % 2 == 0) ? 1.0 : -1.0;
+        auto entry = [&](Complex t, double diagonal) {
+            return (Complex{diagonal, 0.0} - t * count) * sign;
+        };
+        power = {entry(p.t.a, 1.0), entry(p.t.b, 0.0), entry(p.t.c, 0.0), entry(p.t.d, 1.0)};
+        auto bound = [&](double radius, Complex t, double diagonal) {
+            return count * radius + 3 * unit * (count * upper(t) + diagonal);
+        };
+        powerError = {bound(p.tRadius.b11, p.t.a, 1.0), bound(p.tRadius.b12, p.t.b, 0.0),
+                      bound(p.tRadius.b21, p.t.c, 0.0), bound(p.tRadius.b22, p.t.d, 1.0)};
+    }
+    TrackedMatrix out;
+    out.m = base.m * power;
+    const Absolute baseSize = absolute(base.m), powerSize = absolute(power);
+    // Phi |P| + |M| R + Phi R, and the product's rounding, 4 u |M| |P|.
+    out.error = plus(plus(times(base.error, powerSize), times(baseSize, powerError)),
+                     times(base.error, powerError));
+    const EntryBounds rounding = times(scaled(baseSize, 4 * unit), EntryBounds{powerSize.a,
+                                       powerSize.b, powerSize.c, powerSize.d});
+    out.error = plus(out.error, rounding);
+    // (I + E) M P~ rounded: E stays, M (P~ - P) and the rounding join it.
+    out.relative = base.relative +
+                   leftRelative(plus(times(baseSize, powerError), rounding), out.m) *
+                       (1 + base.relative);
+    return out;
+}
+
+double vertexErrorBound(const TrackedMatrix& t, Complex z, double zRadius, bool atInfinity,
+                        Complex v) {
+    const EntryBounds& f = t.error;
+    const double q = upper(v);
+    const double e = t.relative * (1 + 1e-6);
+    const double grown = e * (1.0 + q);
+    const double relativeTerm = grown < 0.5 ? grown * (1.0 + q) / (1.0 - grown) : INFINITY;
+    if (atInfinity) {
+        const double den = lower(t.m.c) - f.b21;
+        double entryTerm = den > 0.0 ? (f.b11 + q * f.b21) / den : INFINITY;
+        if (std::isnan(entryTerm)) entryTerm = INFINITY;  // bounds grown past the range
+        return 1.01 * (std::min(entryTerm, relativeTerm) + 16 * unit * q);
+    }
+    const double az = upper(z);
+    const double rN = 4 * unit * (upper(t.m.a) * az + upper(t.m.b));
+    const double rD = 4 * unit * (upper(t.m.c) * az + upper(t.m.d));
+    const double den = lower(t.m.c * z + t.m.d) - rD;
+    const double dN = f.b11 * az + f.b12, dD = f.b21 * az + f.b22;
+    const double low = den - dD - (upper(t.m.c) + f.b21) * zRadius;
+    double entryTerm = den - dD > 0.0 ? (dN + q * dD) / (den - dD) : INFINITY;
+    if (std::isnan(entryTerm)) entryTerm = INFINITY;  // bounds grown past the range
+    const double entryLow = std::isnan(low) ? -INFINITY : low;
+    const double matrix = std::min(entryTerm, relativeTerm);
+    // The same from the left-relative bound: the exact row (c, d) is the
+    // computed one moved by at most e times the moduli of both rows.
+    const double cExact = upper(t.m.c) + e * (upper(t.m.a) + upper(t.m.c));
+    const double lowest = std::max(entryLow, den * (1.0 - 2.0 * grown) - cExact * zRadius);
+    if (!(den > 0.0) || !(lowest > 0.0)) return INFINITY;
+    const double evaluation = (rN + q * rD) / den + 16 * unit * q;
+    const double point = zRadius == 0.0 ? 0.0 : zRadius / (lowest * lowest);
+    return 1.01 * (matrix + evaluation + point);
+}
+
+}  // namespace corvane::limit

@@ -1,0 +1,220 @@
+// corvane-limit run as a user would: bad input refused with one line and
+// status 2 and nothing written; the text file's header and layout; the
+// PostScript picture with corvane's own prologue; the SVG picture with axes;
+// the cusp read from a corvane data file; files that cannot be written.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_binary.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+BinaryRun runLimit(const std::vector<std::string>& args, const ScratchDirectory& dir) {
+    return runProgram(CORVANE_LIMIT_BINARY, args, dir);
+}
+
+int blankLines(const std::vector<std::string>& lines) {
+    int count = 0;
+    for (const std::string& line : lines) count += line.empty() ? 1 : 0;
+    return count;
+}
+
+// The number after `before` in the text.
+double numberAfter(const std::string& text, const std::string& before) {
+    const std::size_t at = text.find(before);
+    if (at == std::string::npos) return NAN;
+    return std::strtod(text.c_str() + at + before.size(), nullptr);
+}
+
+}  // namespace
+
+TEST(LimitProgram, BadInputIsRefusedWithOneLineAndNothingWritten) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"-text", "a.txt"},                                     // no parameter
+        {"-mu", "1,1.9"},                                       // no output
+        {"-mu", "1", "-text", "a.txt"},                         // one number
+        {"-mu", "1,x", "-text", "a.txt"},
+        {"-mu", "1,nan", "-text", "a.txt"},
+        {"-mu", "1,1.9", "-cusp", "1/2", "-text", "a.txt"},     // two parameters
+        {"-cusp", "2/4", "-text", "a.txt"},                     // not in lowest terms
+        {"-cusp", "3/2", "-text", "a.txt"},
+        {"-cusp", "1/51", "-text", "a.txt"},
+        {"-cusp", "1", "-text", "a.txt"},
+        {"-mu", "1,1.9", "-data", "x.txt", "-text", "a.txt"},   // -data without -cusp
+        {"-cusp", "1/2", "-data", "missing.txt", "-text", "a.txt"},
+        {"-mu", "1,1.9", "-eps", "0", "-text", "a.txt"},
+        {"-mu", "1,1.9", "-eps", "1e-9", "-text", "a.txt"},
+        {"-mu", "1,1.9", "-eps", "-1", "-text", "a.txt"},
+        {"-mu", "1,1.9", "-window", "0,0,0,1", "-text", "a.txt"},
+        {"-mu", "1,1.9", "-window", "0,0,1", "-text", "a.txt"},
+        {"-mu", "1,1.9", "-levmax", "0", "-text", "a.txt"},
+        {"-mu", "1,1.9", "-threads", "0", "-text", "a.txt"},
+        {"-mu", "1,1.9", "-text", "a.txt", "-ps", "a.txt"},     // one file twice
+        {"-mu", "1,1.9", "-text", "a.txt", "-ps", "./a.txt"},
+        {"-mu", "1,1.9", "-text"},                              // no value
+        {"-mu", "1,1.9", "-colour", "red", "-text", "a.txt"},   // unknown option
+        {"-mu", "1,1.9", "stray", "-text", "a.txt"},
+    };
+    for (const auto& args : cases) {
+        ScratchDirectory dir;
+        const BinaryRun run = runLimit(args, dir);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_EQ(run.out, "") << shown;
+        const auto lines = splitLines(run.err);
+        ASSERT_EQ(lines.size(), 1u) << shown << run.err;
+        EXPECT_EQ(lines[0].rfind("corvane-limit: ", 0), 0u) << shown;
+        EXPECT_TRUE(dir.empty()) << shown;
+    }
+}
+
+TEST(LimitProgram, VersionAndHelp) {
+    ScratchDirectory dir;
+    const BinaryRun version = runLimit({"--version"}, dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("corvane-limit ") + "0.1.0\n");
+    for (const std::string flag : {"-h", "--help"}) {
+        const BinaryRun help = runLimit({flag}, dir);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("usage: corvane-limit", 0), 0u);
+        for (const char* option : {"-mu", "-cusp", "-data", "-eps", "-window", "-levmax", "-text",
+                                   "-ps", "-svg", "-threads"}) {
+            EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+        }
+    }
+}
+
+TEST(LimitProgram, TheTextFileHoldsTheHeaderAndOneVertexALine) {
+    ScratchDirectory dir;
+    const BinaryRun run =
+        runLimit({"-mu", "1,1.9", "-eps", "0.01", "-window", "-1,-0.5,3,2.5", "-text", "a.txt"}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    const auto lines = splitLines(readFile(dir / "a.txt"));
+    ASSERT_GT(lines.size(), 1000u);
+    const std::string& header = lines[0];
+    EXPECT_EQ(header.rfind("# corvane-limit 0.1.0: the limit set at mu = 1 + 1.9 i, eps 0.01, "
+                           "window -1 -0.5 3 2.5 (left bottom right top), levmax 10000; ",
+                           0),
+              0u)
+        << header;
+    const double vertices = numberAfter(header, "; ");
+    const double pieces = numberAfter(header, " vertices in ");
+    EXPECT_EQ(vertices, static_cast<double>(lines.size() - 1 - blankLines(lines)));
+    EXPECT_EQ(pieces - 1, blankLines(lines));
+    const double bound = numberAfter(header, "each vertex within ");
+    EXPECT_GT(bound, 0.0);
+    EXPECT_LT(bound, 1e-6);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        char* end = nullptr;
+        const double x = std::strtod(lines[i].c_str(), &end);
+        ASSERT_EQ(*end, ' ') << lines[i];
+        const char* second = end + 1;
+        const double y = std::strtod(second, &end);
+        ASSERT_EQ(*end, '\0') << lines[i];
+        EXPECT_TRUE(x > -1.1 && x < 3.1 && y > -0.6 && y < 2.6) << lines[i];
+    }
+}
+
+TEST(LimitProgram, ThePostScriptPictureHasCorvanesPrologue) {
+    ScratchDirectory dir;
+    ASSERT_EQ(runProgram(CORVANE_BINARY, {"-qmax", "3", "-rayqmax", "0", "-ps", "slice.ps"}, dir)
+                  .status,
+              0);
+    const BinaryRun run = runLimit({"-mu", "1,1.9", "-eps", "0.01", "-ps", "limit.ps"}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto slice = splitLines(readFile(dir / "slice.ps"));
+    const auto limit = splitLines(readFile(dir / "limit.ps"));
+    ASSERT_GT(limit.size(), 1000u);
+    for (std::size_t i = 0; i < 17; ++i) EXPECT_EQ(limit[i], slice[i]) << "line " << i + 1;
+    EXPECT_EQ(limit[limit.size() - 2], "");
+    EXPECT_EQ(limit.back(), "showpage");
+    if (haveTool("gs")) {
+        const BinaryRun gs = runCommand(
+            "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox limit.ps", dir);
+        EXPECT_EQ(gs.status, 0);
+        EXPECT_NE((gs.out + gs.err).find("%%BoundingBox"), std::string::npos) << gs.err;
+    }
+}
+
+TEST(LimitProgram, TheSvgPictureHasAxesAndTickLabels) {
+    ScratchDirectory dir;
+    const BinaryRun run = runLimit({"-mu", "1,1.9", "-eps", "0.01", "-svg", "limit.svg"}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = readFile(dir / "limit.svg");
+    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    // The default window, 0 to 2 across and -0.19 to 2.09 up: ticks every 0.5.
+    for (const char* label : {">0<", ">0.5<", ">1<", ">1.5<", ">2<", ">Re z<", ">Im z<"}) {
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+    }
+    EXPECT_NE(svg.find("<path d=\"M"), std::string::npos);
+    if (haveTool("xmllint")) {
+        EXPECT_EQ(runCommand("xmllint --noout limit.svg", dir).status, 0);
+    }
+}
+
+TEST(LimitProgram, TheCuspComesFromTheWalkOrFromADataFile) {
+    ScratchDirectory dir;
+    ASSERT_EQ(runProgram(CORVANE_BINARY, {"-qmax", "5", "-rayqmax", "0", "-text", "run.txt"}, dir)
+                  .status,
+              0);
+    const BinaryRun walked = runLimit({"-cusp", "2/5", "-eps", "0.02", "-text", "walked.txt"}, dir);
+    ASSERT_EQ(walked.status, 0) << walked.err;
+    const BinaryRun read =
+        runLimit({"-cusp", "2/5", "-data", "run.txt", "-eps", "0.02", "-text", "read.txt"}, dir);
+    ASSERT_EQ(read.status, 0) << read.err;
+    // The data file's record of 2/5, as corvane wrote it.
+    double x = NAN, y = NAN;
+    for (const std::string& line : splitLines(readFile(dir / "run.txt"))) {
+        if (line.size() > 4 && line.substr(line.size() - 4) == " 2 5") {
+            std::sscanf(line.c_str(), "%lf %lf", &x, &y);
+        }
+    }
+    const std::string header = splitLines(readFile(dir / "read.txt"))[0];
+    EXPECT_NEAR(numberAfter(header, "mu = "), x, 1e-14);
+    EXPECT_NEAR(numberAfter(header, " + "), y, 1e-14);
+    EXPECT_NE(header.find("(the cusp of 2/5)"), std::string::npos);
+    // Walked and read agree to the digits the data file keeps.
+    const std::string walkedHeader = splitLines(readFile(dir / "walked.txt"))[0];
+    EXPECT_NEAR(numberAfter(walkedHeader, "mu = "), x, 1e-13);
+
+    const BinaryRun absent =
+        runLimit({"-cusp", "3/7", "-data", "run.txt", "-text", "absent.txt"}, dir);
+    EXPECT_EQ(absent.status, 2);
+    EXPECT_NE(absent.err.find("holds no cusp of 3/7"), std::string::npos) << absent.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent.txt"));
+}
+
+TEST(LimitProgram, AFileThatCannotBeWrittenIsReported) {
+    ScratchDirectory dir;
+    const BinaryRun run = runLimit(
+        {"-mu", "1,1.9", "-eps", "0.02", "-text", "no/such/dir/a.txt", "-ps", "b.ps"}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("corvane-limit: could not write file no/such/dir/a.txt: ", 0), 0u)
+        << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "b.ps"));
+    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"b.ps"});
+}
+
+TEST(LimitProgram, TheDepthGuardIsReported) {
+    ScratchDirectory dir;
+    const BinaryRun run =
+        runLimit({"-mu", "1,1.9", "-eps", "0.001", "-levmax", "9", "-text", "a.txt"}, dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.rfind("corvane-limit: warning: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("reached the depth guard -levmax 9"), std::string::npos) << run.err;
+    const std::string header = splitLines(readFile(dir / "a.txt"))[0];
+    EXPECT_GT(numberAfter(header, "of a limit point; "), 0.0) << header;
+}

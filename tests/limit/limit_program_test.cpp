@@ -218,3 +218,54 @@ TEST(LimitProgram, TheDepthGuardIsReported) {
     const std::string header = splitLines(readFile(dir / "a.txt"))[0];
     EXPECT_GT(numberAfter(header, "of a limit point; "), 0.0) << header;
 }
+
+TEST(LimitProgram, ThePageAndTheReadmeDocumentEveryListedOption) {
+    ScratchDirectory dir;
+    const BinaryRun run = runLimit({"-h"}, dir);
+    std::vector<std::string> options;
+    for (const auto& line : splitLines(run.out)) {
+        if (line.rfind("  -", 0) != 0) continue;
+        options.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    ASSERT_GE(options.size(), 10u);
+    const std::filesystem::path source = CORVANE_SOURCE_DIR;
+    const std::string page = readFile(source / "man/corvane-limit.1");
+    const std::string readme = readFile(source / "README.md");
+    const std::size_t start = readme.find("\n## corvane-limit\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    for (std::string option : options) {
+        if (!option.empty() && option.back() == ',') option.pop_back();  // "-h, --help"
+        if (option == "-h") continue;
+        // roff writes the minus of an option as \-
+        EXPECT_NE(page.find(".BI \\" + option + " "), std::string::npos) << option;
+        EXPECT_NE(section.find("| `" + option + " "), std::string::npos) << option;
+    }
+}
+
+TEST(LimitProgram, ThePictureScriptDrawsTheReadmePictures) {
+    if (!haveTool("gs") || !haveTool("gnuplot")) GTEST_SKIP() << "Ghostscript or gnuplot missing";
+    ScratchDirectory dir;
+    const std::filesystem::path script =
+        std::filesystem::path(CORVANE_SOURCE_DIR) / "examples/limit-pictures.sh";
+    const BinaryRun run = runCommand(shellQuote(script.string()) + " " +
+                                         shellQuote(CORVANE_BINARY) + " " +
+                                         shellQuote(CORVANE_LIMIT_BINARY) + " pictures",
+                                     dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::filesystem::path here = std::filesystem::canonical(dir.path()) / "pictures";
+    // The windows at 72 dots an inch, 3.5 inches a unit: 2 x 2.28 and 2 x 1.2 sqrt(3).
+    const struct {
+        const char* name;
+        std::uint32_t width, height;
+    } pictures[] = {{"limit-slice.png", 504, 300}, {"limit-point.png", 504, 575},
+                    {"limit-cusp-half.png", 504, 524}};
+    std::string listed;
+    for (const auto& p : pictures) {
+        listed += (here / p.name).string() + "\n";
+        SCOPED_TRACE(p.name);
+        expectPngSize(readFile(here / p.name), p.width, p.height);
+    }
+    EXPECT_EQ(run.out, listed);
+}

@@ -8,7 +8,7 @@
 #include "files/chunked_text.hpp"
 #include "files/number_format.hpp"
 #include "files/output_file.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/postscript_device.hpp"
 #include "graphics/svg_device.hpp"
 #include "parallel/available_cpus.hpp"
 

@@ -77,6 +77,18 @@ TEST(BadInput, MistypedSwitchesAndStrayArguments) {
         {{"-zoom"},
          {},
          warning("-zoom was given no value, so it stays empty and the whole boundary is computed")},
+        // An empty name is no name: every file switch says so.
+        {{"-text", ""}, {}, warning("-text was given an empty value, so it stays empty and no file is written")},
+        {{"-mathematica", "", "-ps", "", "-tda", "", "-ica", ""},
+         {},
+         warning("-mathematica was given an empty value, so it stays empty and no file is written") +
+             warning("-ps was given an empty value, so it stays empty and no file is written") +
+             warning("-tda was given an empty value, so it stays empty and no file is written") +
+             warning("-ica was given an empty value, so it stays empty and no file is written")},
+        {{"-zoom", ""},
+         {},
+         warning("-zoom was given an empty value, so it stays empty and the whole boundary is "
+                 "computed")},
     });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,14 +68,16 @@ TEST(InterruptedRun, EachWriterLeavesNoTemporaryAndTheEarlierFile) {
         int writer;  // 1-based: the writer in whose completion the signal comes
         int signal;
     };
-    const Case cases[] = {{1, SIGINT}, {2, SIGTERM}, {3, SIGHUP}, {4, SIGINT},
-                          {5, SIGTERM}, {2, SIGINT}, {2, SIGHUP}, {5, SIGHUP}};
+    const Case cases[] = {{1, SIGINT}, {2, SIGTERM}, {3, SIGHUP}, {4, SIGINT}, {5, SIGTERM},
+                          {2, SIGINT}, {2, SIGHUP}, {5, SIGHUP}, {3, SIGQUIT}, {1, SIGQUIT}};
     ScratchDirectory reference;
     writeReferenceFiles(reference);
     for (const Case& c : cases) {
         ScratchDirectory dir;
         for (const std::string& name : outputs) std::ofstream(dir / name) << "earlier " << name << "\n";
+        // No core file from SIGQUIT among the outputs.
         const BinaryRun run = runCommand(
+            "ulimit -c 0; " +
             withShim("CORVANE_SHIM_SIGNAL=" + std::to_string(c.signal) +
                      " CORVANE_SHIM_SIGNAL_AT=" + std::to_string(c.writer)) +
                 command(allSwitches) + "; exit $?",
@@ -334,6 +337,72 @@ TEST(InterruptedRun, ClosedPipeOnStandardOutputEndsTheRunBySigpipe) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGPIPE);
     EXPECT_TRUE(dir.empty());
+}
+
+// A file switch naming a FIFO whose reader goes away early is not standard
+// output: that file fails like any write error (a message, status 1) and the
+// outputs after it are still written.
+TEST(InterruptedRun, FifoWhoseReaderClosesEarlyFailsThatFileAlone) {
+    ScratchDirectory dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t reader = fork();
+    if (reader == 0) {
+        // Reads a little of the text file, then goes away.
+        const int in = open(fifo.c_str(), O_RDONLY);
+        char some[1000];
+        std::size_t got = 0;
+        while (in >= 0 && got < sizeof some) {
+            const ssize_t n = read(in, some + got, sizeof some - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        _exit(got == sizeof some ? 0 : 1);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string console = dir.file("console"), errors = dir.file("errors");
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // SIGPIPE at its default, whatever the test runner did: ignored, the
+    // write would fail with EPIPE anyway and the test would show nothing.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const std::string picture = dir.file("p.ps"), derivatives = dir.file("d.txt");
+    const char* argv[] = {CORVANE_BINARY, "-qmax", "300", "-text", fifo.c_str(), "-ps",
+                          picture.c_str(), "-tda", derivatives.c_str(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, CORVANE_BINARY, &actions, &attributes,
+                          const_cast<char* const*>(argv), environ),
+              0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    int readerStatus = 0;
+    ASSERT_EQ(waitpid(reader, &readerStatus, 0), reader);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    EXPECT_EQ(readerStatus, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(errors), "corvane: could not write file " + fifo +
+                                    ": writing failed: Broken pipe\n");
+    const std::string lines = readFile(console);
+    EXPECT_NE(lines.find("Writing postscript output to file " + picture + "\n"), std::string::npos);
+    EXPECT_NE(lines.find("Running trace derivative analysis and saving to file " + derivatives + "\n"),
+              std::string::npos);
+    const std::string ps = readFile(picture);
+    ASSERT_GT(ps.size(), 10u);
+    EXPECT_EQ(ps.substr(ps.size() - 10), "\nshowpage\n");
+    const std::string tda = readFile(derivatives);
+    ASSERT_GT(tda.size(), 3u);
+    EXPECT_EQ(tda.substr(tda.size() - 3), "};\n");
 }
 
 }  // namespace

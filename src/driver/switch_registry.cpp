@@ -128,8 +128,11 @@ bool SwitchRegistry::parse(int argc, const char* const* argv, std::ostream& out,
                 const std::string given = hasValue ? "'" + std::string(value) + "' is " : "";
                 warnAbout(warnings, name + ": " + given + problem + "; it takes " + heldValue(*target));
             }
-        } else if (!hasValue) {
-            warnAbout(warnings, name + " was given no value, so it stays empty" +
+        } else if (!hasValue || *value == '\0') {
+            // An empty name (-text "") names no file any more than a missing
+            // one does.
+            warnAbout(warnings, name + (hasValue ? " was given an empty value" : " was given no value") +
+                                    ", so it stays empty" +
                                     (target->name == std::string("zoom")
                                          ? std::string(" and the whole boundary is computed")
                                          : std::string(" and no file is written")));

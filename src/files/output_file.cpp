@@ -27,6 +27,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +57,50 @@ std::string temporaryName(unsigned attempt) {
     }
     return name;
 }
+
+// A pipe or socket target whose reader has gone would end the process by
+// SIGPIPE at the next write, without a word and with the later outputs
+// unwritten. While such a target is written, SIGPIPE is blocked on this
+// thread and one that the write raised is taken off again, so the write
+// fails with EPIPE and is reported like any write error. (Standard output
+// keeps the signal: a run piped into head ends quietly, as programs do.)
+class PipeSignalBlock {
+public:
+    explicit PipeSignalBlock(bool active) {
+        if (!active) return;
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        active_ = pthread_sigmask(SIG_BLOCK, &pipe, &saved_) == 0;
+    }
+    ~PipeSignalBlock() {
+        if (!active_) return;
+        const int savedErrno = errno;
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const struct timespec none {};
+            sigtimedwait(&pipe, nullptr, &none);
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+        errno = savedErrno;
+    }
+    PipeSignalBlock(const PipeSignalBlock&) = delete;
+    PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
+
+private:
+    bool active_ = false;
+    bool wasPending_ = false;
+    sigset_t saved_;
+};
 
 bool cannotCreateHere(int errorNumber) {
     return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
@@ -131,6 +177,7 @@ bool OutputFile::open(const std::string& target) {
     writeFailed_ = false;
     writeErrno_ = 0;
     syncOnCommit_ = false;
+    mayBreakPipe_ = false;
     written_ = 0;
     writebackStart_ = 0;
     temporaryPath_.clear();
@@ -150,6 +197,7 @@ bool OutputFile::open(const std::string& target) {
             fail("cannot open the file for writing", errno);
             return false;
         }
+        mayBreakPipe_ = true;
         return true;
     }
     finalPath_ = resolved.path;
@@ -210,6 +258,7 @@ void OutputFile::flushBuffer() {
 void OutputFile::writeToStream(std::string_view text) {
     if (writeFailed_) return;
     errno = 0;
+    const PipeSignalBlock block(mayBreakPipe_);
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
         writeFailed_ = true;
         writeErrno_ = errno;
@@ -226,6 +275,7 @@ void OutputFile::writeToStream(std::string_view text) {
 void OutputFile::startWriteback() {
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
     errno = 0;
+    const PipeSignalBlock block(mayBreakPipe_);
     if (std::fflush(file_) != 0) {
         writeFailed_ = true;
         writeErrno_ = errno;
@@ -243,6 +293,7 @@ bool OutputFile::commit() {
         return false;
     }
     flushBuffer();
+    const PipeSignalBlock block(mayBreakPipe_);
     errno = 0;
     const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
     const int flushErrno = errno;
@@ -292,6 +343,7 @@ bool OutputFile::commit() {
 void OutputFile::abandon() {
     buffer_.clear();
     if (file_ != nullptr) {
+        const PipeSignalBlock block(mayBreakPipe_);
         std::fclose(file_);
         file_ = nullptr;
     }

@@ -89,6 +89,7 @@ private:
     std::string buffer_;
     bool writeFailed_ = false;
     bool syncOnCommit_ = false;
+    bool mayBreakPipe_ = false;  // written directly: a FIFO, a device, a descriptor
     int writeErrno_ = 0;
     long long written_ = 0;          // bytes handed to the stream
     long long writebackStart_ = 0;   // bytes whose writeback has been started

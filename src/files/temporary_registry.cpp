@@ -45,7 +45,9 @@ struct Slot {
 Slot slots[slotCount];
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads slot states");
 
-constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT (the quit key) too: it ends the process like SIGTERM (with a core dump
+// where those are allowed), and would otherwise leave the temporary behind.
+constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void onInterrupt(int signal) {
     const int savedErrno = errno;

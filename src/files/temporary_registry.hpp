@@ -7,7 +7,7 @@
 namespace corvane {
 
 // The temporaries that result files are written under, known to the signal
-// handlers: on SIGINT, SIGTERM or SIGHUP every temporary still open is
+// handlers: on SIGINT, SIGTERM, SIGHUP or SIGQUIT every temporary still open is
 // removed and the process then ends by that same signal (so the shell sees
 // 128 + signal). The handler only reads prepared slots and calls unlink, both
 // safe in a signal handler; paths are copied into their slot before the file
@@ -17,7 +17,9 @@ namespace corvane {
 // installSignalHandling also ignores SIGXFSZ, so that a write beyond a file
 // size limit (ulimit -f) fails with EFBIG and is reported like any other
 // write error. A signal that was ignored when the program started (a run
-// under nohup) stays ignored. SIGPIPE is left alone.
+// under nohup) stays ignored. SIGPIPE keeps its default, so that a run whose
+// standard output is a pipe with no reader ends by it; OutputFile keeps it
+// from ending the run when a file target is such a pipe (PipeSignalBlock).
 
 // Called once by each program's main, at its start, before any thread and
 // any file: the handlers are process-wide, so a library (a test, a Python
@@ -46,7 +48,7 @@ private:
     int index_ = -1;
 };
 
-// Blocks SIGINT, SIGTERM and SIGHUP for the lifetime of the guard (this
+// Blocks SIGINT, SIGTERM, SIGHUP and SIGQUIT for the lifetime of the guard (this
 // thread), so that a file's creation or rename and its slot change together.
 class InterruptBlock {
 public:

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -403,6 +405,95 @@ TEST(InterruptedRun, FifoWhoseReaderClosesEarlyFailsThatFileAlone) {
     const std::string tda = readFile(derivatives);
     ASSERT_GT(tda.size(), 3u);
     EXPECT_EQ(tda.substr(tda.size() - 3), "};\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A run killed outright (SIGKILL) cannot remove its temporary; the next run
+// that writes beside it says so, with its name and size, and leaves it. A
+// temporary that a live run holds, and names of another form, are not
+// reported.
+TEST(StaleTemporary, LeftByAKilledRunIsReportedAndKept) {
+    ScratchDirectory dir;
+    const BinaryRun killed = runCommand(
+        withShim("CORVANE_SHIM_SIGNAL=" + std::to_string(SIGKILL) + " CORVANE_SHIM_SIGNAL_AT=1") +
+            command({"-qmax", "12", "-text", "t.txt"}) + "; exit $?",
+        dir);
+    EXPECT_EQ(killed.status, 128 + SIGKILL);
+    std::vector<std::string> left = entries(dir);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string stale = left[0];
+    ASSERT_EQ(stale.rfind(".corvane-", 0), 0u);
+    const auto staleSize = fs::file_size(dir / stale);
+    ASSERT_GT(staleSize, 1024u);
+
+    // One in use: this process holds its lock, as a writing run does.
+    const std::string inUse = ".corvane-inuse123";
+    std::ofstream(dir / inUse) << "being written\n";
+    const int held = open(dir.file(inUse).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // Not of the form: another program's name, an upper-case letter.
+    std::ofstream(dir / ".corvane-ABCDEFGH") << "x";
+    std::ofstream(dir / ".corvane-abc") << "x";
+    // A second directory with its own stale temporary, named through a link.
+    fs::create_directory(dir / "sub");
+    std::ofstream(dir / "sub" / ".corvane-abcdefgh") << std::string(3000, 'x');
+    fs::create_symlink("sub/p.ps", dir / "p.ps");
+
+    const BinaryRun next = runBinary({"-qmax", "5", "-text", "t.txt", "-ps", "p.ps"}, dir);
+    close(held);
+    EXPECT_EQ(next.status, 0);
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f KiB", static_cast<double>(staleSize) / 1024.0);
+    const std::string tail =
+        " is the temporary of an earlier run that did not finish; it is left as it is, to be "
+        "removed by hand\n";
+    EXPECT_EQ(next.err, "corvane: warning: " + stale + " (" + size + ")" + tail +
+                            "corvane: warning: sub/.corvane-abcdefgh (2.9 KiB)" + tail);
+    EXPECT_EQ(fs::file_size(dir / stale), staleSize);
+    EXPECT_TRUE(fs::exists(dir / "sub" / ".corvane-abcdefgh"));
+    EXPECT_TRUE(fs::exists(dir / inUse));
+    EXPECT_EQ(readFile(dir / "t.txt").rfind("Viewport", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A directory that allows no new file because its file system has no inode
+// left is like one without write permission: the existing file is written in
+// place. Out of blocks it is not (rewriting would cut the old file and fail
+// as well): the write fails and the earlier file stays.
+TEST(ReplacedFileSafety, NoInodeLeftWritesInPlaceNoBlockLeftFails) {
+    ScratchDirectory reference;
+    ASSERT_EQ(runBinary({"-qmax", "5", "-text", "t.txt"}, reference).status, 0);
+    struct Case {
+        const char* room;
+        int status;
+        bool replaced;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"inodes", 0, true, ""},
+        {"blocks", 1, false,
+         "corvane: could not write file t.txt: cannot create the file: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        std::ofstream(dir / "t.txt") << "earlier\n";
+        const BinaryRun run =
+            runCommand(withShim(std::string("CORVANE_SHIM_NO_ROOM=") + c.room) +
+                           command({"-qmax", "5", "-text", "t.txt"}),
+                       dir);
+        EXPECT_EQ(run.status, c.status) << c.room;
+        EXPECT_EQ(run.err, c.errors) << c.room;
+        EXPECT_EQ(readFile(dir / "t.txt"), c.replaced ? readFile(reference / "t.txt") : "earlier\n")
+            << c.room;
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"t.txt"})) << c.room;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "driver/run_checks.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/farey_sequence.hpp"
@@ -10,6 +13,7 @@
 #include "driver/memory_budget.hpp"
 #include "files/chunked_text.hpp"
 #include "files/output_target.hpp"
+#include "files/stale_temporaries.hpp"
 
 namespace corvane {
 
@@ -38,6 +42,35 @@ bool outputsAreDistinct(const SwitchVariables& sw, std::ostream& errors) {
         }
     }
     return true;
+}
+
+void reportStaleTemporaries(const SwitchVariables& sw, std::ostream& errors) {
+    const std::string* files[] = {&sw.mathematica, &sw.text, &sw.ps, &sw.tda, &sw.ica};
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    for (const std::string* file : files) {
+        if (file->empty()) continue;
+        const OutputTarget target = resolveOutputTarget(*file);
+        // Only a file that is replaced has a temporary beside it.
+        if (target.error != 0 || target.throughDescriptor || (target.exists && !target.regular())) {
+            continue;
+        }
+        const std::string directory = directoryOf(target.path);
+        struct ::stat info {};
+        if (stat(directory.c_str(), &info) != 0) continue;
+        if (std::find(seen.begin(), seen.end(), std::pair{info.st_dev, info.st_ino}) != seen.end()) {
+            continue;
+        }
+        seen.emplace_back(info.st_dev, info.st_ino);
+        for (const StaleTemporary& stale : staleTemporariesIn(directory)) {
+            const std::string shown =
+                stale.path.rfind("./", 0) == 0 && directory == "." ? stale.path.substr(2) : stale.path;
+            errors << "corvane: warning: " << shown << " ("
+                   << formatBytes(static_cast<long double>(stale.size))
+                   << ") is the temporary of an earlier run that did not finish; it is left as it "
+                      "is, to be removed by hand"
+                   << std::endl;
+        }
+    }
 }
 
 MemoryNeed runMemoryNeed(const RunShape& shape, int threads, bool withRays) {

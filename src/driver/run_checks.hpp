@@ -16,6 +16,10 @@ namespace corvane {
 // the earlier. Devices, FIFOs and open descriptors may be shared.
 bool outputsAreDistinct(const SwitchVariables& switches, std::ostream& errors);
 
+// A warning for every temporary beside a target that an earlier run left
+// behind (stale_temporaries.hpp): its path and size. Nothing is removed.
+void reportStaleTemporaries(const SwitchVariables& switches, std::ostream& errors);
+
 // What the memory check needs to know of a run.
 struct RunShape {
     Fraction start;

@@ -64,6 +64,7 @@ int runSteps(RunContext& context, int argc, const char* const* argv, std::ostrea
     // Refused before anything is read or computed: the later of two outputs
     // on one file would replace the earlier.
     if (!outputsAreDistinct(sw, errors)) return exitCannotRun;
+    reportStaleTemporaries(sw, errors);
 
     Fraction start = runStartFraction;
     Fraction end = runEndFraction;

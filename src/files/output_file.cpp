@@ -29,7 +29,9 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "files/output_target.hpp"
@@ -102,6 +104,15 @@ private:
     sigset_t saved_;
 };
 
+// Whether the file system of directory has no inode left: a new file cannot
+// be made there, though an existing one may still be rewritten. Not where
+// blocks ran out (writing in place would then cut the old file and fail
+// too), and not on file systems that count no inodes (f_files 0).
+bool noFreeInodes(const std::string& directory) {
+    struct statvfs info {};
+    return statvfs(directory.c_str(), &info) == 0 && info.f_files > 0 && info.f_favail == 0;
+}
+
 bool cannotCreateHere(int errorNumber) {
     return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
 }
@@ -138,6 +149,11 @@ bool OutputFile::openTemporary(const std::string& finalPath, int& errorNumber) {
         }
         if (descriptor >= 0) {
             temporaryPath_ = candidate;
+            // Held until the descriptor closes or the process ends: a run that
+            // finds this file unlocked knows it was left behind
+            // (stale_temporaries.hpp). Where locks are not to be had the file
+            // is written all the same.
+            [[maybe_unused]] const int locked = flock(descriptor, LOCK_EX | LOCK_NB);
             file_ = fdopen(descriptor, "w");
             if (file_ == nullptr) {
                 errorNumber = errno;
@@ -222,8 +238,11 @@ bool OutputFile::open(const std::string& target) {
         }
         return true;
     }
-    if (resolved.exists && cannotCreateHere(errorNumber)) {
-        // The directory allows no new name, but the file itself may be written.
+    if (resolved.exists &&
+        (cannotCreateHere(errorNumber) ||
+         (errorNumber == ENOSPC && noFreeInodes(directoryOf(finalPath_))))) {
+        // The directory allows no new name (no permission, or no inode left
+        // for one), but the file itself may be written.
         errno = 0;
         file_ = std::fopen(finalPath_.c_str(), "w");
         if (file_ == nullptr) {

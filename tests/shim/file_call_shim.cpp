@@ -9,13 +9,20 @@
 //                                  "sync_file_range <file> <offset>" there
 //   CORVANE_SHIM_FAIL_RANGE=1      sync_file_range fails with ENOSYS, as on
 //                                  a kernel or file system without it
+//   CORVANE_SHIM_NO_ROOM=inodes    creating a ".corvane-" file fails with
+//                                  ENOSPC, and statvfs says no inode is
+//                                  free, as on a file system out of inodes
+//   CORVANE_SHIM_NO_ROOM=blocks    the same ENOSPC with inodes to spare, as
+//                                  on a full disk
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,4 +82,44 @@ extern "C" int sync_file_range(int descriptor, off_t offset, off_t count, unsign
     using SyncFileRange = int (*)(int, off_t, off_t, unsigned int);
     static const auto real = reinterpret_cast<SyncFileRange>(dlsym(RTLD_NEXT, "sync_file_range"));
     return real(descriptor, offset, count, flags);
+}
+
+namespace {
+
+const char* noRoom() { return std::getenv("CORVANE_SHIM_NO_ROOM"); }
+
+bool isTemporary(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return std::strncmp(slash != nullptr ? slash + 1 : path, ".corvane-", 9) == 0;
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = static_cast<mode_t>(va_arg(rest, int));
+        va_end(rest);
+        if (noRoom() != nullptr && isTemporary(path)) {
+            errno = ENOSPC;
+            return -1;
+        }
+    }
+    using Open = int (*)(const char*, int, ...);
+    static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+    return real(path, flags, mode);
+}
+
+extern "C" int statvfs(const char* path, struct statvfs* info) {
+    using Statvfs = int (*)(const char*, struct statvfs*);
+    static const auto real = reinterpret_cast<Statvfs>(dlsym(RTLD_NEXT, "statvfs"));
+    const int result = real(path, info);
+    const char* room = noRoom();
+    if (result == 0 && room != nullptr && std::strcmp(room, "inodes") == 0) {
+        info->f_ffree = 0;
+        info->f_favail = 0;
+    }
+    return result;
 }

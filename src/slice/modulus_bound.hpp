@@ -1,10 +1,6 @@
 #pragma once
 
-#include "slice/complex.hpp"
-
-namespace corvane {
-
-// Compares the modulus of complex numbers with a fixed bound, with the answer
+// Comparing the modulus of complex numbers with a fixed bound, with the answer
 // the exact modulus abs(w) gives, but mostly without computing it.
 //
 // s = re*re + im*im, rounded, is within a factor 1 +- 3u (u = 2^-53) of
@@ -19,6 +15,12 @@ namespace corvane {
 // NaN, which fails both comparisons with the band and so takes the exact path
 // too. Outside that range of bounds (0, negative, NaN, infinite, tiny or huge)
 // every comparison is exact.
+
+#include "slice/complex.hpp"
+
+namespace corvane {
+
+// Compares abs(w) with the bound, deciding as the exact modulus does.
 class ModulusBound {
 public:
     explicit ModulusBound(double bound);

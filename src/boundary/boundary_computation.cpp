@@ -38,15 +38,22 @@ int expectedBoundaryTotal(const Fraction& start, const Fraction& end, int qmax) 
     return truncateToInt(span * qmax * qmax * 3.0 * 0.10132118364233778);
 }
 
-void SliceComputation::computeBoundary(const Fraction& start, const Fraction& end,
-                                       Complex startValue) {
+Complex SliceComputation::solveCusp(const Fraction& fraction, Complex start) const {
+    const Complex target{2.0 * std::cosh(fraction.q * lengthParameter * 0.5), 0.0};
+    const FareyWordTrace trace(fraction, target, family);
+    return solve(trace, start);
+}
+
+std::size_t SliceComputation::beginBoundary(const Fraction& start, const Fraction& end,
+                                            Complex startValue) {
     points.clear();
     positiveRays.clear();
     negativeRays.clear();
     // Reserved whole: growing by doubling would hold the old and the new
     // buffer at once at the end, twice the data. A reservation that fails
     // is out of memory like any other (growing would need more still).
-    points.reserve(1 + fareyWalkLength(start, end, qmax));
+    const auto records = static_cast<std::size_t>(1 + fareyWalkLength(start, end, qmax));
+    points.reserve(records);
     points.push_back(BoundaryPoint{start, startValue});
     if (progress != nullptr) {
         progress->title = "Computing boundary using the order " + std::to_string(qmax) +
@@ -56,15 +63,29 @@ void SliceComputation::computeBoundary(const Fraction& start, const Fraction& en
     }
     rayCount = 0;
     device->setColor(0, 0, 0);
+    return records;
+}
 
+void SliceComputation::computeBoundary(const Fraction& start, const Fraction& end,
+                                       Complex startValue) {
+    const std::vector<BoundarySegment> plan = planBoundarySegments(start, end, startValue);
+    if (plan.size() > 1) {
+        computeBoundaryInSegments(start, end, startValue, plan);
+    } else {
+        computeBoundaryInOneChain(start, end, startValue);
+    }
+}
+
+// The one-core loop: each cusp solved from the one before, as it is walked.
+void SliceComputation::computeBoundaryInOneChain(const Fraction& start, const Fraction& end,
+                                                 Complex startValue) {
+    beginBoundary(start, end, startValue);
     Complex previous = startValue;
     FareyWalk walk(start, end, qmax);
     Fraction fraction;
     while (walk.next(fraction)) {
-        const Complex target{2.0 * std::cosh(fraction.q * lengthParameter * 0.5), 0.0};
-        const FareyWordTrace trace(fraction, target, family);
         if (fraction.q <= rayqmax) ++rayCount;
-        const Complex cusp = solve(trace, previous);
+        const Complex cusp = solveCusp(fraction, previous);
         device->line(previous.re, previous.im, cusp.re, cusp.im);
         points.push_back(BoundaryPoint{fraction, cusp});
         if (progress != nullptr) progress->set(progress->current + 1);

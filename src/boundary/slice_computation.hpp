@@ -54,10 +54,12 @@
 // have them; the family, the live device and the progress reporter are
 // pointers that the computation does not own.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "boundary/boundary_segments.hpp"
 #include "boundary/image_circle_result.hpp"
 #include "boundary/ray_store.hpp"
 #include "boundary/run_setup.hpp"
@@ -92,7 +94,23 @@ public:
     // order qmax and sets rayCount. startValue must be the cusp of start; it
     // is stored unchanged as the first record. Every solve's result is stored,
     // converged or not. Needs device; reports on progress when present.
+    // On more than one thread the walk is cut into segments computed at once
+    // and verified against each other (boundary_segments.hpp), with the
+    // bytes, device calls and progress marks of the one-core loop, which runs
+    // on one thread and for a start outside the order-qmax sequence.
     void computeBoundary(const Fraction& start, const Fraction& end, Complex startValue);
+    // The segments computeBoundary would cut the walk into, with their
+    // guesses from a coarse run; empty when it runs the one-core loop.
+    std::vector<BoundarySegment> planBoundarySegments(const Fraction& start, const Fraction& end,
+                                                      Complex startValue) const;
+    // computeBoundary along the given segments on `threads` threads. The start
+    // must be a term of the order-qmax sequence, plan[0].first 1, the firsts
+    // increasing, and each fraction the walk's term at that record (as the
+    // plan above has them); the guesses may be anything. When outcomes is
+    // given it gets what verification found, segment by segment.
+    void computeBoundaryInSegments(const Fraction& start, const Fraction& end, Complex startValue,
+                                   const std::vector<BoundarySegment>& plan,
+                                   std::vector<SegmentOutcome>* outcomes = nullptr);
     // Refill the rays of one sign in every record (computeBoundary first);
     // records with q > rayqmax, 0/1 and 1/1 get an empty ray. Read the
     // viewport as the tracing region.
@@ -148,6 +166,14 @@ public:
 
 private:
     Complex solve(const FareyWordTrace& trace, Complex start) const;
+    // The boundary solve of one fraction: its word trace with the target
+    // 2 cosh(q L / 2), from start.
+    Complex solveCusp(const Fraction& fraction, Complex start) const;
+    // computeBoundary's first steps: the start record, the progress title,
+    // total and first mark, rayCount 0 and the colour of the live drawing;
+    // returns the number of records the walk gives, the start's included.
+    std::size_t beginBoundary(const Fraction& start, const Fraction& end, Complex startValue);
+    void computeBoundaryInOneChain(const Fraction& start, const Fraction& end, Complex startValue);
     Complex derivativeAt(const FareyWordTrace& trace, Complex z) const;
     // The first count lanes are wanted; the fast kernel walks all lanes at once.
     NewtonLanes tracesAt(const FareyWordTrace& trace, const NewtonLanes& z, int count) const;

@@ -1,0 +1,121 @@
+#pragma once
+
+// The boundary on every core with the bytes of the one-core chain: segments
+// started from guesses, each verified by the chain before it.
+//
+// The chain. The walk's records are c_0 = v (the start cusp) and
+//   c_k = S_k(c_{k-1}),   k = 1 .. N,
+// where S_k is the solve of record k's fraction (findRoot, or findRootFast,
+// which returns the same bits). Each cusp starts from the one before, so
+// computed as written the chain runs on one core.
+//
+// Determinism. S_k is a function of the bits of its start: it makes the same
+// IEEE-754 double operations in the same order whatever thread runs it (no
+// contraction into fused multiply-adds, no fast-math, the lane width of the
+// trace walk chosen once per process and bit-neutral anyway, no state kept
+// between solves: the per-thread history buffer is cleared for each). So equal
+// bits in give equal bits out. What this assumes: every thread runs the same
+// binary in the same floating-point environment. A thread starts with its
+// creator's environment, and the program never changes the rounding mode or
+// the flush-to-zero flags, so all threads round to nearest as the main thread
+// does.
+//
+// Speculation. Cut records 1 .. N into segments [b_j, b_{j+1}). Segment 0
+// starts from v itself and is the chain. Every other segment j runs a chain
+// of its own from a guess g_j of its first cusp,
+//   d_{b_j} = S_{b_j}(g_j),   d_k = S_k(d_{k-1}),
+// and all segments run at once, one per thread.
+//
+// Coalescence. If d_m = c_m (same bits) at one record m of the segment, then
+// d_k = c_k for every later k of it: by induction, S_k gets the same bits in
+// both chains. Two chains over the same fractions that start from nearby
+// values do meet: a solve ends at a value set by its fraction, not by its
+// start (the first iterate to pass the stop test, which Newton's method
+// reaches from every start near the root, or the member of an exact cycle
+// that the iteration cap picks), so d and c usually agree after a solve or
+// two. That is observed, not assumed; the bytes never depend on it.
+//
+// Verification. Once segment j-1 is verified, c_{b_j - 1} is known. Where
+// the chain of segment j started some records before b_j (a lead: it starts
+// at a_j < b_j, and its values over a_j .. b_j - 1 are kept aside), the
+// verifier first compares them with the verified records there; an equal
+// one proves the segment equal to c with no solve at all, by the same
+// induction. Otherwise it computes c_{b_j}, c_{b_j + 1}, ... by the chain's own recurrence
+// and compares each with d at the same record; at the first equal one, m, it
+// stops: records b_j .. m-1 take the values it computed, records m .. on keep
+// d, which equal c by the induction above. If no record of the segment is
+// equal, the verifier has computed the whole segment by the chain itself
+// (the fallback): the bound on the speculation is the segment's end, and the
+// worst case is the one-core time plus the speculative work wasted, never
+// other bytes. Either way the segment holds c, and its last record is the
+// verified start of segment j+1. So, by induction over the segments, every
+// record holds exactly c_k: no chain is ever continued from an unverified
+// value into a segment that no one verifies, and a guess only decides how
+// long verification takes. A far guess, a NaN (S returns a NaN start as it
+// is, so the whole speculative segment is NaN and the verifier recomputes
+// it), or another fraction's cusp all give the chain's bytes.
+//
+// Guesses and the cut. The first record of every segment but the first is
+// a fraction of a coarse run (the same chain in a low order Q over the same
+// stretch, a small fraction of the work), and its guess is the coarse run's
+// cusp of that same fraction. Near 0/1 and 1/1, where the coarse run has no
+// terms and the fine terms are costliest, segments may also start at 1/m and
+// (m-1)/m, each guessed by one solve from the anchor before it (from the
+// coarse cusp of 1/Q or (Q-1)/Q first). Near 0/1 the solves run to the
+// iteration cap without settling, and two chains there meet only after tens
+// to hundreds of solves; a verifier that had to make them would be a chain
+// on one core again. So a segment there starts its chain a few hundred
+// records early, at another anchor, and has usually met the verified chain
+// before its own records begin: those lead solves are wasted work, but done
+// in parallel. The cut balances a cost model: a term's solve costs about its
+// Stern-Brocot depth times its Newton steps (boundaryTermCost). The segments
+// are several times as many as the threads and are claimed in walk order,
+// so what the model misses is evened out.
+//
+// Order of the visible effects. The live device's line calls and the
+// progress marks are made on the calling thread, segment by segment in walk
+// order as each is verified: the same calls, in the same order, as the
+// one-core loop makes.
+
+#include <cstddef>
+#include <vector>
+
+#include "slice/complex.hpp"
+#include "slice/fraction.hpp"
+
+namespace corvane {
+
+// One segment of the walk: the first record it owns (1 for the first
+// segment) and where its chain starts, with that record's fraction and the
+// guess of its cusp. The chain may start some records before the segment's
+// own (a lead, where the chains coalesce slowly); the first segment's chain
+// starts at its first record from the start cusp, and its guess is not used.
+struct BoundarySegment {
+    std::size_t first = 1;
+    std::size_t chainStart = 1;
+    Fraction fraction;
+    Complex guess;
+};
+
+// What verification found for one segment: the solves its chain made up to
+// the first record where it met the verified chain (its lead's included; 0
+// when it never met), the solves the verifier made, and whether they met at
+// all (false: the verifier recomputed the whole segment). The first segment
+// is the chain itself: 0, 0, true.
+struct SegmentOutcome {
+    std::size_t solvesToMeet = 0;
+    std::size_t verifyingSolves = 0;
+    bool coalesced = true;
+};
+
+// The expected cost of the solve of a term near x in a walk of order qmax, in
+// units of one Newton step along a path of depth 1: its Stern-Brocot depth
+// (about 1/x + 1/(1-x) from the first partial quotient, plus the mean depth of
+// the fractions of that order, 6 ln^2(qmax) / pi^2) times its Newton steps
+// (near 0/1 the solves lose the precision to converge and run towards the
+// iteration cap: about 9 steps times (1/(2x))^0.35, at most 100; elsewhere
+// about 9). Fitted to the measured time per term of whole walks of orders
+// 1000 and 4000; only the balance of the segments depends on it.
+double boundaryTermCost(double x, int qmax);
+
+}  // namespace corvane

@@ -1,0 +1,243 @@
+// The boundary computed in verified segments against the chain computed as
+// written: one solve per fraction of the walk, each from the cusp before it.
+// Records are compared with memcmp, so equal means the same bits of every
+// fraction and every cusp.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "boundary/farey_sequence.hpp"
+#include "boundary/progress_reporter.hpp"
+#include "boundary/slice_computation.hpp"
+#include "graphics/gfxwrapper.hpp"
+#include "parallel/available_cpus.hpp"
+#include "parallel/ordered_parallel.hpp"
+#include "recording_device.hpp"
+#include "slice/fast_root_finder.hpp"
+#include "slice/farey_word_trace.hpp"
+
+using namespace corvane;
+
+namespace {
+
+// The chain as written: walk the fractions, solve each from the cusp before.
+std::vector<BoundaryPoint> chainAsWritten(const Fraction& start, const Fraction& end,
+                                          Complex startValue, int order) {
+    static const MaskitFamily family;
+    std::vector<BoundaryPoint> records{{start, startValue}};
+    FareyWalk walk(start, end, order);
+    Complex previous = startValue;
+    for (Fraction fraction; walk.next(fraction);) {
+        const FareyWordTrace trace(fraction, {2, 0}, &family);
+        previous = findRootFast(trace, previous, runRootSettings);
+        records.push_back({fraction, previous});
+    }
+    return records;
+}
+
+bool sameRecords(const std::vector<BoundaryPoint>& a, const std::vector<BoundaryPoint>& b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(BoundaryPoint)) == 0;
+}
+
+struct Boundary {
+    explicit Boundary(int order, int threads) : computation(&family) {
+        applyRunSetup(computation);
+        computation.device = &device;
+        computation.qmax = order;
+        computation.threads = threads;
+    }
+    MaskitFamily family;
+    NullDevice device;
+    SliceComputation computation;
+};
+
+constexpr Complex twoI{0, 2};
+
+// Thread counts taken in turn over the orders: 0 is every available CPU.
+constexpr int threadCounts[] = {1, 2, 3, 8, 0};
+
+TEST(CoalescingBoundary, EveryOrderUpTo300GivesTheChainsBytes) {
+    // The chains of all orders at once, each on one thread.
+    constexpr int highest = 300;
+    std::vector<std::vector<BoundaryPoint>> chains(highest + 1);
+    forEachInOrder(
+        availableCpus(), chains.size(),
+        [&](std::size_t order) {
+            chains[order] =
+                chainAsWritten(runStartFraction, runEndFraction, twoI, static_cast<int>(order));
+        },
+        [](std::size_t) {});
+    for (int order = 0; order <= highest; ++order) {
+        const int threads = threadCounts[order % 5];
+        Boundary b(order, threads);
+        const bool segmented =
+            b.computation.planBoundarySegments(runStartFraction, runEndFraction, twoI).size() > 1;
+        // Below order 4 there is no coarse order to guess from.
+        if (threads != 1 && effectiveThreads(threads) > 1 && order >= 4) {
+            EXPECT_TRUE(segmented) << order;
+        }
+        b.computation.computeBoundary(runStartFraction, runEndFraction, twoI);
+        EXPECT_TRUE(sameRecords(b.computation.points, chains[static_cast<std::size_t>(order)]))
+            << "order " << order << " on " << threads << " threads";
+    }
+}
+
+TEST(CoalescingBoundary, LargeOrdersGiveTheChainsBytes) {
+    struct Case {
+        int order;
+        std::vector<int> threads;
+    };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Under a sanitizer the one-core chain of order 4000 alone takes minutes.
+    const Case cases[] = {{1000, {2, 3, 8, 0}}, {2000, {0}}};
+#else
+    const Case cases[] = {{1000, {2, 3, 8, 0}}, {2000, {0}}, {4000, {0}}};
+#endif
+    for (const Case& c : cases) {
+        const std::vector<BoundaryPoint> chain =
+            chainAsWritten(runStartFraction, runEndFraction, twoI, c.order);
+        for (const int threads : c.threads) {
+            Boundary b(c.order, threads);
+            b.computation.computeBoundary(runStartFraction, runEndFraction, twoI);
+            EXPECT_TRUE(sameRecords(b.computation.points, chain))
+                << "order " << c.order << " on " << threads << " threads";
+        }
+    }
+}
+
+// A zoom from a term of the sequence is cut into segments like a whole run;
+// one from elsewhere (a denominator above the order, a fraction not in lowest
+// terms) runs the one-core loop.
+TEST(CoalescingBoundary, ZoomsGiveTheChainsBytes) {
+    struct Case {
+        Fraction start, end;
+        int order;
+        bool segmented;
+    };
+    const Case cases[] = {
+        {{1, 3}, {1, 2}, 600, true},
+        {{2, 7}, {100, 301}, 500, true},  // the end is not a term: the walk passes it
+        {{3, 4}, {1, 1}, 400, true},      // up to the last fraction below 1/1
+        {{100, 301}, {1, 2}, 200, false},
+        {{2, 6}, {1, 2}, 300, false},
+    };
+    for (const Case& c : cases) {
+        // Any start value will do: both computations start from it.
+        const Complex startValue{0.5 + fractionValue(c.start), 1.8};
+        const std::vector<BoundaryPoint> chain = chainAsWritten(c.start, c.end, startValue, c.order);
+        for (const int threads : {3, 0}) {
+            Boundary b(c.order, threads);
+            if (effectiveThreads(threads) > 1) {
+                EXPECT_EQ(b.computation.planBoundarySegments(c.start, c.end, startValue).size() > 1,
+                          c.segmented)
+                    << c.start.p << "/" << c.start.q;
+            }
+            b.computation.computeBoundary(c.start, c.end, startValue);
+            EXPECT_TRUE(sameRecords(b.computation.points, chain))
+                << c.start.p << "/" << c.start.q << " to " << c.end.p << "/" << c.end.q << " on "
+                << threads << " threads";
+        }
+    }
+}
+
+std::size_t segmentEnd(const std::vector<BoundarySegment>& plan, std::size_t j, std::size_t records) {
+    return j + 1 < plan.size() ? plan[j + 1].first : records;
+}
+
+// Guesses planted in every segment: the bytes are the chain's whatever the
+// guess, and the verification finds what the guess makes it find.
+TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {
+    constexpr int order = 500;
+    const std::vector<BoundaryPoint> chain =
+        chainAsWritten(runStartFraction, runEndFraction, twoI, order);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    enum class Guess { far, notANumber, otherCusp, cuspBefore };
+    for (const int threads : {1, 3, 8}) {
+        Boundary planner(order, 8);
+        const std::vector<BoundarySegment> plan =
+            planner.computation.planBoundarySegments(runStartFraction, runEndFraction, twoI);
+        ASSERT_GT(plan.size(), 8u);
+        bool anyLead = false;
+        for (const BoundarySegment& segment : plan) anyLead = anyLead || segment.chainStart < segment.first;
+        ASSERT_TRUE(anyLead) << "no segment with a lead to plant a guess in";
+
+        for (const Guess guess : {Guess::far, Guess::notANumber, Guess::otherCusp, Guess::cuspBefore}) {
+            std::vector<BoundarySegment> planted = plan;
+            for (std::size_t j = 1; j < planted.size(); ++j) {
+                BoundarySegment& segment = planted[j];
+                switch (guess) {
+                    case Guess::far: segment.guess = {1e6, -1e6}; break;
+                    case Guess::notANumber: segment.guess = {nan, nan}; break;
+                    case Guess::otherCusp:
+                        segment.guess = chain[plan[(j + plan.size() / 2) % plan.size()].first].mu;
+                        break;
+                    case Guess::cuspBefore: segment.guess = chain[segment.chainStart - 1].mu; break;
+                }
+            }
+            Boundary b(order, threads);
+            std::vector<SegmentOutcome> outcomes;
+            b.computation.computeBoundaryInSegments(runStartFraction, runEndFraction, twoI, planted,
+                                                    &outcomes);
+            const int kind = static_cast<int>(guess);
+            EXPECT_TRUE(sameRecords(b.computation.points, chain)) << kind << " on " << threads;
+            ASSERT_EQ(outcomes.size(), plan.size());
+            EXPECT_EQ(outcomes[0].verifyingSolves, 0u);
+            for (std::size_t j = 1; j < plan.size(); ++j) {
+                const std::size_t owned = segmentEnd(plan, j, chain.size()) - plan[j].first;
+                if (guess == Guess::notANumber) {
+                    // A NaN start stays NaN through every solve: nothing meets,
+                    // and the verifier recomputes the whole segment.
+                    EXPECT_FALSE(outcomes[j].coalesced) << j;
+                    EXPECT_EQ(outcomes[j].verifyingSolves, owned) << j;
+                }
+                if (guess == Guess::cuspBefore) {
+                    // The guess is the chain's own start for that record, so the
+                    // first solve gives the chain's cusp and meets.
+                    EXPECT_TRUE(outcomes[j].coalesced) << j;
+                    EXPECT_EQ(outcomes[j].solvesToMeet, 1u) << j;
+                    EXPECT_EQ(outcomes[j].verifyingSolves,
+                              plan[j].chainStart < plan[j].first ? 0u : 1u)
+                        << j;
+                }
+                EXPECT_LE(outcomes[j].verifyingSolves, owned) << j;
+            }
+        }
+    }
+}
+
+// A reporter that writes each mark into the device's log, so that the log
+// shows the marks among the line calls.
+class MarkLog final : public ProgressReporter {
+public:
+    explicit MarkLog(std::ostream& log) : log_(log) {}
+    void show() override { log_ << "mark " << marks << " at " << current << '\n'; }
+    void finish() override { log_ << "finish\n"; }
+
+private:
+    std::ostream& log_;
+};
+
+TEST(CoalescingBoundary, LinesAndProgressMarksComeInWalkOrder) {
+    auto drawing = [](int threads) {
+        Boundary b(700, threads);
+        RecordingDevice device;
+        MarkLog marks(device.log);
+        marks.steps = 500;
+        b.computation.device = &device;
+        b.computation.progress = &marks;
+        b.computation.computeBoundary(runStartFraction, runEndFraction, twoI);
+        EXPECT_EQ(static_cast<std::size_t>(device.lines), b.computation.points.size() - 1);
+        return device.log.str() + "rays " + std::to_string(b.computation.rayCount);
+    };
+    const std::string one = drawing(1);
+    for (const int threads : {2, 8, 0}) EXPECT_TRUE(drawing(threads) == one) << threads;
+}
+
+}  // namespace

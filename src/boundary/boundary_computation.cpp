@@ -68,18 +68,33 @@ std::size_t SliceComputation::beginBoundary(const Fraction& start, const Fractio
 
 void SliceComputation::computeBoundary(const Fraction& start, const Fraction& end,
                                        Complex startValue) {
+    // The records are reserved first: a walk too long for memory fails
+    // there, before any planning.
+    const std::size_t records = beginBoundary(start, end, startValue);
     const std::vector<BoundarySegment> plan = planBoundarySegments(start, end, startValue);
     if (plan.size() > 1) {
-        computeBoundaryInSegments(start, end, startValue, plan);
+        runSegments(start, end, startValue, records, plan, nullptr);
     } else {
-        computeBoundaryInOneChain(start, end, startValue);
+        runOneChain(start, end, startValue);
+    }
+}
+
+void SliceComputation::computeBoundaryInSegments(const Fraction& start, const Fraction& end,
+                                                 Complex startValue,
+                                                 const std::vector<BoundarySegment>& plan,
+                                                 std::vector<SegmentOutcome>* outcomes) {
+    const std::size_t records = beginBoundary(start, end, startValue);
+    if (outcomes != nullptr) outcomes->clear();
+    if (plan.empty()) {
+        runOneChain(start, end, startValue);
+    } else {
+        runSegments(start, end, startValue, records, plan, outcomes);
     }
 }
 
 // The one-core loop: each cusp solved from the one before, as it is walked.
-void SliceComputation::computeBoundaryInOneChain(const Fraction& start, const Fraction& end,
-                                                 Complex startValue) {
-    beginBoundary(start, end, startValue);
+void SliceComputation::runOneChain(const Fraction& start, const Fraction& end,
+                                   Complex startValue) {
     Complex previous = startValue;
     FareyWalk walk(start, end, qmax);
     Fraction fraction;

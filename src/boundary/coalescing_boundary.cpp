@@ -32,16 +32,10 @@
 
 namespace corvane {
 
-void SliceComputation::computeBoundaryInSegments(const Fraction& start, const Fraction& end,
-                                                 Complex startValue,
-                                                 const std::vector<BoundarySegment>& plan,
-                                                 std::vector<SegmentOutcome>* outcomes) {
-    if (plan.empty()) {
-        computeBoundaryInOneChain(start, end, startValue);
-        if (outcomes != nullptr) outcomes->clear();
-        return;
-    }
-    const std::size_t records = beginBoundary(start, end, startValue);
+void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
+                                   Complex startValue, std::size_t records,
+                                   const std::vector<BoundarySegment>& plan,
+                                   std::vector<SegmentOutcome>* outcomes) {
     points.resize(records);
     const std::size_t count = plan.size();
     std::vector<SegmentOutcome> found(count);

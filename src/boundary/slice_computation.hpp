@@ -173,7 +173,11 @@ private:
     // total and first mark, rayCount 0 and the colour of the live drawing;
     // returns the number of records the walk gives, the start's included.
     std::size_t beginBoundary(const Fraction& start, const Fraction& end, Complex startValue);
-    void computeBoundaryInOneChain(const Fraction& start, const Fraction& end, Complex startValue);
+    // After beginBoundary: the rest of the one-core loop, or the segments.
+    void runOneChain(const Fraction& start, const Fraction& end, Complex startValue);
+    void runSegments(const Fraction& start, const Fraction& end, Complex startValue,
+                     std::size_t records, const std::vector<BoundarySegment>& plan,
+                     std::vector<SegmentOutcome>* outcomes);
     Complex derivativeAt(const FareyWordTrace& trace, Complex z) const;
     // The first count lanes are wanted; the fast kernel walks all lanes at once.
     NewtonLanes tracesAt(const FareyWordTrace& trace, const NewtonLanes& z, int count) const;

@@ -10,6 +10,7 @@ arguments as its switches):
     >>> d = corvane.trace_derivatives(b)       # tr W_{p/q}'(mu) at each cusp
     >>> c = corvane.image_circles(b, epsilon=1.0, steps=80)
     >>> f = corvane.read_text("corvane.txt")   # a text data file (-text)
+    >>> g = corvane.limit_set(cusp="1/2")      # as corvane-limit -cusp 1/2
 
 Cusps and ray points are numpy complex arrays (mu = x + iy), fractions are
 the integer arrays p and q. Every call is a computation of its own, so calls
@@ -41,7 +42,8 @@ __version__ = _corvane.__version__
 
 __all__ = [
     "Boundary", "Ray", "Slice", "ImageCircles", "CorvaneWarning",
-    "boundary", "rays", "trace_derivatives", "image_circles", "read_text",
+    "LimitSet", "boundary", "rays", "trace_derivatives", "image_circles", "read_text",
+    "limit_set",
 ]
 
 FractionLike = Union[str, Tuple[int, int], fractions.Fraction, int]
@@ -145,6 +147,39 @@ class ImageCircles:
     min: float
     max: float
     samples: Optional[np.ndarray]
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class LimitSet:
+    """The limit set of the group at mu, as corvane-limit draws it.
+
+    ``vertices`` is the curve in circular order (complex128); ``pieces`` the
+    same vertices cut where a branch outside the window was left out, each a
+    view into ``vertices``. Every vertex lies within ``error_bound`` of a
+    limit point. ``mu``, ``cusp`` (p, q or None), ``epsilon``, ``window``
+    (left, bottom, right, top) and ``levmax`` are the run's, the defaults
+    filled in; ``nodes`` (words visited), ``branches`` (ended by the cut-off
+    or the guard), ``pruned`` (outside the window), ``guarded`` (ended by the
+    depth guard) and ``deepest`` (the longest word) describe the search.
+    """
+
+    mu: complex
+    cusp: Optional[Tuple[int, int]]
+    epsilon: float
+    window: Tuple[float, float, float, float]
+    levmax: int
+    vertices: np.ndarray
+    pieces: list
+    error_bound: float
+    nodes: int
+    branches: int
+    pruned: int
+    guarded: int
+    deepest: int
+
+    def __repr__(self) -> str:
+        at = f"the cusp of {self.cusp[0]}/{self.cusp[1]}" if self.cusp else f"mu = {self.mu}"
+        return f"LimitSet({at}, {len(self.vertices)} vertices in {len(self.pieces)} pieces)"
 
 
 def _fraction(value, name: str):
@@ -354,3 +389,59 @@ def read_text(path: Union[str, os.PathLike]) -> Slice:
     counted = [s[0] for s in (result["positive"], result["negative"]) if s is not None]
     return Slice(boundary=b, positive=sections[0], negative=sections[1],
                  ray_count=counted[0] if counted else None)
+
+
+def limit_set(mu: Optional[complex] = None, *, cusp: Optional[FractionLike] = None,
+              data: Union[str, os.PathLike, None] = None, epsilon: Optional[float] = None,
+              window: Optional[Sequence[float]] = None, levmax: Optional[int] = None,
+              threads: int = 0) -> LimitSet:
+    """The limit set of the group at the parameter mu, as corvane-limit computes it.
+
+    The parameter is mu (``-mu``), or the cusp of p/q (``-cusp``, q up to
+    50, in lowest terms) as corvane's Farey walk of order q finds it, or as
+    the text data file ``data`` holds it (``-data``). epsilon (``-eps``,
+    at least 1e-6) ends a branch whose special points lie that close;
+    window (``-window``: left, bottom, right, top) bounds the search;
+    levmax (``-levmax``) is the depth guard. Left out, they are the
+    program's defaults: one period of the curve, 1/2000 of the window's
+    larger side, and a guard from epsilon and the cusp's word length.
+
+    Returns a LimitSet: the vertices (the numbers of the program's -text file,
+    to the bit), their pieces, the bound on their distance from the limit
+    set and the counts of the search. Branches ended by the depth guard are
+    a CorvaneWarning, as the program warns of them.
+    """
+    arguments = []
+    if mu is not None:
+        mu = complex(mu)
+        arguments += ["-mu", f"{mu.real!r},{mu.imag!r}"]
+    if cusp is not None:
+        p, q = _fraction(cusp, "cusp")
+        arguments += ["-cusp", f"{p}/{q}"]
+    if data is not None:
+        arguments += ["-data", _check_openable(data)]
+    if epsilon is not None:
+        arguments += ["-eps", repr(float(epsilon))]
+    if window is not None:
+        if len(window) != 4:
+            raise ValueError("window must be (left, bottom, right, top)")
+        arguments += ["-window", ",".join(repr(float(v)) for v in window)]
+    if levmax is not None:
+        arguments += ["-levmax", str(_count(levmax, "levmax"))]
+    threads = _count(threads, "threads")
+    if threads < 0:
+        raise ValueError("threads must be 0 (every CPU) or more")
+    if threads > 0:
+        arguments += ["-threads", str(threads)]
+    result = _corvane._limit_set(arguments)
+    vertices = result["vertices"]
+    starts = [int(s) for s in result["piece_starts"]] + [len(vertices)]
+    pieces = [vertices[starts[i]:starts[i + 1]] for i in range(len(starts) - 1)]
+    if result["guarded"] > 0:
+        _warn([f"{result['guarded']} branches reached the depth guard -levmax {result['levmax']} "
+               "and were ended there (drawn through their special points)"], stacklevel=2)
+    return LimitSet(mu=result["mu"], cusp=result["cusp"], epsilon=result["epsilon"],
+                    window=tuple(result["window"]), levmax=result["levmax"], vertices=vertices,
+                    pieces=pieces, error_bound=result["error_bound"], nodes=result["nodes"],
+                    branches=result["branches"], pruned=result["pruned"],
+                    guarded=result["guarded"], deepest=result["deepest"])

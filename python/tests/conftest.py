@@ -10,6 +10,7 @@ from pathlib import Path
 import pytest
 
 BINARY = os.environ.get("CORVANE_BINARY", "")
+LIMIT_BINARY = os.environ.get("CORVANE_LIMIT_BINARY", "")
 SOURCE_DIR = Path(os.environ.get("CORVANE_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 BUILD_DIR = Path(os.environ.get("CORVANE_BUILD_DIR", SOURCE_DIR / "build"))
 
@@ -19,6 +20,14 @@ def run_corvane(*arguments, cwd):
     if not BINARY:
         pytest.fail("CORVANE_BINARY names no program (run the tests through ctest)")
     return subprocess.run([BINARY, *map(str, arguments)], cwd=cwd, capture_output=True,
+                          text=True, check=False)
+
+
+def run_corvane_limit(*arguments, cwd):
+    """The built corvane-limit with these switches, in cwd."""
+    if not LIMIT_BINARY:
+        pytest.fail("CORVANE_LIMIT_BINARY names no program (run the tests through ctest)")
+    return subprocess.run([LIMIT_BINARY, *map(str, arguments)], cwd=cwd, capture_output=True,
                           text=True, check=False)
 
 

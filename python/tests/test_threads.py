@@ -32,6 +32,7 @@ CALLS = {
     "trace derivatives": lambda cusps, text: corvane.trace_derivatives(cusps, threads=1),
     "image circles": lambda cusps, text: corvane.image_circles(cusps, steps=100, threads=1),
     "read text": lambda cusps, text: corvane.read_text(text),
+    "limit set": lambda cusps, text: corvane.limit_set(cusp="1/3", epsilon=0.002, threads=1),
 }
 
 

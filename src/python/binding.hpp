@@ -7,5 +7,6 @@ namespace corvane::python {
 // Each adds its functions to the module corvane._corvane.
 void bindComputation(pybind11::module_& module);
 void bindTextFile(pybind11::module_& module);
+void bindLimitSet(pybind11::module_& module);
 
 }  // namespace corvane::python

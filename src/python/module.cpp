@@ -17,6 +17,7 @@ PYBIND11_MODULE(_corvane, module) {
     module.attr("__version__") = CORVANE_VERSION;
     corvane::python::bindComputation(module);
     corvane::python::bindTextFile(module);
+    corvane::python::bindLimitSet(module);
     // A size beyond what any container can hold is out of memory too, as the
     // program treats it.
     py::register_exception_translator([](std::exception_ptr raised) {

@@ -2,7 +2,9 @@
 # on floors, the ground first; a file may include its own folder, any folder
 # on its floor or below, never one above. Every folder not named here is a
 # program's (driver/ for corvane, certify/, and those to come): programs stand
-# on top, and no program includes another's folder.
+# on top, and no program includes another's folder, except where a program's
+# library is bound: the Python module (python/) binds corvane-limit's
+# (limit/, corvane_limit_lib), which its CMakeLists.txt builds for it.
 # Usage: cmake -DSOURCE_DIR=path/to/src -P check_include_floors.cmake
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
@@ -13,6 +15,8 @@ set(floor_4 boundary)         # SliceComputation, its walk, rays and seams
 set(floor_5 output analysis)  # a run's writers and analyses
 set(floors 1 2 3 4 5)
 set(top 6)
+# Program folders with a library another program binds: "from:to".
+set(bound_libraries python:limit)
 
 function(floor_of folder result)
   foreach(level IN LISTS floors)
@@ -42,6 +46,9 @@ foreach(source IN LISTS sources)
     endif()
     math(EXPR arrows "${arrows} + 1")
     floor_of(${to} to_floor)
+    if("${from}:${to}" IN_LIST bound_libraries)
+      continue()
+    endif()
     if(to_floor GREATER from_floor OR (from_floor EQUAL top AND to_floor EQUAL top))
       list(APPEND violations "${source} (floor ${from_floor}) includes ${to}/ (floor ${to_floor})")
     endif()

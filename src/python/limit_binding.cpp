@@ -1,0 +1,130 @@
+// The limit set of corvane-limit's library: the arguments read by that
+// program's own command-line reader (so every refusal is its message), the
+// parameter found as the program finds it (given, the cusp of p/q from a data
+// file, or the cusp by the Farey walk), the program's defaults for the
+// window, epsilon and depth guard, and the search without the interpreter's
+// lock.
+
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "files/text_data_reader.hpp"
+#include "limit/cusp_parameter.hpp"
+#include "limit/limit_options.hpp"
+#include "limit/limit_search.hpp"
+#include "python/binding.hpp"
+#include "python/numpy_arrays.hpp"
+
+namespace corvane::python {
+
+namespace {
+
+// "corvane-limit: WHY (corvane-limit -h lists the options)" as WHY.
+std::string refusal(const std::string& text) {
+    std::string why = text.substr(0, text.find('\n'));
+    const std::string prefix = "corvane-limit: ";
+    const std::string hint = " (corvane-limit -h lists the options)";
+    if (why.starts_with(prefix)) why.erase(0, prefix.size());
+    if (why.ends_with(hint)) why.erase(why.size() - hint.size());
+    return why;
+}
+
+// The cusp of p/q from a text data file's boundary block, matched by value
+// (2/4 stands for 1/2), the first record that holds it, as corvane-limit
+// -data takes it, with its messages.
+Complex cuspFromDataFile(const std::string& file, const Fraction& cusp) {
+    TextDataError error;
+    Complex mu;
+    bool found = false;
+    const bool read = readBoundaryBlock(
+        file,
+        [&](const BoundaryRecord& record) {
+            if (!found && record.q > 0 && sameValue(Fraction{record.p, record.q}, cusp)) {
+                mu = {record.x, record.y};
+                found = true;
+            }
+        },
+        error);
+    if (!read) throw std::invalid_argument("data file " + error.describe());
+    if (!found) {
+        throw std::invalid_argument("data file " + file + " holds no cusp of " +
+                                    std::to_string(cusp.p) + "/" + std::to_string(cusp.q));
+    }
+    return mu;
+}
+
+// arguments: the program's switches for the parameter and the search (-mu,
+// -cusp, -data, -eps, -window, -levmax, -threads), as text.
+py::dict limitSet(const std::vector<std::string>& arguments) {
+    // The reader wants an output named; none is written.
+    std::vector<std::string> words{"corvane-limit"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    words.insert(words.end(), {"-text", "unused"});
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    limit::LimitOptions options;
+    std::ostringstream err;
+    if (!limit::parseLimitOptions(static_cast<int>(argv.size()), argv.data(), options, err)) {
+        throw std::invalid_argument(refusal(err.str()));
+    }
+
+    limit::LimitSetRequest request;
+    request.cusp = options.cusp;
+    if (options.mu) {
+        request.mu = *options.mu;
+    } else if (!options.dataFile.empty()) {
+        request.mu = cuspFromDataFile(options.dataFile, *options.cusp);
+    } else {
+        py::gil_scoped_release unlocked;
+        request.mu = limit::cuspByFareyWalk(*options.cusp);
+    }
+    if (!std::isfinite(request.mu.re) || !std::isfinite(request.mu.im)) {
+        throw std::invalid_argument("the parameter is not a finite number");
+    }
+    request.window = options.window ? *options.window : limit::defaultWindow(request.mu);
+    request.epsilon = options.epsilon ? *options.epsilon : limit::defaultEpsilon(request.window);
+    request.levmax = options.levmax ? *options.levmax
+                                    : limit::defaultLevmax(request.epsilon,
+                                                           options.cusp
+                                                               ? options.cusp->p + options.cusp->q
+                                                               : 0);
+    request.threads = options.threads;
+
+    limit::LimitSet set;
+    {
+        py::gil_scoped_release unlocked;
+        set = limit::computeLimitSet(request);
+    }
+
+    py::dict result;
+    result["mu"] = toStd(request.mu);
+    result["cusp"] = options.cusp ? py::object(py::make_tuple(options.cusp->p, options.cusp->q))
+                                  : py::object(py::none());
+    result["epsilon"] = request.epsilon;
+    const limit::Window& w = request.window;
+    result["window"] = py::make_tuple(w.left, w.bottom, w.right, w.top);
+    result["levmax"] = request.levmax;
+    result["vertices"] = complexArray(set.vertices);
+    result["piece_starts"] =
+        arrayOf<IntArray>(set.pieceStarts.size(), [&](std::size_t i) { return set.pieceStarts[i]; });
+    result["error_bound"] = set.errorBound;
+    result["nodes"] = set.nodes;
+    result["branches"] = set.branches;
+    result["pruned"] = set.pruned;
+    result["guarded"] = set.guarded;
+    result["deepest"] = set.deepest;
+    return result;
+}
+
+}  // namespace
+
+void bindLimitSet(py::module_& module) {
+    module.def("_limit_set", &limitSet, py::arg("arguments"));
+}
+
+}  // namespace corvane::python

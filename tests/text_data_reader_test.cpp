@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +94,29 @@ TEST(BoundaryBlockReader, ValuesAsWritten) {
     EXPECT_EQ(result.records[3].y, 4.94065645841247e-324);
 }
 
+// The largest double, 1.7976931348623157e308, written with 15 significant
+// digits rounds up past itself; it reads back as the largest double, of
+// either sign, and so does every text between the two.
+TEST(BoundaryBlockReader, LargestDoubleAsWrittenReadsBack) {
+    ScratchDirectory dir;
+    char written[32];
+    std::snprintf(written, sizeof written, "%.15g", std::numeric_limits<double>::max());
+    ASSERT_EQ(std::string(written), "1.79769313486232e+308");
+    const Lenient result = readLenientText(
+        dir, header + "3 points\n" + written + " -" + written +
+                 " 1 2\n1.7976931348623157e308 1.797693134862316e+308 1 3\n"
+                 "-1.7976931348623158e308 1e308 2 3\n");
+    ASSERT_TRUE(result.ok) << result.error.describe();
+    ASSERT_EQ(result.records.size(), 3u);
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(result.records[0].x, largest);
+    EXPECT_EQ(result.records[0].y, -largest);
+    EXPECT_EQ(result.records[1].x, largest);
+    EXPECT_EQ(result.records[1].y, largest);
+    EXPECT_EQ(result.records[2].x, -largest);
+    EXPECT_EQ(result.records[2].y, 1e308);
+}
+
 TEST(BoundaryBlockReader, RefusesWhatWouldBeReadWrongly) {
     ScratchDirectory dir;
     struct Case {
@@ -118,6 +143,12 @@ TEST(BoundaryBlockReader, RefusesWhatWouldBeReadWrongly) {
         {header + "1 points\n0 y 0 1\n", 5, "boundary record 1 of 1: y is not a number", 0},
         {header + "1 points\n0 2 0 3000000000\n", 5, "boundary record 1 of 1: q is out of range", 0},
         {header + "1 points\n1e999 2 0 1\n", 5, "boundary record 1 of 1: x is out of range", 0},
+        // Past the largest double as written with 15 digits: no value was
+        // written so.
+        {header + "1 points\n1.79769313486233e+308 2 0 1\n", 5,
+         "boundary record 1 of 1: x is out of range", 0},
+        {header + "1 points\n0 -1.7976931348624e308 0 1\n", 5,
+         "boundary record 1 of 1: y is out of range", 0},
         {header + "1 points\n0 2 0 " + std::string(5000, '1') + "\n", 5,
          "boundary record 1 of 1: q is out of range", 0},
     };

@@ -71,6 +71,30 @@ TEST(DamagedZoomFile, NanAndInfRecordsAreReadBack) {
     EXPECT_EQ(readFile(dir / "zoom.txt"), readFile(dir / "plain.txt"));
 }
 
+
+// A cusp as large as the largest double is written 1.79769313486232e+308,
+// just past it; the zoom reads it back as that double, and the file of the
+// zoom run writes it again in the same text.
+TEST(DamagedZoomFile, LargestDoubleAsWrittenIsReadBack) {
+    ScratchDirectory dir;
+    ASSERT_EQ(runBinary({"-text", "out.txt", "-qmax", "12", "-notpray", "-notnray"}, dir).status, 0);
+    writeEdited(dir, "huge.txt", [](const std::string& text) {
+        std::string edited = text;
+        const std::size_t record = edited.find(" 1 3\n");
+        const std::size_t begin = edited.rfind('\n', record) + 1;
+        const std::size_t blank = edited.find(' ', begin);
+        return edited.replace(begin, blank - begin, "1.79769313486232e+308");
+    });
+    const BinaryRun run = runBinary(
+        {"-zoom", "huge.txt:1/3,1/2", "-qmax", "4", "-notpray", "-notnray", "-text", "zoom.txt"}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = splitLines(readFile(dir / "zoom.txt"));
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_EQ(lines[4].rfind("1.79769313486232e+308 ", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 4), " 1 3");
+}
+
 }  // namespace
 
 namespace {

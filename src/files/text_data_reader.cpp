@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -116,6 +117,26 @@ bool isBlank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The writer's 15 significant digits round the largest double,
+// 1.7976931348623157e308, up to 1.79769313486232e+308, beyond it: a value
+// between the two (either sign) is that double as written, and is read back
+// as it. Beyond 1.79769313486232e+308 no double was written, and the value is
+// out of range. The test needs a long double of wider range than double (as
+// on x86); where there is none, such a value stays out of range.
+bool roundedFromLargestDouble(const std::string& text, double& value) {
+    if constexpr (std::numeric_limits<long double>::max_exponent >
+                  std::numeric_limits<double>::max_exponent) {
+        const long double read = std::strtold(text.c_str(), nullptr);
+        static const long double writtenLargest = std::strtold("1.79769313486232e308", nullptr);
+        if (std::isfinite(read) && std::fabs(read) <= writtenLargest) {
+            value = std::signbit(read) ? -std::numeric_limits<double>::max()
+                                       : std::numeric_limits<double>::max();
+            return true;
+        }
+    }
+    return false;
+}
+
 // A double as the writer writes it and as a stream would read it: an optional
 // sign, then digits with a point and an exponent, or nan, inf, infinity.
 // Returns the characters used, 0 when text does not start with a number;
@@ -136,7 +157,7 @@ std::size_t parseDouble(std::string_view text, double& value, bool& outOfRange) 
         // only a value beyond the largest double is out of range.
         const std::string copy(first, end);
         value = std::strtod(copy.c_str(), nullptr);
-        if (std::isinf(value)) outOfRange = true;
+        if (std::isinf(value)) outOfRange = !roundedFromLargestDouble(copy, value);
     }
     return static_cast<std::size_t>(end - text.data());
 }

@@ -1,6 +1,9 @@
 #include "limit/limit_search.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -8,6 +11,7 @@
 #include "limit/mobius.hpp"
 #include "limit/special_points.hpp"
 #include "limit/tracked_matrix.hpp"
+#include "limit/words.hpp"
 #include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 
@@ -27,18 +31,42 @@ constexpr double partSize = 0.0025;
 constexpr double extentEpsilon = 1e-2;
 constexpr double extentMargin = 10 * extentEpsilon;
 
+// Up to 256 chains, as bits.
+struct ChainSet {
+    std::uint64_t bits[4] = {0, 0, 0, 0};
+    bool empty() const { return (bits[0] | bits[1] | bits[2] | bits[3]) == 0; }
+    int first() const {
+        for (int i = 0; i < 4; ++i) {
+            if (bits[i] != 0) return 64 * i + std::countr_zero(bits[i]);
+        }
+        return -1;
+    }
+    ChainSet operator&(const ChainSet& o) const {
+        return {{bits[0] & o.bits[0], bits[1] & o.bits[1], bits[2] & o.bits[2], bits[3] & o.bits[3]}};
+    }
+    void set(int i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
+};
+
 struct Node {
     TrackedMatrix t;
     Letter last = letterA;
     int level = 0;
     bool inside = false;  // the branch lies in the window: no pruning below
     // The run of equal turns (first, middle or last; -1 at the top) that led
-    // here, its length and the word it started from: the chains of
-    // tracked_matrix.hpp.
+    // here, its length and the word it started from: the chains to the
+    // commutator's fixed points and to a's (tracked_matrix.hpp).
     int runKind = -1;
     long long runLength = 0;
-    Letter baseLast = letterA;
-    TrackedMatrix base;
+    Letter runBaseLast = letterA;
+    TrackedMatrix runBase;
+    // At a cusp: the chains of the cyclic permutations of W_{p/q} and its
+    // inverse that the word may follow since chainBase (those after
+    // chainBaseLast whose letters the word has repeated, as bits), how many
+    // letters it has followed, and the base.
+    ChainSet chains;
+    long long followed = 0;
+    Letter chainBaseLast = letterA;
+    TrackedMatrix chainBase;
 };
 
 // A disc, or a half-plane Re z >= x (right) or Re z <= x (left) with infinity.
@@ -125,13 +153,28 @@ struct Chunk {
     Window box{INFINITY, INFINITY, -INFINITY, -INFINITY};
 };
 
-// The periods of the chains after each letter (tracked_matrix.hpp).
+// The chains to parabolic fixed points (tracked_matrix.hpp). Runs of one turn
+// follow the commutator's first or last continuation, or a a a ... after a
+// (A A A ... after A): their periods by the turn and the run's first letter.
+// At a cusp, the cyclic permutations of W_{p/q} and of its inverse that may
+// start after each letter: a word follows one while its letters repeat the
+// period; where several begin with the same letter the first in circular
+// order is taken, and a word that leaves it starts afresh where it left.
+struct Chain {
+    std::string period;
+    ParabolicPeriod power;
+};
+
 struct ChainPeriods {
     ParabolicPeriod translation[2];     // a, A
     ParabolicPeriod commutator[2][4];   // [first or last][last letter]
+    std::array<std::vector<Chain>, 4> parabolic;
+    std::size_t length = 0;             // the length of W_{p/q}: every period's
+    // matching[k][i * 4 + x]: the chains after k whose letter i is x.
+    std::array<std::vector<ChainSet>, 4> matching;
 };
 
-ChainPeriods chainPeriods(Complex mu) {
+ChainPeriods chainPeriods(Complex mu, const std::optional<Fraction>& cusp) {
     ChainPeriods p;
     p.translation[0] = translationPeriod(letterA);
     p.translation[1] = translationPeriod(letterAInverse);
@@ -143,6 +186,32 @@ ChainPeriods chainPeriods(Complex mu) {
         }
         p.commutator[0][k] = commutatorPeriod(first, mu);
         p.commutator[1][k] = commutatorPeriod(last, mu);
+    }
+    if (!cusp) return p;
+    const std::string w = fareyWord(*cusp);
+    std::vector<std::string> perms;
+    for (const std::string& base : {w, inverseWord(w)}) {
+        for (std::size_t i = 0; i < base.size(); ++i) perms.push_back(base.substr(i) + base.substr(0, i));
+    }
+    for (Letter k = 0; k < 4; ++k) {
+        std::vector<std::string> allowed;
+        for (const std::string& v : perms) {
+            if (letterFromName(v[0]) != inverseOf(k)) allowed.push_back(v);
+        }
+        std::sort(allowed.begin(), allowed.end(), [k](const std::string& x, const std::string& y) {
+            return precedesInCircularOrder(k, x, y);
+        });
+        allowed.erase(std::unique(allowed.begin(), allowed.end()), allowed.end());
+        if (allowed.size() > 256) allowed.resize(256);
+        for (const std::string& v : allowed) p.parabolic[k].push_back({v, nearParabolicPeriod(v, mu)});
+        p.length = w.size();
+        p.matching[k].assign(4 * w.size(), ChainSet{});
+        for (std::size_t c = 0; c < p.parabolic[k].size(); ++c) {
+            for (std::size_t i = 0; i < w.size(); ++i) {
+                p.matching[k][4 * i + letterFromName(p.parabolic[k][c].period[i])].set(
+                    static_cast<int>(c));
+            }
+        }
     }
     return p;
 }
@@ -172,23 +241,49 @@ struct Search {
         n.runKind = turn;
         if (parent.runKind == turn) {
             n.runLength = parent.runLength + 1;
-            n.base = parent.base;
-            n.baseLast = parent.baseLast;
+            n.runBase = parent.runBase;
+            n.runBaseLast = parent.runBaseLast;
         } else {
             n.runLength = 1;
-            n.base = parent.t;
-            n.baseLast = parent.last;
+            n.runBase = parent.t;
+            n.runBaseLast = parent.last;
         }
-        const bool translation = n.baseLast == letterA || n.baseLast == letterAInverse;
+        if (!parent.chains.empty()) {
+            const std::size_t at = static_cast<std::size_t>(parent.followed) % periods.length;
+            n.chains = parent.chains & periods.matching[parent.chainBaseLast][4 * at + x];
+            if (!n.chains.empty()) {
+                n.followed = parent.followed + 1;
+                n.chainBase = parent.chainBase;
+                n.chainBaseLast = parent.chainBaseLast;
+            }
+        }
+        if (n.chains.empty() && parent.level > 0 && periods.length > 0) {
+            n.chains = periods.matching[parent.last][x];
+            if (!n.chains.empty()) {
+                n.followed = 1;
+                n.chainBase = parent.t;
+                n.chainBaseLast = parent.last;
+            }
+        }
+        const bool translation = n.runBaseLast == letterA || n.runBaseLast == letterAInverse;
         if (turn == 1 && translation) {
-            n.t = timesPeriodPower(n.base, periods.translation[n.baseLast == letterA ? 0 : 1],
+            n.t = timesPeriodPower(n.runBase, periods.translation[n.runBaseLast == letterA ? 0 : 1],
                                    n.runLength);
-        } else if (turn != 1 && n.runLength % 4 == 0) {
-            n.t = timesPeriodPower(n.base, periods.commutator[turn / 2][n.baseLast],
-                                   n.runLength / 4);
-        } else {
-            n.t = timesLetterTracked(parent.t, x, nu, nuBound);
+            return n;
         }
+        if (turn != 1 && n.runLength % 4 == 0) {
+            n.t = timesPeriodPower(n.runBase, periods.commutator[turn / 2][n.runBaseLast],
+                                   n.runLength / 4);
+            return n;
+        }
+        const long long length = static_cast<long long>(periods.length);
+        if (!n.chains.empty() && n.followed % length == 0 && n.followed > length) {
+            // Only one period of that length matches all of its letters.
+            const Chain& c = periods.parabolic[n.chainBaseLast][n.chains.first()];
+            n.t = timesPeriodPower(n.chainBase, c.power, n.followed / length);
+            if (n.t.relative < INFINITY) return n;
+        }
+        n.t = timesLetterTracked(parent.t, x, nu, nuBound);
         return n;
     }
 
@@ -303,6 +398,7 @@ struct Search {
                OnSplit&& onSplit) const {
         Chunk* out = &first;
         std::vector<Frame> stack;
+        stack.reserve(256);
         std::string word = std::move(startWord);
         std::string* const wordPtr = request.recordWords ? &word : nullptr;
         stack.push_back({start, 0});
@@ -341,7 +437,7 @@ Extents measureExtents(const LimitSetRequest& request, const SpecialPoints& spec
     LimitSetRequest coarse = request;
     coarse.epsilon = std::max(request.epsilon, extentEpsilon);
     coarse.recordWords = false;
-    const ChainPeriods periods = chainPeriods(request.mu);
+    const ChainPeriods periods = chainPeriods(request.mu, request.cusp);
     Search search{coarse, periods, specials, none, coarse.epsilon * coarse.epsilon,
                   -request.mu * I, modulusBound(-request.mu * I), false};
     Window boxes[2];
@@ -394,7 +490,7 @@ LimitSet computeLimitSet(const LimitSetRequest& request) {
     const SpecialPoints specials = specialPoints(request.mu, request.cusp);
     const Extents extents = measureExtents(request, specials);
     const Complex nu = -request.mu * I;
-    const ChainPeriods periods = chainPeriods(request.mu);
+    const ChainPeriods periods = chainPeriods(request.mu, request.cusp);
     const Search search{request, periods,          specials, extents,
                         request.epsilon * request.epsilon, nu, modulusBound(nu), extents.known,
                         partSize * std::max(request.window.right - request.window.left,

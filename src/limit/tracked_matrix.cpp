@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <complex>
 
 #include "limit/ball_matrix.hpp"
 
@@ -74,6 +75,7 @@ ParabolicPeriod commutatorPeriod(const std::string& period, Complex mu) {
     u.a.value += 1;
     u.d.value += 1;
     ParabolicPeriod p;
+    p.kind = ParabolicPeriod::commutator;
     p.t = {rounded(u.a.value), rounded(u.b.value), rounded(u.c.value), rounded(u.d.value)};
     auto radius = [](const Ball& x, Complex r) {
         return static_cast<double>(x.radius) * (1 + 4 * unit) + 2 * unit * upper(r);
@@ -82,9 +84,78 @@ ParabolicPeriod commutatorPeriod(const std::string& period, Complex mu) {
     return p;
 }
 
+ParabolicPeriod nearParabolicPeriod(const std::string& period, Complex mu) {
+    const BallMatrix u = ballWordMatrix(period, mu);
+    ParabolicPeriod p;
+    p.kind = ParabolicPeriod::nearParabolic;
+    p.t = {rounded(u.a.value), rounded(u.b.value), rounded(u.c.value), rounded(u.d.value)};
+    auto radius = [](const Ball& x, Complex r) {
+        return static_cast<double>(x.radius) * (1 + 4 * unit) + 2 * unit * upper(r);
+    };
+    p.tRadius = {radius(u.a, p.t.a), radius(u.b, p.t.b), radius(u.c, p.t.c), radius(u.d, p.t.d)};
+    const LongComplex trace = u.a.value + u.d.value;
+    p.trace = trace.real();
+    p.traceIm = trace.imag();
+    p.traceRadius = (u.a.radius + u.d.radius + LDBL_EPSILON * std::abs(trace)) * (1 + LDBL_EPSILON);
+    return p;
+}
+
+namespace {
+
+// S_m = sum_k C(m+k, 2k+1) delta^k (see the header) and a bound on its error.
+struct Chebyshev {
+    LongComplex value;
+    long double radius = 0;
+    bool ok = false;
+};
+
+Chebyshev chebyshev(long long m, LongComplex delta, long double deltaRadius) {
+    Chebyshev out;
+    if (m == 0) {
+        out.ok = true;
+        return out;
+    }
+    const long double mm = static_cast<long double>(m);
+    const long double size = std::abs(delta) + deltaRadius;
+    // The terms' ratio is below q_k = size m^2 / ((2k+2)(2k+3)).
+    if (!(size * mm * mm < 1.0L)) return out;  // the series is no help here
+    LongComplex term = mm;  // C(m, 1)
+    LongComplex sum = term;
+    long double absolute = mm;  // the sum of |terms|, for the rounding
+    long double rest = 0;       // a bound on the terms left out
+    long double terms = 1;
+    for (long long k = 0; k + 1 < m; ++k) {
+        const long double kk = static_cast<long double>(k);
+        const long double factor = (mm + kk + 1) * (mm - kk - 1) / ((2 * kk + 2) * (2 * kk + 3));
+        term *= delta * factor;
+        sum += term;
+        absolute += std::abs(term);
+        terms += 1;
+        const long double q = size * mm * mm / ((2 * kk + 4) * (2 * kk + 5));
+        if (std::abs(term) < 1e-40L * mm) {
+            // The rest is below |term| q / (1 - q), q < 1/20 here.
+            rest = std::abs(term) * q / (1 - q);
+            break;
+        }
+    }
+    out.value = sum;
+    // Rounding: the k-th term carries about 3k roundings and the sum one per
+    // term; t's radius acts through the derivative in delta, whose terms
+    // k C(m+k, 2k+1) delta^(k-1) fall by at least size m^2 / 10 from
+    // C(m+1, 3) on (size m^2 < 1 here).
+    const long double derivative =
+        (mm + 1) * mm * (mm - 1) / 6 / (1 - size * mm * mm / 10);
+    out.radius = (8 * LDBL_EPSILON * (terms + 2) * absolute + rest + derivative * deltaRadius) *
+                 (1 + 8 * LDBL_EPSILON);
+    out.ok = true;
+    return out;
+}
+
+}  // namespace
+
 ParabolicPeriod translationPeriod(Letter k) {
     ParabolicPeriod p;
-    p.translation = true;
+    p.kind = ParabolicPeriod::translation;
     p.step = k == letterA ? 2.0 : -2.0;
     return p;
 }
@@ -93,8 +164,34 @@ TrackedMatrix timesPeriodPower(const TrackedMatrix& base, const ParabolicPeriod&
     const double count = static_cast<double>(m);
     Mobius power;
     EntryBounds powerError;
-    if (p.translation) {
+    if (p.kind == ParabolicPeriod::translation) {
         power = {{1, 0}, {p.step * count, 0}, {0, 0}, {1, 0}};  // exact below 2^52
+    } else if (p.kind == ParabolicPeriod::nearParabolic) {
+        const LongComplex delta(p.trace - 2, p.traceIm);
+        const Chebyshev s = chebyshev(m, delta, p.traceRadius);
+        const Chebyshev s1 = chebyshev(m - 1, delta, p.traceRadius);
+        if (!s.ok || !s1.ok) {
+            TrackedMatrix failed;
+            failed.m = base.m;
+            failed.relative = INFINITY;
+            failed.error = {INFINITY, INFINITY, INFINITY, INFINITY};
+            return failed;
+        }
+        const Complex sm = rounded(s.value), sm1 = rounded(s1.value);
+        // S_m U - S_{m-1} I, each entry one product and one difference.
+        power = {sm * p.t.a - sm1, sm * p.t.b, sm * p.t.c, sm * p.t.d - sm1};
+        const double rs = static_cast<double>(s.radius) + 2 * unit * upper(sm);
+        const double rs1 = static_cast<double>(s1.radius) + 2 * unit * upper(sm1);
+        auto bound = [&](Complex u, double ru, bool diagonal) {
+            const double product = upper(sm) * upper(u);
+            return upper(sm) * ru + rs * (upper(u) + ru) + 4 * unit * (product + upper(sm1)) +
+                   (diagonal ? rs1 : 0.0);
+        };
+        powerError = {bound(p.t.a, p.tRadius.b11, true), bound(p.t.b, p.tRadius.b12, false),
+                      bound(p.t.c, p.tRadius.b21, false), bound(p.t.d, p.tRadius.b22, true)};
+        for (double* e : {&powerError.b11, &powerError.b12, &powerError.b21, &powerError.b22}) {
+            *e *= 1 + 8 * unit;
+        }
     } else {
         // (-1)^m (I - m T), each entry rounded at most twice.
         const double sign = (m % 2 == 0) ? 1.0 : -1.0;

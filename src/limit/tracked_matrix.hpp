@@ -24,9 +24,9 @@
 // sums of the terms' moduli, 16 u for the division by Smith's method); the
 // fixed point's own radius r moves the image by at most
 // r / (|D| - dD - (|c| + Phi21) r)^2, the derivative's largest value near z.
-// A second bound, left-relative, holds where the chains of a parabolic word
-// at a cusp group are multiplied out (they have no closed form here, and the
-// entry bounds grow exponentially along them): the computed matrix is
+// A second bound, left-relative, holds beside it, for the stretches that are
+// multiplied out although they cancel (parts of the chains of a parabolic
+// word at a cusp group that no closed form covers): the computed matrix is
 // (I + E) times the exact one, E_n = E_{n-1} + F_n M_n^{-1} with F_n the
 // n-th product's rounding, so ||E|| grows by ||F_n|| ||M_n|| a step, only
 // polynomially along a chain; the image then lies within
@@ -55,18 +55,32 @@ struct TrackedMatrix {
 TrackedMatrix timesLetterTracked(const TrackedMatrix& t, Letter k, Complex nu, double nuBound);
 
 // The period of a parabolic chain: the translation a (step 2) or A (step -2),
-// or a commutator conjugate U given by T = U + I within tRadius.
+// a commutator conjugate U given by T = U + I within tRadius, or (at a cusp
+// group) a cyclic permutation U of W_{p/q} or of its inverse, whose trace t is
+// 2 only to within the rounding of the cusp. For the last, Cayley-Hamilton
+// (U^2 = t U - I) gives U^m = S_m U - S_{m-1} I with S_0 = 0, S_1 = 1,
+// S_{k+1} = t S_k - S_{k-1}, that is S_m = sum_k C(m+k, 2k+1) (t - 2)^k; the
+// sum is taken in long double while its terms, which fall by a factor
+// |t - 2| m^2 / ((2k+2)(2k+3)) at least, matter, and its error is bounded from
+// the rest of that geometric series and from t's own radius (the derivative
+// of S_m in t is at most C(m+1, 3) / (1 - ratio)). Beyond |t - 2| m^2 = 1 the
+// series is no help: timesPeriodPower then returns infinite bounds, and the
+// caller multiplies the chain out.
 struct ParabolicPeriod {
-    bool translation = false;
+    enum Kind { translation, commutator, nearParabolic } kind = commutator;
     double step = 0.0;
-    Mobius t;
+    Mobius t;              // T = U + I (commutator), or U itself (nearParabolic)
     EntryBounds tRadius;
+    long double trace = 0; // nearParabolic: the real and imaginary parts of tr U
+    long double traceIm = 0;
+    long double traceRadius = 0;
 };
 
 // The period of the chain of words (k+1)(k+2)(k+3)k ... (first) or
 // (k-1)(k-2)(k-3)k ... (last) after a word ending in k.
 ParabolicPeriod commutatorPeriod(const std::string& period, Complex mu);
 ParabolicPeriod translationPeriod(Letter k);  // a or A
+ParabolicPeriod nearParabolicPeriod(const std::string& period, Complex mu);
 
 // base times the m-th power of the period, m >= 1.
 TrackedMatrix timesPeriodPower(const TrackedMatrix& base, const ParabolicPeriod& p, long long m);

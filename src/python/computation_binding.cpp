@@ -9,19 +9,18 @@
 
 #include <cmath>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "python/binding.hpp"
 #include "boundary/run_setup.hpp"
 #include "boundary/slice_computation.hpp"
-#include "python/numpy_arrays.hpp"
 #include "graphics/gfxwrapper.hpp"
-#include "slice/slice_family.hpp"
+#include "python/binding.hpp"
+#include "python/numpy_arrays.hpp"
 #include "python/walk_request.hpp"
+#include "slice/slice_family.hpp"
 
 namespace corvane::python {
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "files/text_data_reader.hpp"
 #include "python/binding.hpp"
 #include "python/numpy_arrays.hpp"
-#include "files/text_data_reader.hpp"
 
 namespace corvane::python {
 

@@ -14,7 +14,7 @@
 #   datafile   the text data file (written with corvane -text)      required
 #   output     the picture; .png, .pdf or .svg picks the format     required
 #   labelq     label the cusps whose denominator is at most this    0 (none)
-#   width, height   size in pixels (PNG, SVG; PDF at 100 per inch)  1200, 850
+#   width, height   size in pixels (PNG, SVG; PDF at 200 per inch)  1200, 850
 #   plottitle  a title above the plot                               none
 #   showkey    1 draws the key below the plot, 0 leaves it out      1
 
@@ -45,7 +45,7 @@ if (kind eq ".png") {
     set terminal pngcairo size width, height enhanced font "DejaVu Sans,11"
 } else {
     if (kind eq ".pdf") {
-        set terminal pdfcairo size (width / 100.0), (height / 100.0) enhanced font "DejaVu Sans,9"
+        set terminal pdfcairo size (width / 200.0), (height / 200.0) enhanced font "DejaVu Sans,8" linewidth 0.8
     } else {
         if (kind eq ".svg") {
             set terminal svg size width, height enhanced font "DejaVu Sans,11" background "white"
@@ -79,7 +79,7 @@ set title plottitle
 set tics out nomirror
 set style textbox opaque noborder margins 1, 0.5
 if (showkey) {
-    set key below horizontal center Left reverse samplen 2 width 1 spacing 1.3 font ",10"
+    set key below horizontal center Left reverse samplen 2 width 1 spacing 1.3
 } else {
     set key off
 }
@@ -90,22 +90,22 @@ sections = system(reader . "sections " . quoted)
 raysource = "< " . reader . "rays " . quoted
 boundarysource = "< " . reader . "boundary " . quoted
 labelsource = "< " . reader . "labels -v labelq=" . labelq . " " . quoted
-layers = "boundarysource using 1:2 with lines lw 1.5 lc rgb 'black' title 'boundary (cusps in Farey order)'"
+layers = "boundarysource using 1:2 with lines lw 1.5 lc rgb 'black' title 'boundary'"
 if (int(word(counts, 1)) > 0) {
     layers = "raysource using 1:2:3 with lines lw 1 lc rgb variable notitle, " . layers
 }
 if (int(word(sections, 2)) > 0) {
     layers = layers . ", keyentry with lines lw 2 lc rgb '#ff0080'" \
-                    . " title 'positive rays, p/q from 0 (red) to 1 (magenta)'"
+                    . " title 'positive rays, p/q 0 → 1: red → magenta'"
 }
 if (int(word(sections, 1)) > 0) {
     layers = layers . ", keyentry with lines lw 2 lc rgb '#80ff00'" \
-                    . " title 'negative rays, p/q from 0 (green) to 1 (yellow)'"
+                    . " title 'negative rays, p/q 0 → 1: green → yellow'"
 }
 # Each label sits centred just above its cusp, in a white box over the rays.
 if (int(word(counts, 2)) > 0) {
     layers = layers . ", labelsource using 1:2 with points pt 7 ps 0.5 lc rgb 'black'" \
-                    . " title sprintf('cusp p/q, q ≤ %d', labelq)" \
+                    . " title sprintf('cusps p/q, q ≤ %d', labelq)" \
                     . ", labelsource using 1:2:3 with labels center offset 0, 0.95 boxed" \
                     . " font ',9' notitle"
 }

@@ -3,7 +3,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+// GCC 12 warns of a maybe-uninitialized std::function inside <regex>'s
+// automaton when building with AddressSanitizer, a known false positive of
+// its own header; nothing of this file is concerned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 
@@ -55,6 +61,8 @@ TEST_F(CorvanePlot, WritesTheFigureItIsAskedForWithoutAWord) {
             expectPngSize(bytes, c.width, c.height);
         } else if (c.written.ends_with(".pdf")) {
             EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+            // 1200 x 850 at 200 per inch: 6 x 4.25 inches, in points.
+            EXPECT_NE(bytes.find("/MediaBox [ 0 0 432 306 ]"), std::string::npos);
         } else {
             EXPECT_NE(bytes.find("<svg"), std::string::npos);
         }
@@ -66,10 +74,10 @@ TEST_F(CorvanePlot, KeyNamesWhatIsDrawnAndTheAxesNameMu) {
     ASSERT_EQ(runBinary({"-qmax", "12", "-rayqmax", "4", "-notpray", "-text", "negative.txt"}, dir)
                   .status,
               0);
-    const std::string boundary = "boundary (cusps in Farey order)";
-    const std::string positive = "positive rays, p/q from 0 (red) to 1 (magenta)";
-    const std::string negative = "negative rays, p/q from 0 (green) to 1 (yellow)";
-    const std::string cusps = "cusp p/q, q \u2264 3";
+    const std::string boundary = "boundary";
+    const std::string positive = "positive rays, p/q 0 → 1: red → magenta";
+    const std::string negative = "negative rays, p/q 0 → 1: green → yellow";
+    const std::string cusps = "cusps p/q, q \u2264 3";
     const struct {
         std::string arguments;
         std::vector<std::string> present, absent;

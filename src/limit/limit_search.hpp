@@ -42,24 +42,18 @@
 // not a proof: it is as sound as the coarse search's picture of those two
 // branches.
 //
-// Rounding. Each word's matrix is the product of its generators, rounded at
-// each step; the computed matrix is (I + E) times the exact one, with ||E||
-// (the largest row sum of moduli) bounded step by step:
-// E_n = E_{n-1} + F_n M_n^{-1}, F_n the rounding of the n-th product
-// (mobius.hpp). A vertex M(z), computed from the double z within r of the
-// fixed point, then lies within
-//   e (1 + |v|)^2 / (1 - e (1 + |v|))               (the matrix, e = ||E||)
-//   + (dN + |v| dD) / (|D| - dD) + 16 u |v|         (the evaluation)
-//   + r / (|D| - dD - |c| r)^2                      (the fixed point)
-// of the exact image of the exact fixed point, where D = c z + d and dN, dD
-// bound the rounding of numerator and denominator; the sum is raised by 1 %
-// for the terms of second order. The largest such bound over all vertices is
-// reported. It grows along deep chains (about with the square of the matrices'
-// size summed over the chain).
+// Rounding. Each word's matrix is multiplied out in double with a bound on
+// each entry's distance from the exact matrix, and the chains to parabolic
+// fixed points are taken in closed form (tracked_matrix.hpp, which also
+// derives the bound on each vertex). The largest bound over all vertices is
+// reported.
 //
-// Threads. The tree is cut at a fixed depth; the branches there are searched
-// in parallel and their pieces of curve joined in circular order, so the
-// vertices are the same, bit for bit, for every thread count.
+// Threads. The tree is cut into parts, the branches from depth 4 on whose
+// special points span less than 1/400 of the window's larger side, found in
+// circular order by the calling thread; the parts are searched in parallel
+// and their pieces of curve joined in that order, so the vertices are the
+// same, bit for bit, for every thread count (the cut depends on the request
+// alone).
 
 #include <cstddef>
 #include <functional>

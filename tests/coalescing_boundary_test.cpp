@@ -164,9 +164,6 @@ TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {
         const std::vector<BoundarySegment> plan =
             planner.computation.planBoundarySegments(runStartFraction, runEndFraction, twoI);
         ASSERT_GT(plan.size(), 8u);
-        bool anyLead = false;
-        for (const BoundarySegment& segment : plan) anyLead = anyLead || segment.chainStart < segment.first;
-        ASSERT_TRUE(anyLead) << "no segment with a lead to plant a guess in";
 
         for (const Guess guess : {Guess::far, Guess::notANumber, Guess::otherCusp, Guess::cuspBefore}) {
             std::vector<BoundarySegment> planted = plan;
@@ -178,7 +175,7 @@ TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {
                     case Guess::otherCusp:
                         segment.guess = chain[plan[(j + plan.size() / 2) % plan.size()].first].mu;
                         break;
-                    case Guess::cuspBefore: segment.guess = chain[segment.chainStart - 1].mu; break;
+                    case Guess::cuspBefore: segment.guess = chain[segment.first - 1].mu; break;
                 }
             }
             Boundary b(order, threads);
@@ -191,22 +188,33 @@ TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {
             EXPECT_EQ(outcomes[0].verifyingSolves, 0u);
             for (std::size_t j = 1; j < plan.size(); ++j) {
                 const std::size_t owned = segmentEnd(plan, j, chain.size()) - plan[j].first;
+                const SegmentOutcome& outcome = outcomes[j];
+                EXPECT_LE(outcome.verifyingSolves, owned) << j;
+                // On more threads a segment may be continued from the chain
+                // before it instead of its guess (then it meets at once), and
+                // tails make some of the verifier's solves beforehand.
+                const bool continued = outcome.coalesced && outcome.solvesToMeet == 0;
                 if (guess == Guess::notANumber) {
-                    // A NaN start stays NaN through every solve: nothing meets,
-                    // and the verifier recomputes the whole segment.
-                    EXPECT_FALSE(outcomes[j].coalesced) << j;
-                    EXPECT_EQ(outcomes[j].verifyingSolves, owned) << j;
+                    // A NaN start stays NaN through every solve: nothing meets.
+                    EXPECT_TRUE(continued || !outcome.coalesced) << j;
+                    // On one thread no tail runs ahead: the verifier recomputes
+                    // the whole segment.
+                    if (threads == 1) {
+                        EXPECT_FALSE(outcome.coalesced) << j;
+                        EXPECT_EQ(outcome.verifyingSolves, owned) << j;
+                    }
                 }
                 if (guess == Guess::cuspBefore) {
                     // The guess is the chain's own start for that record, so the
                     // first solve gives the chain's cusp and meets.
-                    EXPECT_TRUE(outcomes[j].coalesced) << j;
-                    EXPECT_EQ(outcomes[j].solvesToMeet, 1u) << j;
-                    EXPECT_EQ(outcomes[j].verifyingSolves,
-                              plan[j].chainStart < plan[j].first ? 0u : 1u)
-                        << j;
+                    EXPECT_TRUE(outcome.coalesced) << j;
+                    EXPECT_LE(outcome.solvesToMeet, 1u) << j;
+                    EXPECT_LE(outcome.verifyingSolves, 1u) << j;
+                    if (threads == 1) {
+                        EXPECT_EQ(outcome.solvesToMeet, 1u) << j;
+                        EXPECT_EQ(outcome.verifyingSolves, 1u) << j;
+                    }
                 }
-                EXPECT_LE(outcomes[j].verifyingSolves, owned) << j;
             }
         }
     }

@@ -28,15 +28,15 @@ constexpr int coarseTermsPerThread = 32;
 constexpr double anchorRatio = 1.05;
 // Below 1/200 two chains meet only after tens of solves, below 1/1000 after
 // hundreds (measured at orders 2000 and 4000: median about 200, up to 666 at
-// 1/3384); a segment that starts there runs its chain from an anchor at
-// least this many records earlier, and owns at least twice the lead's cost,
-// so that the wasted lead is at most a third of the work there.
-std::size_t leadRecords(double x) {
-    if (x < 1.0 / 1000.0) return 300;
-    if (x < 1.0 / 200.0) return 100;
+// 1/3384). The tail that finds the meeting runs on the thread of the segment
+// before, so a segment there holds at least this many times the cost of
+// such a tail.
+std::size_t slowMeetRecords(double x) {
+    if (x < 1.0 / 1000.0) return 200;
+    if (x < 1.0 / 200.0) return 80;
     return 0;
 }
-constexpr double ownedPerLead = 2.0;
+constexpr double ownedPerTail = 1.5;
 
 struct Candidate {
     std::size_t index;  // its record in the walk
@@ -137,34 +137,20 @@ std::vector<BoundarySegment> SliceComputation::planBoundarySegments(const Fracti
         total += stretchCost[i];
     }
 
-    // Cut where the cost since the last cut reaches an equal share. A cut
-    // at an anchor near 0/1 gets its lead from the anchor nearest 0/1 that
-    // is far enough before it (none: no cut there).
+    // Cut where the cost since the last cut reaches an equal share, and
+    // near 0/1 where the segment before also outweighs its tail.
     const double share = total / (static_cast<double>(threadCount) * segmentsPerThread);
-    std::vector<BoundarySegment> plan{BoundarySegment{1, 1, start, startValue}};
+    std::vector<BoundarySegment> plan{BoundarySegment{1, start, startValue}};
     std::vector<int> sides{0};
     double sinceCut = 0.0;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         sinceCut += stretchCost[i];
         if (sinceCut < share) continue;
         const Candidate& cut = candidates[i];
-        BoundarySegment segment{cut.index, cut.index, cut.fraction, cut.guess};
-        const std::size_t lead = cut.anchorSide == -1 ? leadRecords(fractionValue(cut.fraction)) : 0;
-        if (lead > 0) {
-            std::size_t leadFrom = i;
-            while (leadFrom > 0 && candidates[leadFrom - 1].anchorSide == -1 &&
-                   cut.index - candidates[leadFrom].index < lead) {
-                --leadFrom;
-            }
-            if (cut.index - candidates[leadFrom].index < lead) continue;
-            // The lead's records cost about what the owned ones near them do.
-            const double leadCost = static_cast<double>(cut.index - candidates[leadFrom].index) *
-                                    boundaryTermCost(fractionValue(cut.fraction), qmax);
-            if (sinceCut < ownedPerLead * leadCost) continue;
-            segment.chainStart = candidates[leadFrom].index;
-            segment.fraction = candidates[leadFrom].fraction;
-        }
-        plan.push_back(segment);
+        const double x = fractionValue(cut.fraction);
+        const double tailCost = static_cast<double>(slowMeetRecords(x)) * boundaryTermCost(x, qmax);
+        if (sinceCut < ownedPerTail * tailCost) continue;
+        plan.push_back(BoundarySegment{cut.index, cut.fraction, cut.guess});
         sides.push_back(cut.anchorSide);
         sinceCut = 0.0;
     }

@@ -35,12 +35,8 @@
 // that the iteration cap picks), so d and c usually agree after a solve or
 // two. That is observed, not assumed; the bytes never depend on it.
 //
-// Verification. Once segment j-1 is verified, c_{b_j - 1} is known. Where
-// the chain of segment j started some records before b_j (a lead: it starts
-// at a_j < b_j, and its values over a_j .. b_j - 1 are kept aside), the
-// verifier first compares them with the verified records there; an equal
-// one proves the segment equal to c with no solve at all, by the same
-// induction. Otherwise it computes c_{b_j}, c_{b_j + 1}, ... by the chain's own recurrence
+// Verification. Once segment j-1 is verified, c_{b_j - 1} is known. The
+// verifier computes c_{b_j}, c_{b_j + 1}, ... by the chain's own recurrence
 // and compares each with d at the same record; at the first equal one, m, it
 // stops: records b_j .. m-1 take the values it computed, records m .. on keep
 // d, which equal c by the induction above. If no record of the segment is
@@ -52,8 +48,19 @@
 // record holds exactly c_k: no chain is ever continued from an unverified
 // value into a segment that no one verifies, and a guess only decides how
 // long verification takes. A far guess, a NaN (S returns a NaN start as it
-// is, so the whole speculative segment is NaN and the verifier recomputes
-// it), or another fraction's cusp all give the chain's bytes.
+// is, so the whole speculative segment is NaN and never meets), or another
+// fraction's cusp all give the chain's bytes.
+//
+// Tails. The solves of the verifier are made in parallel beforehand: the
+// thread that ran segment j-1's chain runs it on into segment j (the tail, t,
+// from d_{b_j - 1}) until it meets d. When segment j-1 is verified, the
+// verifier compares d_{b_j - 1}, the tail's start, with the verified c_{b_j -
+// 1}: if they are the same bits, the tail is c by determinism, and so is d
+// from the meeting record on; the verifier takes the tail's values and makes
+// no solve. Otherwise, or past the end of a tail that stopped short, it runs
+// the chain itself as above. Where no thread has claimed segment j when
+// segment j-1's chain ends, that thread continues its chain into it: a chain
+// started from d_{b_j - 1} is c as a whole when d_{b_j - 1} = c_{b_j - 1}.
 //
 // Guesses and the cut. The first record of every segment but the first is
 // a fraction of a coarse run (the same chain in a low order Q over the same
@@ -63,14 +70,12 @@
 // (m-1)/m, each guessed by one solve from the anchor before it (from the
 // coarse cusp of 1/Q or (Q-1)/Q first). Near 0/1 the solves run to the
 // iteration cap without settling, and two chains there meet only after tens
-// to hundreds of solves; a verifier that had to make them would be a chain
-// on one core again. So a segment there starts its chain a few hundred
-// records early, at another anchor, and has usually met the verified chain
-// before its own records begin: those lead solves are wasted work, but done
-// in parallel. The cut balances a cost model: a term's solve costs about its
-// Stern-Brocot depth times its Newton steps (boundaryTermCost). The segments
-// are several times as many as the threads and are claimed in walk order,
-// so what the model misses is evened out.
+// to hundreds of solves: the tails make them in parallel, and the segments
+// there are kept long enough that a tail is a fraction of one. The cut
+// balances a cost model: a term's solve costs about its Stern-Brocot depth
+// times its Newton steps (boundaryTermCost). The segments are several times
+// as many as the threads and are claimed in walk order, so what the model
+// misses is evened out.
 //
 // Order of the visible effects. The live device's line calls and the
 // progress marks are made on the calling thread, segment by segment in walk
@@ -86,22 +91,21 @@
 namespace corvane {
 
 // One segment of the walk: the first record it owns (1 for the first
-// segment) and where its chain starts, with that record's fraction and the
-// guess of its cusp. The chain may start some records before the segment's
-// own (a lead, where the chains coalesce slowly); the first segment's chain
-// starts at its first record from the start cusp, and its guess is not used.
+// segment), that record's fraction and the guess its chain starts from (the
+// first segment's guess is not used: it starts from the start cusp).
 struct BoundarySegment {
     std::size_t first = 1;
-    std::size_t chainStart = 1;
     Fraction fraction;
     Complex guess;
 };
 
-// What verification found for one segment: the solves its chain made up to
-// the first record where it met the verified chain (its lead's included; 0
-// when it never met), the solves the verifier made, and whether they met at
-// all (false: the verifier recomputed the whole segment). The first segment
-// is the chain itself: 0, 0, true.
+// What verification found for one segment: the solves of the verified chain
+// into the segment up to the record where it met the segment's own chain (0
+// when it never met, or when the segment's chain was itself continued from
+// the verified cusp before it), how many of those the verifier made after the
+// tail of the segment before (the rest were made in parallel), and whether
+// they met at all (false: the tail and the verifier computed the whole
+// segment). The first segment is the chain itself: 0, 0, true.
 struct SegmentOutcome {
     std::size_t solvesToMeet = 0;
     std::size_t verifyingSolves = 0;

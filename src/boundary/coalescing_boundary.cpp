@@ -2,17 +2,28 @@
 // in boundary_segments.hpp).
 //
 // The mechanism. Every thread, the calling one too, claims segments in walk
-// order and runs each one's speculative chain into the records it owns.
-// Verification runs in walk order, one segment at a time: segment j is
-// verified as soon as its own chain is done and segment j-1 is verified, by
-// whichever thread made the last of those two true (the one that finished
-// the chain, or the verifier that finished j-1 and finds j's chain done), so
-// it never waits for a free thread. Only the calling thread makes the live
+// order and runs each one's speculative chain into the records it owns,
+// publishing how far it has come (an atomic count, released after each
+// record). Then it runs its chain on into the next segment, the tail, as the
+// verifier would, comparing with what that segment's chain has published,
+// until the two meet, the tail catches up with the chain, or the segment
+// ends; if no thread has claimed the next segment yet, it claims it and
+// simply continues its chain there. Verification runs in walk order, one
+// segment at a time, as soon as a segment's chain and the tail into it are
+// done and the segment before is verified, by whichever thread made the last
+// of those true. It takes the tail when the tail's start, the end of the
+// previous chain, is the verified cusp there (then the tail is the verified
+// chain, and where it met the segment's chain that chain is too), and runs
+// the chain itself only past what the tail covered. So where chains meet
+// slowly (near 0/1, after hundreds of solves) the meeting is found in
+// parallel, by the thread that ran the segment before, and the serial
+// verification is a comparison. Only the calling thread makes the live
 // device's calls and the progress marks, for the verified segments in walk
 // order, between the segments it computes. All shared state but the records
-// is under one mutex; a record is written by its segment's chain, then by
-// its verifier, then read by the delivery, and each hand-over passes through
-// that mutex.
+// and the published counts is under one mutex; a record is written by its
+// segment's chain, read by a tail only below the published count, then
+// rewritten by the verifier (after the tail into it is done) and read by the
+// delivery, each hand-over through that mutex.
 
 #include <algorithm>
 #include <atomic>
@@ -41,50 +52,77 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
     std::vector<SegmentOutcome> found(count);
     auto segmentEnd = [&](std::size_t j) { return j + 1 < count ? plan[j + 1].first : records; };
 
-    // The speculative chain of segment j (segment 0: the chain itself); the
-    // values of a lead before the segment's own records are kept aside.
-    std::vector<std::vector<Complex>> leads(count);
-    auto speculate = [&](std::size_t j) {
+    struct Chain {
+        // Records of the segment's own chain done, from its first (release).
+        std::atomic<std::size_t> published{0};
+        // Set by the thread that runs the chain, read after it is done.
+        bool continued = false;  // started from the chain before's end, not a guess
+        Complex startedFrom;     // that end, when continued
+        Complex lastCusp;        // the chain's value at the segment's last record
+        // The chain run on into the next segment, up to the meeting record
+        // or as far as it went; met says whether it met there.
+        std::vector<Complex> tail;
+        bool met = false;
+    };
+    const std::unique_ptr<Chain[]> chains(new Chain[count]);
+
+    // Segment j's chain from `from` (segment 0's from the start cusp).
+    auto runChain = [&](std::size_t j, Complex from) {
         const BoundarySegment& segment = plan[j];
         const std::size_t stop = segmentEnd(j);
         FareyWalk walk = j == 0 ? FareyWalk(start, end, qmax) : FareyWalk(segment.fraction, end, qmax);
-        Complex previous = j == 0 ? startValue : segment.guess;
         Fraction fraction = segment.fraction;
-        const std::size_t chainStart = j == 0 ? segment.first : segment.chainStart;
-        std::vector<Complex>& lead = leads[j];
-        lead.reserve(segment.first - chainStart);
-        for (std::size_t k = chainStart; k < stop; ++k) {
-            if (j == 0 || k > chainStart) walk.next(fraction);
+        Complex previous = from;
+        for (std::size_t k = segment.first; k < stop; ++k) {
+            if (j == 0 || k > segment.first) walk.next(fraction);
             previous = solveCusp(fraction, previous);
-            if (k < segment.first) {
-                lead.push_back(previous);
-            } else {
-                points[k] = BoundaryPoint{fraction, previous};
+            points[k] = BoundaryPoint{fraction, previous};
+            chains[j].published.store(k - segment.first + 1, std::memory_order_release);
+        }
+        chains[j].lastCusp = previous;
+    };
+    // Segment j's chain run on into segment j+1, which another thread runs.
+    auto runTail = [&](std::size_t j) {
+        Chain& chain = chains[j];
+        const Chain& next = chains[j + 1];
+        const std::size_t first = plan[j + 1].first;
+        Complex previous = chain.lastCusp;
+        for (std::size_t k = first; k < segmentEnd(j + 1); ++k) {
+            if (next.published.load(std::memory_order_acquire) <= k - first) return;
+            previous = solveCusp(points[k].fraction, previous);
+            if (sameBits(previous, points[k].mu)) {
+                chain.met = true;
+                return;
             }
+            chain.tail.push_back(previous);
         }
     };
-    // Segment j against the verified records before it: its lead, or else
-    // the chain run on from segment j-1's last cusp until it meets segment
-    // j's chain, or through the whole segment.
+    // Segment j against the verified cusp before it: a chain continued from
+    // that very value is the chain itself; a tail started from it is the
+    // chain as far as it goes; past it the chain is run on until it meets
+    // segment j's, or through the whole segment.
     auto verify = [&](std::size_t j) {
         if (j == 0) return;
         const BoundarySegment& segment = plan[j];
         SegmentOutcome& outcome = found[j];
-        std::vector<Complex> lead = std::move(leads[j]);
-        for (std::size_t k = segment.chainStart; k < segment.first; ++k) {
-            if (sameBits(lead[k - segment.chainStart], points[k].mu)) {
-                outcome.solvesToMeet = k - segment.chainStart + 1;
+        Complex previous = points[segment.first - 1].mu;
+        if (chains[j].continued && sameBits(chains[j].startedFrom, previous)) return;
+        std::size_t k = segment.first;
+        const std::vector<Complex> tail = std::move(chains[j - 1].tail);
+        if (sameBits(chains[j - 1].lastCusp, previous)) {
+            for (const Complex& cusp : tail) points[k++].mu = previous = cusp;
+            if (chains[j - 1].met) {
+                outcome.solvesToMeet = tail.size() + 1;
                 return;
             }
         }
         outcome.coalesced = false;
-        Complex previous = points[segment.first - 1].mu;
-        for (std::size_t k = segment.first; k < segmentEnd(j); ++k) {
+        for (; k < segmentEnd(j); ++k) {
             previous = solveCusp(points[k].fraction, previous);
             ++outcome.verifyingSolves;
             if (sameBits(previous, points[k].mu)) {
                 outcome.coalesced = true;
-                outcome.solvesToMeet = k - segment.chainStart + 1;
+                outcome.solvesToMeet = k - segment.first + 1;
                 return;
             }
             points[k].mu = previous;
@@ -103,16 +141,19 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
     std::atomic<std::size_t> nextClaim{0};
     std::mutex mutex;
     std::condition_variable verifiedMore;
-    // Guarded by mutex: which chains are done, how many segments are
-    // verified (a prefix), and whether a thread is verifying now.
+    // Guarded by mutex: which chains are done, which tails into a segment
+    // are done (or never to be run), how many segments are verified (a
+    // prefix), and whether a thread is verifying now.
     const std::unique_ptr<bool[]> chainDone(new bool[count]());
+    const std::unique_ptr<bool[]> tailDone(new bool[count]());
+    tailDone[0] = true;
     std::size_t verified = 0;
     bool verifying = false;
 
-    // Called with the lock held after a chain is done: verifies every
-    // segment that is now ready, in order, unless another thread is at it.
+    // Called with the lock held: verifies every segment that is now ready,
+    // in order, unless another thread is at it.
     auto advance = [&](std::unique_lock<std::mutex>& lock) {
-        while (!verifying && verified < count && chainDone[verified]) {
+        while (!verifying && verified < count && chainDone[verified] && tailDone[verified]) {
             const std::size_t j = verified;
             verifying = true;
             lock.unlock();
@@ -123,20 +164,42 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
             verifiedMore.notify_all();
         }
     };
-    auto runOne = [&](std::size_t j) {
-        speculate(j);
+    auto markDone = [&](const std::unique_ptr<bool[]>& flags, std::size_t j) {
         std::unique_lock<std::mutex> lock(mutex);
-        chainDone[j] = true;
+        flags[j] = true;
         advance(lock);
     };
-    auto helperLoop = [&] {
-        for (std::size_t j; (j = nextClaim.fetch_add(1)) < count;) runOne(j);
-    };
-
-    // No more threads than segments; a system that refuses threads leaves
-    // the work to those started and to the calling thread.
+    // A claimed segment's chain, then its tail; while the next segment is
+    // unclaimed, this thread claims it and continues its chain into it. On
+    // one thread every segment runs from its guess instead (what the tests
+    // of the verification use; a one-thread run takes the one-core loop).
     const std::size_t helpers =
         std::min<std::size_t>(static_cast<std::size_t>(effectiveThreads(threads)), count) - 1;
+    const bool mayContinue = helpers > 0;
+    auto runFrom = [&](std::size_t j) {
+        runChain(j, j == 0 ? startValue : plan[j].guess);
+        for (;;) {
+            markDone(chainDone, j);
+            if (j + 1 >= count) return;
+            std::size_t expected = j + 1;
+            if (mayContinue && nextClaim.compare_exchange_strong(expected, j + 2)) {
+                chains[j + 1].continued = true;
+                chains[j + 1].startedFrom = chains[j].lastCusp;
+                markDone(tailDone, j + 1);
+                runChain(j + 1, chains[j].lastCusp);
+                ++j;
+                continue;
+            }
+            runTail(j);
+            markDone(tailDone, j + 1);
+            return;
+        }
+    };
+    auto helperLoop = [&] {
+        for (std::size_t j; (j = nextClaim.fetch_add(1)) < count;) runFrom(j);
+    };
+    // No more threads than segments; a system that refuses threads leaves
+    // the work to those started and to the calling thread.
     std::vector<std::thread> pool;
     pool.reserve(helpers);
     try {
@@ -156,7 +219,7 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
         }
         const std::size_t j = nextClaim.fetch_add(1);
         if (j < count) {
-            runOne(j);
+            runFrom(j);
             continue;
         }
         std::unique_lock<std::mutex> lock(mutex);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -253,7 +254,10 @@ TEST(LimitProgram, ThePictureScriptDrawsTheReadmePictures) {
                                          shellQuote(CORVANE_LIMIT_BINARY) + " pictures",
                                      dir);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // A slow machine (or a sanitizer build) shows the search's progress line,
+    // which is no warning; anything else on standard error is.
+    static const std::regex progressLine("corvane-limit: searching( [0-9]+%)* done\n");
+    EXPECT_EQ(std::regex_replace(run.err, progressLine, ""), "");
     const std::filesystem::path here = std::filesystem::canonical(dir.path()) / "pictures";
     // The windows at 72 dots an inch, 3.5 inches a unit: 2 x 2.28 and 2 x 1.2 sqrt(3).
     const struct {

@@ -41,9 +41,14 @@ const fs::path sourceDir = CORVANE_SOURCE_DIR;
 const std::vector<std::string> runnable = {
     "./build/corvane", "./build/corvane-plot", "./build/src/certify/corvane-certify",
     "corvane", "corvane-plot", "corvane-certify", "gnuplot", "gs", "ps2pdf", "man", "taskset"};
+// examples/slice.py runs from the Python module installed in the user's
+// site-packages; the module's own tests run it. corvane-limit's examples are
+// not run yet: one of them (-cusp 13/40 -data) grows past 20 GB of memory.
 const std::vector<std::string> leftOut = {".ci/install-packages", ".ci/fetch-flint3", "cmake",
                                           "ctest", "tests/data/regenerate-pinned.sh", "git",
-                                          "bench/", "./build/bench/", "/usr/bin/time"};
+                                          "bench/", "./build/bench/", "/usr/bin/time",
+                                          "examples/slice.py", "corvane-limit",
+                                          "./build/src/limit/corvane-limit"};
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -122,17 +127,18 @@ std::vector<Block> readmeBlocks(const std::string& text) {
     return blocks;
 }
 
-// Manual pages: the .nf ... .fi blocks, with the roff escapes undone.
+// Manual pages: the .nf ... .fi and .EX ... .EE blocks, with the roff
+// escapes undone.
 std::vector<Block> manualPageBlocks(const std::string& text) {
     std::vector<Block> blocks;
     bool inBlock = false;
     for (std::string line : splitLines(text)) {
-        if (line == ".nf") {
+        if (line == ".nf" || line == ".EX") {
             inBlock = true;
             blocks.emplace_back();
             continue;
         }
-        if (line == ".fi") inBlock = false;
+        if (line == ".fi" || line == ".EE") inBlock = false;
         if (!inBlock) continue;
         for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.erase(at, 1);
         for (std::size_t at; (at = line.find("\\e")) != std::string::npos;) line.replace(at, 2, "\\");
@@ -294,6 +300,8 @@ void runDocument(const std::vector<std::string>& commands, const std::vector<Cla
 }
 
 TEST(ManualExamples, FindsTheCommandsOfEachKindOfBlock) {
+    EXPECT_EQ(commandsOf(manualPageBlocks(".EX\ncorvane \\-qmax 5\n.EE\n")),
+              (std::vector<std::string>{"corvane -qmax 5"}));
     const std::string readme =
         "Text\n\n    ./build/corvane -ps a.ps \\\n        -text a.txt\n    Get[\"a.m\"];\n\n"
         "    .ci/install-packages program && cmake -S . -B build && ./build/corvane -text b.txt\n"
@@ -406,7 +414,13 @@ TEST(ManualExamples, ReadmeCommandsDoWhatTheReadmeSays) {
 }
 
 TEST(ManualExamples, ManualPageCommandsDoWhatThePagesSay) {
-    for (const std::string page : {"corvane.1", "corvane-plot.1", "corvane-certify.1"}) {
+    std::vector<std::string> pages;
+    for (const auto& entry : fs::directory_iterator(sourceDir / "man")) {
+        if (entry.path().extension() == ".1") pages.push_back(entry.path().filename().string());
+    }
+    std::sort(pages.begin(), pages.end());
+    EXPECT_GE(pages.size(), 3u);
+    for (const std::string& page : pages) {
         SCOPED_TRACE(page);
         if (page == "corvane-certify.1" && !CORVANE_CERTIFY_BUILT) continue;
         const std::string text = readFile(sourceDir / "man" / page);

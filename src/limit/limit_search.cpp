@@ -19,7 +19,6 @@ namespace corvane::limit {
 
 namespace {
 
-constexpr double unit = DBL_EPSILON / 2;
 // The parts searched in parallel: the branches from this depth on whose
 // special points span less than partSize (relative to the window's size).
 // Branch sizes shrink geometrically with depth except along the chains to

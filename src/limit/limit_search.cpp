@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cfloat>
 #include <cmath>
 #include <memory>
 

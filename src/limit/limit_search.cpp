@@ -357,9 +357,15 @@ struct Search {
         ++out.branches;
         if (guard) ++out.guarded;
         bool first = true;
+        Complex previous = images[0];
         for (std::size_t j = 0; j < count; ++j) {
             const Complex v = images[j];
             if (!std::isfinite(v.re) || !std::isfinite(v.im)) continue;
+            if (!first && list[j].parabolicWord && j + 1 < count &&
+                norm2(v - previous) < epsilonSquared) {
+                continue;  // within epsilon of the vertex before (special_points.hpp)
+            }
+            previous = v;
             const bool skip = first && out.anyEvent && out.open;
             const bool head = first && !out.anyEvent;
             if (!skip) {

@@ -127,7 +127,11 @@ SpecialPoints specialPoints(Complex mu, const std::optional<Fraction>& cusp) {
         });
         for (const std::string& v : words) {
             const std::optional<SpecialPoint> closed = commutatorPoint(v, mu);
-            out.afterLetter[k].push_back(closed ? *closed : fixedPointOfWord(v, mu));
+            SpecialPoint point = closed ? *closed : fixedPointOfWord(v, mu);
+            point.parabolicWord =
+                std::find(parabolicWords.begin(), parabolicWords.end(), v) != parabolicWords.end() &&
+                v.size() > 1 && !closed;
+            out.afterLetter[k].push_back(point);
         }
     }
     return out;

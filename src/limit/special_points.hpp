@@ -29,6 +29,10 @@
 //   the parabolic fixed points, and a branch whose three points above lie
 //   close together may still hold a long loop through one of them; with these
 //   points in the test, such a branch is divided until the loop is resolved.
+// A branch's vertices are its special points in this order; those of the
+// parabolic words are left out where they lie within epsilon of the vertex
+// before (they serve the cut-off, and the curve passes within epsilon of
+// them anyway), so a cusp group's curve has about as many vertices as any.
 // The points are sorted in the circular order of their continuations (the
 // order of turns k+1, k, k-1 after each letter), so a branch's special
 // points, joined in order, follow the curve from its first end to its last.
@@ -59,6 +63,7 @@ struct SpecialPoint {
     bool atInfinity = false;   // z_v is infinity (v = a or A)
     Complex point;             // z_v as a double
     double radius = 0.0;       // the fixed point of v lies within this of point
+    bool parabolicWord = false; // v is a cyclic permutation of W_{p/q} or its inverse
 };
 
 struct SpecialPoints {

@@ -190,17 +190,12 @@ TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {
                 const std::size_t owned = segmentEnd(plan, j, chain.size()) - plan[j].first;
                 const SegmentOutcome& outcome = outcomes[j];
                 EXPECT_LE(outcome.verifyingSolves, owned) << j;
-                // On more threads a segment may be continued from the chain
-                // before it instead of its guess (then it meets at once), and
-                // tails make some of the verifier's solves beforehand.
-                const bool continued = outcome.coalesced && outcome.solvesToMeet == 0;
                 if (guess == Guess::notANumber) {
-                    // A NaN start stays NaN through every solve: nothing meets.
-                    EXPECT_TRUE(continued || !outcome.coalesced) << j;
-                    // On one thread no tail runs ahead: the verifier recomputes
-                    // the whole segment.
+                    // A NaN start stays NaN through every solve: nothing meets,
+                    // and the segment is recomputed whole (on more threads
+                    // partly by the tail of the segment before).
+                    EXPECT_FALSE(outcome.coalesced) << j;
                     if (threads == 1) {
-                        EXPECT_FALSE(outcome.coalesced) << j;
                         EXPECT_EQ(outcome.verifyingSolves, owned) << j;
                     }
                 }
@@ -208,10 +203,9 @@ TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {
                     // The guess is the chain's own start for that record, so the
                     // first solve gives the chain's cusp and meets.
                     EXPECT_TRUE(outcome.coalesced) << j;
-                    EXPECT_LE(outcome.solvesToMeet, 1u) << j;
+                    EXPECT_EQ(outcome.solvesToMeet, 1u) << j;
                     EXPECT_LE(outcome.verifyingSolves, 1u) << j;
                     if (threads == 1) {
-                        EXPECT_EQ(outcome.solvesToMeet, 1u) << j;
                         EXPECT_EQ(outcome.verifyingSolves, 1u) << j;
                     }
                 }

@@ -154,27 +154,38 @@ std::vector<BoundarySegment> SliceComputation::planBoundarySegments(const Fracti
         sides.push_back(cut.anchorSide);
         sinceCut = 0.0;
     }
-    // Each anchor where a chain starts is guessed by one solve from the one
-    // before it on its side, away from the coarse run's last term there:
-    // nearer the end (larger m) on both sides, so the low side goes against
-    // walk order. On the high side every anchor is solved in turn (those
-    // solves converge in a few steps): from further away Newton's method
-    // there lands on other roots.
-    Complex lowChain = lowGuess;
-    for (std::size_t j = plan.size(); j-- > 1;) {
-        if (sides[j] == -1) plan[j].guess = lowChain = solveCusp(plan[j].fraction, lowChain);
-    }
-    Complex highChain = highGuess;
-    std::size_t nextHigh = 1;
-    for (const Candidate& candidate : candidates) {
-        if (candidate.anchorSide != 1) continue;
-        while (nextHigh < plan.size() && (sides[nextHigh] != 1 || plan[nextHigh].first < candidate.index)) {
-            ++nextHigh;
+    // The anchors are guessed by a chain of solves of their own, from the
+    // coarse run's last term at each end outwards (larger m), through every
+    // anchor up to the last one a segment starts at: from further away
+    // Newton's method lands on other roots.
+    auto guessAnchors = [&](int side, Complex from, bool outwardIsDown) {
+        std::size_t remaining = 0;
+        for (const int s : sides) remaining += s == side;
+        std::size_t next = outwardIsDown ? plan.size() - 1 : 1;
+        auto step = [&](std::size_t i) {
+            const Candidate& candidate = candidates[i];
+            if (remaining == 0) return false;
+            if (candidate.anchorSide != side) return true;
+            from = solveCusp(candidate.fraction, from);
+            while (next > 0 && next < plan.size() &&
+                   (outwardIsDown ? plan[next].first > candidate.index : plan[next].first < candidate.index)) {
+                outwardIsDown ? --next : ++next;
+            }
+            if (next > 0 && next < plan.size() && plan[next].first == candidate.index && sides[next] == side) {
+                plan[next].guess = from;
+                --remaining;
+            }
+            return true;
+        };
+        if (outwardIsDown) {
+            for (std::size_t i = candidates.size(); i-- > 0;) if (!step(i)) break;
+        } else {
+            for (std::size_t i = 0; i < candidates.size(); ++i) if (!step(i)) break;
         }
-        if (nextHigh == plan.size()) break;
-        highChain = solveCusp(candidate.fraction, highChain);
-        if (plan[nextHigh].first == candidate.index) plan[nextHigh].guess = highChain;
-    }
+    };
+    // Near 0/1 outwards is against walk order, near 1/1 with it.
+    guessAnchors(-1, lowGuess, true);
+    guessAnchors(1, highGuess, false);
     return plan;
 }
 

@@ -58,9 +58,9 @@
 // 1}: if they are the same bits, the tail is c by determinism, and so is d
 // from the meeting record on; the verifier takes the tail's values and makes
 // no solve. Otherwise, or past the end of a tail that stopped short, it runs
-// the chain itself as above. Where no thread has claimed segment j when
-// segment j-1's chain ends, that thread continues its chain into it: a chain
-// started from d_{b_j - 1} is c as a whole when d_{b_j - 1} = c_{b_j - 1}.
+// the chain itself as above. (A thread never continues its own chain in
+// place of the next segment's: a chain from a bad guess would pass its
+// error on to every segment so continued, and each would be recomputed.)
 //
 // Guesses and the cut. The first record of every segment but the first is
 // a fraction of a coarse run (the same chain in a low order Q over the same
@@ -101,8 +101,7 @@ struct BoundarySegment {
 
 // What verification found for one segment: the solves of the verified chain
 // into the segment up to the record where it met the segment's own chain (0
-// when it never met, or when the segment's chain was itself continued from
-// the verified cusp before it), how many of those the verifier made after the
+// when it never met), how many of those the verifier made after the
 // tail of the segment before (the rest were made in parallel), and whether
 // they met at all (false: the tail and the verifier computed the whole
 // segment). The first segment is the chain itself: 0, 0, true.

@@ -6,9 +6,8 @@
 // publishing how far it has come (an atomic count, released after each
 // record). Then it runs its chain on into the next segment, the tail, as the
 // verifier would, comparing with what that segment's chain has published,
-// until the two meet, the tail catches up with the chain, or the segment
-// ends; if no thread has claimed the next segment yet, it claims it and
-// simply continues its chain there. Verification runs in walk order, one
+// until the two meet, the tail catches up with the chain (or finds it not
+// started), or the segment ends. Verification runs in walk order, one
 // segment at a time, as soon as a segment's chain and the tail into it are
 // done and the segment before is verified, by whichever thread made the last
 // of those true. It takes the tail when the tail's start, the end of the
@@ -55,10 +54,9 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
     struct Chain {
         // Records of the segment's own chain done, from its first (release).
         std::atomic<std::size_t> published{0};
-        // Set by the thread that runs the chain, read after it is done.
-        bool continued = false;  // started from the chain before's end, not a guess
-        Complex startedFrom;     // that end, when continued
-        Complex lastCusp;        // the chain's value at the segment's last record
+        // Set by the thread that runs the chain, read after it is done: the
+        // chain's value at the segment's last record.
+        Complex lastCusp;
         // The chain run on into the next segment, up to the meeting record
         // or as far as it went; met says whether it met there.
         std::vector<Complex> tail;
@@ -97,16 +95,14 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
             chain.tail.push_back(previous);
         }
     };
-    // Segment j against the verified cusp before it: a chain continued from
-    // that very value is the chain itself; a tail started from it is the
-    // chain as far as it goes; past it the chain is run on until it meets
-    // segment j's, or through the whole segment.
+    // Segment j against the verified cusp before it: a tail started from it
+    // is the chain as far as it goes; past it the chain is run on until it
+    // meets segment j's, or through the whole segment.
     auto verify = [&](std::size_t j) {
         if (j == 0) return;
         const BoundarySegment& segment = plan[j];
         SegmentOutcome& outcome = found[j];
         Complex previous = points[segment.first - 1].mu;
-        if (chains[j].continued && sameBits(chains[j].startedFrom, previous)) return;
         std::size_t k = segment.first;
         const std::vector<Complex> tail = std::move(chains[j - 1].tail);
         if (sameBits(chains[j - 1].lastCusp, previous)) {
@@ -169,32 +165,17 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
         flags[j] = true;
         advance(lock);
     };
-    // A claimed segment's chain, then its tail; while the next segment is
-    // unclaimed, this thread claims it and continues its chain into it. On
-    // one thread every segment runs from its guess instead (what the tests
-    // of the verification use; a one-thread run takes the one-core loop).
-    const std::size_t helpers =
-        std::min<std::size_t>(static_cast<std::size_t>(effectiveThreads(threads)), count) - 1;
-    const bool mayContinue = helpers > 0;
+    // A claimed segment's chain, then its tail into the next segment (which
+    // ends at once when no thread has started that segment's chain).
     auto runFrom = [&](std::size_t j) {
         runChain(j, j == 0 ? startValue : plan[j].guess);
-        for (;;) {
-            markDone(chainDone, j);
-            if (j + 1 >= count) return;
-            std::size_t expected = j + 1;
-            if (mayContinue && nextClaim.compare_exchange_strong(expected, j + 2)) {
-                chains[j + 1].continued = true;
-                chains[j + 1].startedFrom = chains[j].lastCusp;
-                markDone(tailDone, j + 1);
-                runChain(j + 1, chains[j].lastCusp);
-                ++j;
-                continue;
-            }
-            runTail(j);
-            markDone(tailDone, j + 1);
-            return;
-        }
+        markDone(chainDone, j);
+        if (j + 1 >= count) return;
+        runTail(j);
+        markDone(tailDone, j + 1);
     };
+    const std::size_t helpers =
+        std::min<std::size_t>(static_cast<std::size_t>(effectiveThreads(threads)), count) - 1;
     auto helperLoop = [&] {
         for (std::size_t j; (j = nextClaim.fetch_add(1)) < count;) runFrom(j);
     };

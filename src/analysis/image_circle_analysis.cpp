@@ -127,9 +127,10 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
                                    : (points.size() + perChunk - 1) / perChunk;
     // A chunk's text and summary wait in slot c % window between its work and
     // its delivery; the window keeps the slots of waiting chunks apart.
-    const std::size_t window = chunksInFlight(threadCount);
-    std::vector<std::string> texts(std::min(chunks, window));
-    std::vector<DistanceSummary> summaries(texts.size());
+    // Without a file a chunk leaves only its summary waiting: no bound needed.
+    const std::size_t window = saving ? chunksInFlight(threadCount) : chunks;
+    std::vector<std::string> texts(saving ? std::min(chunks, window) : 0);
+    std::vector<DistanceSummary> summaries(std::min(chunks, window));
     DistanceExtremes extremes;
 
     // Samples begin .. end-1 of the circle about point i.
@@ -193,12 +194,14 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
                 sampleCircle(i, 0, sampleCount, line, summary);
             }
         }
-        texts[c % window] = std::move(line);
+        if (saving) texts[c % window] = std::move(line);
         summaries[c % window] = summary;
     };
     forEachInOrderWithin(threadCount, chunks, window, sampleChunk, [&](std::size_t c) {
-        if (saving) out.write(texts[c % window]);
-        std::string().swap(texts[c % window]);
+        if (saving) {
+            out.write(texts[c % window]);
+            std::string().swap(texts[c % window]);
+        }
         applySummary(extremes, summaries[c % window]);
     });
     result.min = extremes.min;

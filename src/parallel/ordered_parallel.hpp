@@ -53,9 +53,17 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
     std::atomic<std::size_t> nextClaim{0};
     std::mutex mutex;
     std::condition_variable itemDone;
-    std::condition_variable itemDelivered;
     const std::unique_ptr<bool[]> done(new bool[count]());  // guarded by mutex
     std::size_t delivered = 0;                               // guarded by mutex
+    // A helper held back by the window waits on its own condition for the
+    // item it claimed, so that a delivery wakes only the helper it lets go
+    // on, not every one (which, at thousands of small chunks, costs more
+    // than the work).
+    struct Waiter {
+        std::condition_variable mayStart;
+        std::size_t item = SIZE_MAX;  // guarded by mutex; SIZE_MAX: not waiting
+    };
+    const std::unique_ptr<Waiter[]> waiters(new Waiter[helpers > 0 ? helpers : 1]);
 
     auto inWindow = [&](std::size_t i) { return i - delivered < window; };  // i >= delivered
     auto runOne = [&](std::size_t i) {
@@ -66,12 +74,16 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
         }
         itemDone.notify_all();
     };
-    auto helperLoop = [&] {
+    auto helperLoop = [&](std::size_t self) {
         for (std::size_t i; (i = nextClaim.fetch_add(1)) < count;) {
             if (bounded) {
                 // Claimed in order, so the claim nearest delivery goes first.
                 std::unique_lock<std::mutex> lock(mutex);
-                itemDelivered.wait(lock, [&] { return inWindow(i); });
+                if (!inWindow(i)) {
+                    waiters[self].item = i;
+                    waiters[self].mayStart.wait(lock, [&] { return inWindow(i); });
+                    waiters[self].item = SIZE_MAX;
+                }
             }
             runOne(i);
         }
@@ -80,7 +92,7 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
     std::vector<std::thread> pool;
     pool.reserve(helpers);
     try {
-        for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(helperLoop);
+        for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(helperLoop, t);
     } catch (const std::system_error&) {
     }
 
@@ -93,11 +105,13 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
         if (ready) {
             deliver(toDeliver++);
             if (bounded) {
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    delivered = toDeliver;
+                const std::lock_guard<std::mutex> lock(mutex);
+                delivered = toDeliver;
+                for (std::size_t t = 0; t < pool.size(); ++t) {
+                    if (waiters[t].item != SIZE_MAX && inWindow(waiters[t].item)) {
+                        waiters[t].mayStart.notify_one();
+                    }
                 }
-                itemDelivered.notify_all();
             }
             continue;
         }

@@ -47,6 +47,7 @@
 
 #include <acb.h>
 
+#include "certify/arb_ball.hpp"
 #include "slice/fraction.hpp"
 #include "slice/stern_brocot_path.hpp"
 
@@ -57,6 +58,13 @@ namespace corvane::certify {
 // null derivative is not computed, which saves work.
 void traceBall(const SternBrocotPath& path, acb_srcptr mu, slong prec, acb_ptr value,
                acb_ptr derivative);
+
+// The Taylor coefficients c_k = P^(k)(mu) / k!, k = 0 .. order (order at
+// most 3), over the ball mu, into coefficients[0 .. order]: the same walk
+// on truncated power series (a product keeps the terms up to the order,
+// which are exact).
+void traceTaylorBall(const SternBrocotPath& path, acb_srcptr mu, slong prec, int order,
+                     Acb* coefficients);
 
 // The same by the step by step walk: slower and wider, kept as a second
 // method that the tests hold the run powers against.

@@ -30,6 +30,20 @@ bool wholeInt(const std::string& text, long low, long high, int& value) {
     return true;
 }
 
+// "P/Q" with P and Q whole numbers (any sign: the proof refuses what is no
+// slice fraction, with its reason).
+bool fractionText(const std::string& text, Fraction& f) {
+    const auto slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    int p = 0, q = 0;
+    if (!wholeInt(text.substr(0, slash), -2147483647L, 2147483647L, p) ||
+        !wholeInt(text.substr(slash + 1), -2147483647L, 2147483647L, q)) {
+        return false;
+    }
+    f = Fraction{p, q};
+    return true;
+}
+
 bool wholeDouble(const std::string& text, double& value) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -51,9 +65,11 @@ void printUsage(std::ostream& out) {
            "  -out FILE         with -digits: one line per cusp, p q re im radius\n"
            "  -mathematica FILE with -digits: the same as a Mathematica list\n"
            "  -threads N        threads to use, 1 to 4096 (default: every CPU the process may use)\n"
+           "  -cusp P/Q         the cusp of P/Q from nothing (no data file), to 20 proven\n"
+           "                    digits or -digits N; may be given several times\n"
            "  -identify         prove also that each cusp is the cusp and each ray point\n"
-           "                    on its cusp's ray\n"
-           "  -noidentify       prove only that a root lies near each point (the default)\n"
+           "                    on its cusp's ray (the default)\n"
+           "  -noidentify       prove only that a root lies near each point\n"
            "  --version         print the version\n"
            "exit status: 0 every point proved within the tolerance (and identified),\n"
            "1 otherwise, 2 unusable input, or a result file or standard output that\n"
@@ -100,6 +116,12 @@ bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, st
                     return refuse("-digits needs a whole number from 1 to " +
                                   std::to_string(maxDigits) + ", not \"" + value + "\"");
                 }
+            } else if (arg == "-cusp") {
+                Fraction f;
+                if (!fractionText(value, f)) {
+                    return refuse("-cusp needs a fraction P/Q, not \"" + value + "\"");
+                }
+                options.cusps.push_back(f);
             } else if (arg == "-threads") {
                 if (!wholeInt(value, 1, 4096, options.threads)) {
                     return refuse("-threads needs a whole number from 1 to 4096, not \"" + value +
@@ -112,6 +134,18 @@ bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, st
         }
         if (!options.dataFile.empty()) return refuse("more than one data file: " + arg);
         options.dataFile = arg;
+    }
+    if (!options.cusps.empty()) {
+        if (!options.dataFile.empty()) {
+            return refuse("-cusp takes no data file: " + options.dataFile);
+        }
+        if (!options.reportFile.empty() || !options.outFile.empty() ||
+            !options.mathematicaFile.empty()) {
+            return refuse("-cusp writes its cusps to standard output, without -report, -out or "
+                          "-mathematica");
+        }
+        if (options.digits > 0) options.cuspDigits = options.digits;
+        return true;
     }
     if (options.dataFile.empty()) return refuse("no data file given");
     if (options.digits > 0 && options.outFile.empty() && options.mathematicaFile.empty()) {

@@ -2,6 +2,9 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "slice/fraction.hpp"
 
 namespace corvane::certify {
 
@@ -13,9 +16,11 @@ struct CertifyOptions {
     double tolerance = 1e-12;     // a point proved only farther away fails
     int digits = 0;               // 0: no digits wanted
     int threads = 0;              // 0: every CPU the process may use
-    bool identify = false;        // prove which root: the cusp, the ray
+    bool identify = true;         // prove which root: the cusp, the ray
     bool help = false;
     bool version = false;
+    std::vector<Fraction> cusps;  // -cusp P/Q: cusps from nothing, no data file
+    int cuspDigits = 20;          // their digits without -digits
 };
 
 inline constexpr int maxDigits = 100000;

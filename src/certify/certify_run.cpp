@@ -37,6 +37,8 @@ namespace {
 
 // Files with more points than this show their progress on standard error.
 constexpr std::size_t progressFrom = 5000;
+// The phases of identity count fractions, not points: they show none.
+constexpr std::size_t noProgress = static_cast<std::size_t>(-1);
 
 // Writes the lines to name; false after a message on err.
 bool writeResultFile(const std::string& name, const std::vector<std::string>& lines,
@@ -123,6 +125,68 @@ bool filesAreDistinct(const CertifyOptions& options, std::ostream& err) {
     return true;
 }
 
+// -cusp P/Q: the ray of P/Q followed down from far up to trace 2 in proven
+// squares (ray_tube.hpp), its root at 2 refined to the digits and proven to
+// lie in the tube's last square, where it is the only root: the cusp.
+std::string cuspFromNothing(const Fraction& fraction, int digits) {
+    std::string line = std::to_string(fraction.p) + " " + std::to_string(fraction.q) + " ";
+    if (!isSliceFraction(fraction)) {
+        return line + "not proved: " + outcomeReason(ProofOutcome::notSliceFraction);
+    }
+    const Fraction canonical = canonicalFraction(fraction);
+    const bool mirrored = !(canonical.p == reducedFraction(fraction).p);
+    Acb lone;
+    double re = 0.0, im = 2.0;
+    if (canonical.q == 1) {
+        // P is linear: its one root of P = 2 is the cusp; any ball will do.
+        re = canonical.p == 0 ? 0.0 : 2.0;
+        acb_set_d_d(lone, re, im);
+        mag_set_ui(arb_radref(acb_realref(lone)), 1);
+        mag_set_ui(arb_radref(acb_imagref(lone)), 1);
+    } else {
+        RayTube tube;
+        if (!tube.build(canonical, false)) {
+            return line + "not proved: the ray cannot be followed to its cusp: " + tube.failure();
+        }
+        Acb k;
+        tube.cuspEnclosure(k);
+        acb_set(lone, tube.cuspSquare());
+        if (mirrored) {
+            for (acb_ptr z : {k.get(), lone.get()}) {
+                acb_conj(z, z);
+                acb_neg(z, z);
+                acb_add_ui(z, z, 2, 128);
+            }
+        }
+        re = arf_get_d(arb_midref(acb_realref(k)), ARF_RND_NEAR);
+        im = arf_get_d(arb_midref(acb_imagref(k)), ARF_RND_NEAR);
+    }
+    const CuspDigits d = cuspDigitsWithin(fraction, re, im, digits, lone);
+    if (d.outcome != ProofOutcome::proved) {
+        return line + "not proved: " + (d.reason.empty() ? outcomeReason(d.outcome) : d.reason);
+    }
+    return line + d.re + " " + d.im + " " + d.radius;
+}
+
+int runCusps(const CertifyOptions& options, int threads, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> lines(options.cusps.size());
+    forEachPoint(
+        lines.size(), threads,
+        [&](std::size_t i) { lines[i] = cuspFromNothing(options.cusps[i], options.cuspDigits); },
+        noProgress, [](const std::string&) {}, 1);
+    bool all = true;
+    for (const auto& line : lines) {
+        out << line << "\n";
+        all = all && line.find("not proved") == std::string::npos;
+    }
+    out.flush();
+    if (!out) {
+        err << "corvane-certify: cannot write the cusps to standard output\n";
+        return exitUnusable;
+    }
+    return all ? exitProved : exitNotProved;
+}
+
 }  // namespace
 
 int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -137,6 +201,9 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         out.flush();
         return out ? exitProved : exitUnusable;
     }
+    if (!options.cusps.empty()) {
+        return runCusps(options, corvane::effectiveThreads(options.threads), out, err);
+    }
     if (!filesAreDistinct(options, err)) return exitUnusable;
     DataFile file;
     std::string error;
@@ -149,58 +216,88 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << "corvane-certify: " << line << std::endl;
     };
 
-    // The tubes of the fractions that have ray points, built first (each on
-    // one thread) and then shared: every ray point is placed in its tube.
-    std::map<std::pair<int, int>, std::unique_ptr<RayTube>> tubes;
+    // Identity. Tubes are built once for each canonical fraction (mirror
+    // pairs share one): first those of the fractions with ray points, with
+    // their parts below the cusp, kept for the ray points; then, one
+    // fraction at a time, a tube for the cusps of each other fraction, used
+    // for its cusps and dropped.
+    using Key = std::pair<int, int>;
+    auto keyOf = [](const Fraction& f) {
+        const Fraction c = canonicalFraction(f);
+        return Key{c.p, c.q};
+    };
+    auto useOf = [](const Fraction& f, const RayTube* tube) {
+        const Fraction r = reducedFraction(f);
+        return TubeUse{tube, 2 * r.p > r.q};
+    };
+    std::map<Key, std::unique_ptr<RayTube>> tubes;
+    std::map<Key, std::vector<std::size_t>> cuspsOf;
+    std::vector<PointProof> proofs(file.points.size());
     if (options.identify) {
-        for (std::size_t i = file.cuspCount; i < file.points.size(); ++i) {
+        for (std::size_t i = 0; i < file.points.size(); ++i) {
             const Fraction& f = file.points[i].fraction;
             if (!isSliceFraction(f)) continue;
-            const Fraction r = reducedFraction(f);
-            tubes.emplace(std::pair{r.p, r.q}, nullptr);
+            if (i < file.cuspCount) {
+                cuspsOf[keyOf(f)].push_back(i);
+            } else {
+                tubes.emplace(keyOf(f), nullptr);
+            }
         }
-        std::vector<std::pair<Fraction, std::unique_ptr<RayTube>*>> wanted;
-        for (auto& [key, tube] : tubes) wanted.emplace_back(Fraction{key.first, key.second}, &tube);
+        std::vector<std::pair<Key, std::unique_ptr<RayTube>*>> wanted;
+        for (auto& [key, tube] : tubes) wanted.emplace_back(key, &tube);
         forEachPoint(
             wanted.size(), threads,
             [&](std::size_t i) {
                 auto tube = std::make_unique<RayTube>();
-                tube->build(wanted[i].first, true);
+                tube->build(Fraction{wanted[i].first.first, wanted[i].first.second}, true);
                 *wanted[i].second = std::move(tube);
             },
-            progressFrom, progress);
+            noProgress, progress, 1);
+        std::vector<const std::pair<const Key, std::vector<std::size_t>>*> groups;
+        for (const auto& group : cuspsOf) groups.push_back(&group);
+        forEachPoint(
+            groups.size(), threads,
+            [&](std::size_t g) {
+                const auto& [key, members] = *groups[g];
+                const auto shared = tubes.find(key);
+                RayTube own;
+                const RayTube* tube = nullptr;
+                if (shared != tubes.end()) {
+                    tube = shared->second.get();
+                } else {
+                    own.build(Fraction{key.first, key.second}, false);
+                    tube = &own;
+                }
+                for (const std::size_t i : members) {
+                    const DataPoint& point = file.points[i];
+                    proofs[i] = proveCusp(point.fraction,
+                                          WrittenPoint{point.re, point.im, point.reText, point.imText},
+                                          useOf(point.fraction, tube));
+                }
+            },
+            noProgress, progress, 1);
     }
-    auto tubeOf = [&](const Fraction& f) -> const RayTube* {
-        const Fraction r = reducedFraction(f);
-        const auto found = tubes.find(std::pair{r.p, r.q});
-        return found == tubes.end() ? nullptr : found->second.get();
+    auto tubeOf = [&](const Fraction& f) -> TubeUse {
+        if (!options.identify || !isSliceFraction(f)) return TubeUse{};
+        const auto found = tubes.find(keyOf(f));
+        return useOf(f, found == tubes.end() ? nullptr : found->second.get());
     };
 
-    std::vector<PointProof> proofs(file.points.size());
     forEachPoint(
         file.points.size(), threads,
         [&](std::size_t i) {
             const DataPoint& point = file.points[i];
             const WrittenPoint written{point.re, point.im, point.reText, point.imText};
             if (point.kind == PointKind::cusp) {
+                // Cusps of slice fractions were proved with their tubes.
                 if (!options.identify || !isSliceFraction(point.fraction)) {
-                    proofs[i] = proveCusp(point.fraction, written, nullptr);
-                    return;
+                    proofs[i] = proveCusp(point.fraction, written, TubeUse{});
                 }
-                const RayTube* shared = tubeOf(point.fraction);
-                if (shared != nullptr) {
-                    proofs[i] = proveCusp(point.fraction, written, shared);
-                    return;
-                }
-                RayTube own;
-                own.build(reducedFraction(point.fraction), false);
-                proofs[i] = proveCusp(point.fraction, written, &own);
                 return;
             }
             const RaySign sign =
                 point.kind == PointKind::positiveRay ? RaySign::positive : RaySign::negative;
-            proofs[i] = proveRayPoint(point.fraction, sign, written,
-                                      options.identify ? tubeOf(point.fraction) : nullptr);
+            proofs[i] = proveRayPoint(point.fraction, sign, written, tubeOf(point.fraction));
         },
         progressFrom, progress);
 
@@ -227,13 +324,13 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 }
                 // Digits only of the identified cusp, and of that very root.
                 if (proofs[i].outcome != ProofOutcome::proved ||
-                    proofs[i].claim != Claim::identified) {
+                    proofs[i].claim != Claim::identified || !proofs[i].lone) {
                     digits[i].outcome = ProofOutcome::testFailed;
                     digits[i].reason = failureReason(proofs[i], point.fraction, true);
                     return;
                 }
                 digits[i] = cuspDigitsWithin(point.fraction, point.re, point.im, options.digits,
-                                             proofs[i].lone);
+                                             *proofs[i].lone);
             },
             progressFrom, progress);
         for (const auto& d : digits) digitsProved = digitsProved && d.outcome == ProofOutcome::proved;

@@ -141,7 +141,7 @@ bool writeDigits(acb_srcptr enclosure, int digits, slong prec, CuspDigits& resul
 
 namespace {
 
-CuspDigits digitsOf(const Fraction& fraction, double re, double im, int digits, const double* lone) {
+CuspDigits digitsOf(const Fraction& fraction, double re, double im, int digits, acb_srcptr lone) {
     CuspDigits result;
     if (!isSliceFraction(fraction)) {
         result.outcome = ProofOutcome::notSliceFraction;
@@ -161,24 +161,10 @@ CuspDigits digitsOf(const Fraction& fraction, double re, double im, int digits, 
     for (int attempt = 0; attempt <= precisionRaises; ++attempt, prec *= 2) {
         result.outcome = encloseRoot(path, two, start, prec, enclosure, false);
         if (result.outcome != ProofOutcome::proved) return result;
-        if (lone != nullptr) {
-            // Bounds of the enclosure against the rectangle's inward bounds.
-            Arf low, high, eLow, eHigh;
-            arb_get_lbound_arf(eLow, acb_realref(enclosure), 64);
-            arb_get_ubound_arf(eHigh, acb_realref(enclosure), 64);
-            arf_set_d(low, lone[0]);
-            arf_set_d(high, lone[1]);
-            bool inside = arf_cmp(eLow, low) >= 0 && arf_cmp(eHigh, high) <= 0;
-            arb_get_lbound_arf(eLow, acb_imagref(enclosure), 64);
-            arb_get_ubound_arf(eHigh, acb_imagref(enclosure), 64);
-            arf_set_d(low, lone[2]);
-            arf_set_d(high, lone[3]);
-            inside = inside && arf_cmp(eLow, low) >= 0 && arf_cmp(eHigh, high) <= 0;
-            if (!inside) {
-                result.outcome = ProofOutcome::testFailed;
-                result.reason = "the digits' root is not shown to be the identified cusp";
-                return result;
-            }
+        if (lone != nullptr && !acb_contains(lone, enclosure)) {
+            result.outcome = ProofOutcome::testFailed;
+            result.reason = "the digits' root is not shown to be the identified cusp";
+            return result;
         }
         if (writeDigits(enclosure, digits, prec, result)) return result;
     }
@@ -193,7 +179,7 @@ CuspDigits cuspDigits(const Fraction& fraction, double re, double im, int digits
 }
 
 CuspDigits cuspDigitsWithin(const Fraction& fraction, double re, double im, int digits,
-                            const double (&lone)[4]) {
+                            acb_srcptr lone) {
     return digitsOf(fraction, re, im, digits, lone);
 }
 

@@ -11,6 +11,8 @@
 // rounded there. When a part lies too close to a rounding tie for this, the
 // precision is raised and the test made again.
 
+#include <acb.h>
+
 #include <string>
 
 #include "certify/root_proof.hpp"
@@ -27,10 +29,10 @@ struct CuspDigits {
 
 CuspDigits cuspDigits(const Fraction& fraction, double re, double im, int digits);
 
-// The same, and the enclosure must lie in the rectangle (re low, re high,
-// im low, im high) where the identified root is the only root, so that the
-// digits are that root's; otherwise not proved with the reason.
+// The same, and the enclosure must lie in the ball lone, where the
+// identified root is the only root, so that the digits are that root's;
+// otherwise not proved with the reason.
 CuspDigits cuspDigitsWithin(const Fraction& fraction, double re, double im, int digits,
-                            const double (&lone)[4]);
+                            acb_srcptr lone);
 
 }  // namespace corvane::certify

@@ -4,16 +4,50 @@
 
 namespace corvane::certify {
 
+namespace {
+
+bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong prec,
+                    KrawczykBox& box, bool taylor);
+
+}  // namespace
+
 bool prepareKrawczyk(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
                      slong prec, KrawczykBox& box) {
     acb_set(box.centre, centre);
     acb_get_mid(box.centre, box.centre);
+    traceBall(path, box.centre, prec, box.valueAtCentre, box.derivativeAtCentre);
+    return finishKrawczyk(path, halfWidth, prec, box, false);
+}
+
+bool prepareKrawczykTaylor(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
+                           slong prec, KrawczykBox& box) {
+    acb_set(box.centre, centre);
+    acb_get_mid(box.centre, box.centre);
+    return finishKrawczyk(path, halfWidth, prec, box, true);
+}
+
+bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcptr value,
+                       acb_srcptr derivative, mag_srcptr halfWidth, slong prec, KrawczykBox& box) {
+    acb_set(box.centre, centre);
+    acb_set(box.valueAtCentre, value);
+    acb_set(box.derivativeAtCentre, derivative);
+    return finishKrawczyk(path, halfWidth, prec, box, false);
+}
+
+namespace {
+
+bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong prec,
+                    KrawczykBox& box, bool taylor) {
     acb_set(box.square, box.centre);
     mag_set(arb_radref(acb_realref(box.square)), halfWidth);
     mag_set(arb_radref(acb_imagref(box.square)), halfWidth);
     acb_sub(box.offset, box.square, box.centre, prec);
-
-    traceBall(path, box.centre, prec, box.valueAtCentre, box.derivativeAtCentre);
+    Acb atCentre[3];
+    if (taylor) {
+        traceTaylorBall(path, box.centre, prec, 2, atCentre);
+        acb_set(box.valueAtCentre, atCentre[0]);
+        acb_set(box.derivativeAtCentre, atCentre[1]);
+    }
     if (!acb_is_finite(box.valueAtCentre) || !acb_is_finite(box.derivativeAtCentre)) return false;
     acb_get_mid(box.y, box.derivativeAtCentre);
     if (acb_is_zero(box.y)) return false;
@@ -22,7 +56,28 @@ bool prepareKrawczyk(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr 
     if (!acb_is_finite(box.y)) return false;
 
     Acb value, derivative;
-    traceBall(path, box.square, prec, value, derivative);
+    if (taylor) {
+        Acb overSquare[4];
+        traceTaylorBall(path, box.square, prec, 3, overSquare);
+        acb_set(derivative, overSquare[1]);
+        // c1 + 2 c2 d + 3 c3(X) d^2
+        Acb form, term, square;
+        acb_mul(square, box.offset, box.offset, prec);
+        acb_mul(term, overSquare[3], square, prec);
+        acb_mul_ui(term, term, 3, prec);
+        acb_mul(form, atCentre[2], box.offset, prec);
+        acb_mul_2exp_si(form, form, 1);
+        acb_add(form, form, term, prec);
+        acb_add(form, form, atCentre[1], prec);
+        Mag plainWidth, formWidth;
+        mag_max(plainWidth, arb_radref(acb_realref(derivative)), arb_radref(acb_imagref(derivative)));
+        mag_max(formWidth, arb_radref(acb_realref(form)), arb_radref(acb_imagref(form)));
+        if (acb_is_finite(form) && (!acb_is_finite(derivative) || mag_cmp(formWidth, plainWidth) < 0)) {
+            acb_swap(derivative, form);
+        }
+    } else {
+        traceBall(path, box.square, prec, value, derivative);
+    }
     if (!acb_is_finite(derivative)) return false;
     // C = 1 - Y f'(X)
     acb_mul(box.contraction, box.y, derivative, prec);
@@ -32,6 +87,8 @@ bool prepareKrawczyk(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr 
     acb_get_mag(bound, box.contraction);
     return mag_cmp_2exp_si(bound, 0) < 0;
 }
+
+}  // namespace
 
 void krawczykSet(const KrawczykBox& box, arb_srcptr targets, slong prec, acb_ptr result) {
     Acb term;

@@ -46,6 +46,24 @@ struct KrawczykBox {
 bool prepareKrawczyk(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
                      slong prec, KrawczykBox& box);
 
+// The same with tr W and tr W' at the centre (an exact point) already
+// evaluated at prec: one evaluation, over the square.
+bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcptr value,
+                       acb_srcptr derivative, mag_srcptr halfWidth, slong prec, KrawczykBox& box);
+
+// The same for wide squares: f' over X from a Taylor form about the centre,
+//     f'(c + d) in c1 + 2 c2 d + 3 c3(X) d^2,   d in X - c,
+// with c1 = f'(c), c2 = f''(c)/2 at the point and c3 = f'''/6 over X, by
+// the integral form of the remainder, f'(c + d) = f'(c) + f''(c) d +
+// d^2 int_0^1 (1 - s) f'''(c + s d) ds, whose integral lies in the convex
+// ball f'''(X)/2 (the weights 1 - s integrate to 1/2). The plain ball f'(X)
+// of the recursion loses the dependence between its factors and comes out
+// hundreds of times wider than f' varies; the Taylor form leaves that loss
+// only in the term of second order. The narrower of the two is used. Three
+// evaluations (point to order 2, square to order 3).
+bool prepareKrawczykTaylor(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
+                           slong prec, KrawczykBox& box);
+
 // K(targets) for a prepared box; targets is a real ball (a point or an
 // interval).
 void krawczykSet(const KrawczykBox& box, arb_srcptr targets, slong prec, acb_ptr result);

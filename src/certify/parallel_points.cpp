@@ -12,10 +12,11 @@
 namespace corvane::certify {
 
 void forEachPoint(std::size_t count, int threads, const std::function<void(std::size_t)>& work,
-                  std::size_t progressFrom, const std::function<void(const std::string&)>& progress) {
+                  std::size_t progressFrom, const std::function<void(const std::string&)>& progress,
+                  std::size_t piece) {
     // Small pieces keep the threads busy to the end: the cost of a point
     // grows with its denominator, so equal shares would not be equal work.
-    constexpr std::size_t piece = 16;
+    if (piece == 0) piece = 1;
     std::atomic<std::size_t> next{0};
     std::mutex progressLock;
     // Counted under the lock: a count taken before it could be overtaken by

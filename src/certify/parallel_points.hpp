@@ -13,7 +13,10 @@ namespace corvane::certify {
 // i is done exactly once and results go to slots the caller indexes by i, so
 // what is computed does not depend on the number of threads. When count is
 // above progressFrom, a line goes to progress at every tenth of the way.
+// Points are claimed piece points at a time (16 unless given): expensive
+// points, such as whole ray tubes, go one at a time.
 void forEachPoint(std::size_t count, int threads, const std::function<void(std::size_t)>& work,
-                  std::size_t progressFrom, const std::function<void(const std::string&)>& progress);
+                  std::size_t progressFrom, const std::function<void(const std::string&)>& progress,
+                  std::size_t piece = 16);
 
 }  // namespace corvane::certify

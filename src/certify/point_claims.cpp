@@ -14,9 +14,17 @@ namespace {
 // to the range's end; farther, the point is refused.
 constexpr double rangeSlack = 1e-6;
 
-void identify(PointProof& proof, const RayTube* tube, arf_srcptr t, acb_srcptr enclosure,
-              bool cusp) {
+void identify(PointProof& proof, TubeUse use, arf_srcptr t, acb_srcptr found, bool cusp) {
+    const RayTube* tube = use.tube;
     if (tube == nullptr || proof.outcome != ProofOutcome::proved) return;
+    Acb enclosure;
+    acb_set(enclosure, found);
+    if (use.mirrored) {
+        // 2 - conj(root)
+        acb_conj(enclosure, enclosure);
+        acb_neg(enclosure, enclosure);
+        acb_add_ui(enclosure, enclosure, 2, MAG_BITS * 4);
+    }
     if (!tube->failure().empty()) {
         proof.identityFailure = tube->failure();
         return;
@@ -49,33 +57,29 @@ Fraction reducedFraction(const Fraction& fraction) {
     return Fraction{fraction.p / g, fraction.q / g};
 }
 
-PointProof proveCusp(const Fraction& fraction, const WrittenPoint& written, const RayTube* tube) {
+Fraction canonicalFraction(const Fraction& fraction) {
+    const Fraction r = reducedFraction(fraction);
+    return 2 * r.p > r.q ? Fraction{r.q - r.p, r.q} : r;
+}
+
+PointProof proveCusp(const Fraction& fraction, const WrittenPoint& written, TubeUse tube) {
     PointProof proof;
     Arf two;
     arf_set_si(two, 2);
-    Acb enclosure, lone;
-    proof.outcome = proveRootNear(fraction, two, written, enclosure, proof.distance, lone);
-    if (proof.outcome == ProofOutcome::proved) {
-        Arf bound;
-        arb_get_lbound_arf(bound, acb_realref(lone), 64);
-        proof.lone[0] = arf_get_d(bound, ARF_RND_CEIL);
-        arb_get_ubound_arf(bound, acb_realref(lone), 64);
-        proof.lone[1] = arf_get_d(bound, ARF_RND_FLOOR);
-        arb_get_lbound_arf(bound, acb_imagref(lone), 64);
-        proof.lone[2] = arf_get_d(bound, ARF_RND_CEIL);
-        arb_get_ubound_arf(bound, acb_imagref(lone), 64);
-        proof.lone[3] = arf_get_d(bound, ARF_RND_FLOOR);
-    }
+    Acb enclosure;
+    auto lone = std::make_shared<Acb>();
+    proof.outcome = proveRootNear(fraction, two, written, enclosure, proof.distance, *lone);
+    if (proof.outcome == ProofOutcome::proved) proof.lone = std::move(lone);
     identify(proof, tube, two, enclosure, true);
     return proof;
 }
 
 PointProof proveCusp(const Fraction& fraction, double re, double im) {
-    return proveCusp(fraction, WrittenPoint{re, im, {}, {}}, nullptr);
+    return proveCusp(fraction, WrittenPoint{re, im, {}, {}}, TubeUse{});
 }
 
 PointProof proveRayPoint(const Fraction& fraction, RaySign sign, const WrittenPoint& written,
-                         const RayTube* tube) {
+                         TubeUse tube) {
     PointProof proof;
     if (!isSliceFraction(fraction)) {
         proof.outcome = ProofOutcome::notSliceFraction;

@@ -14,6 +14,7 @@
 // negative ray). A trace outside the ray's range by more than rounding is
 // refused with its value.
 
+#include <memory>
 #include <string>
 
 #include "certify/point_proof.hpp"
@@ -35,19 +36,32 @@ struct PointProof {
     // Why a proven root is not identified (empty when identified or not asked).
     std::string identityFailure;
     double trace = 0.0;  // the trace at a ray point (for a refusal)
-    // A rectangle (re low, re high, im low, im high, rounded inwards) in
-    // which the proven root is the only root: a later enclosure inside it
-    // holds that same root.
-    double lone[4] = {0.0, 0.0, 0.0, 0.0};
+    // A ball in which the proven root is the only root (cusps only): a
+    // later enclosure inside it holds that same root.
+    std::shared_ptr<const Acb> lone;
 };
 
-// The cusp (p/q, written); tube null: no identity asked.
-PointProof proveCusp(const Fraction& fraction, const WrittenPoint& written, const RayTube* tube);
+// The mirror image of the slice: tr W_{(q-p)/q}(mu) = conj tr W_{p/q}(2 - conj mu)
+// (by induction down the tree: the base traces -i mu and -i (mu - 2) are
+// swapped by it, 2 is kept, and mirroring keeps Farey neighbours, mediants
+// and the recursion), so the roots, the ray and the tube of (q-p)/q are
+// those of p/q mirrored in Re mu = 1. The tube of the smaller of p/q and
+// (q-p)/q serves both; a mirrored tube is asked about 2 - conj(root).
+struct TubeUse {
+    const RayTube* tube = nullptr;  // null: no identity asked
+    bool mirrored = false;
+};
+
+// The canonical fraction of a mirror pair: reduced, with 2p <= q.
+Fraction canonicalFraction(const Fraction& fraction);
+
+// The cusp (p/q, written).
+PointProof proveCusp(const Fraction& fraction, const WrittenPoint& written, TubeUse tube);
 PointProof proveCusp(const Fraction& fraction, double re, double im);
 
 // A ray point of the given sign; tube null: no identity asked.
 PointProof proveRayPoint(const Fraction& fraction, RaySign sign, const WrittenPoint& written,
-                         const RayTube* tube);
+                         TubeUse tube);
 // A point of the real locus, of any trace (no ray range, no identity).
 PointProof proveRayPoint(const Fraction& fraction, double re, double im);
 

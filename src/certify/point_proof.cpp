@@ -13,8 +13,9 @@ constexpr slong directPrecision = 128;
 
 bool directProof(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
                  acb_ptr enclosure, acb_ptr lone) {
-    Acb value, derivative;
-    traceBall(path, written, directPrecision, value, derivative);
+    Acb trace, value, derivative;
+    traceBall(path, written, directPrecision, trace, derivative);
+    acb_set(value, trace);
     arb_sub_arf(acb_realref(value), acb_realref(value), target, directPrecision);
     if (!acb_is_finite(value) || !acb_is_finite(derivative)) return false;
     // r = 2 |f(c)| / |f'(c)| + 2^-(prec - 32) (1 + |c|)
@@ -30,7 +31,7 @@ bool directProof(const SternBrocotPath& path, arf_srcptr target, acb_srcptr writ
     mag_add(r, r, floor);
 
     KrawczykBox box;
-    if (!prepareKrawczyk(path, written, r, directPrecision, box)) return false;
+    if (!prepareKrawczykAt(path, written, trace, derivative, r, directPrecision, box)) return false;
     Arb t;
     arb_set_arf(t, target);
     if (!krawczykHolds(box, t, directPrecision, enclosure)) return false;

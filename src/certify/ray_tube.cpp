@@ -11,10 +11,15 @@ namespace corvane::certify {
 
 namespace {
 
-constexpr slong tubePrecision = 128;
+constexpr slong tubePrecision = 64;
 constexpr int largestRadiusExponent = 20;  // R up to 2^20
 constexpr std::size_t maxBoxes = 400000;
-constexpr int maxHalvings = 40;
+constexpr int maxHalvings = 80;
+// The root moves about stepFactor squares' half-widths over an interval;
+// a square that passes lets the next grow, one that fails shrinks.
+constexpr double stepFactor = 1.0;
+constexpr double growthFactor = 1.15;
+constexpr double shrinkFactor = 0.7;
 
 // mu - 2p/q
 void offsetFromMean(const Fraction& f, acb_srcptr mu, slong prec, acb_ptr w) {
@@ -59,6 +64,77 @@ bool inRaySector(const Fraction& reduced, arf_srcptr radius, acb_srcptr mu, slon
     return arb_is_positive(lhs) != 0;
 }
 
+namespace {
+
+// sup |tau(u) - 1| over |u| <= 1/R is at most 1/2: by the maximum principle
+// it is the sup over the circle |u| = 1/R, which is covered by n squares
+// about the points e^(2 pi i j / n) / R of half-width pi / (n R) (every
+// point of an arc between two centres lies within half the arc, pi / (n R),
+// of one of them). Small squares keep the ball evaluation tight. Stops at
+// the first square over the bound.
+bool rescaledBoundHolds(const Fraction& reduced, arf_srcptr radius, slong prec) {
+    const slong n = 4 * static_cast<slong>(reduced.q) + 8;
+    Arb angle, s, c, inverse;
+    Mag half;
+    arb_set_arf(inverse, radius);
+    arb_inv(inverse, inverse, prec);
+    // half-width pi / (n R) < 3.2 / (n R)
+    Arb h;
+    arb_set_ui(h, 16);
+    arb_div_ui(h, h, 5, prec);
+    arb_div_si(h, h, n, prec);
+    arb_mul(h, h, inverse, prec);
+    arb_get_mag(half, h);
+    Acb u, tau;
+    Mag eps;
+    for (slong j = 0; j < n; ++j) {
+        arb_set_si(angle, 2 * j);
+        arb_div_si(angle, angle, n, prec);
+        arb_sin_cos_pi(s, c, angle, prec);
+        arb_mul(acb_realref(u), c, inverse, prec);
+        arb_mul(acb_imagref(u), s, inverse, prec);
+        arb_add_error_mag(acb_realref(u), half);
+        arb_add_error_mag(acb_imagref(u), half);
+        rescaledTraceBall(reduced, u, prec, tau, nullptr);
+        acb_sub_ui(tau, tau, 1, prec);
+        acb_get_mag(eps, tau);
+        if (!(mag_cmp_2exp_si(eps, -1) <= 0)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool endGameRadius(const Fraction& reduced, arf_ptr radius, arf_ptr tStart) {
+    const slong prec = tubePrecision;
+    // R grows by 5/4 until the cover's bound holds; a failing R stops at
+    // its first square over the bound, so the search costs little.
+    Arf r, candidate, factor;
+    arf_set_ui(factor, 5);
+    arf_mul_2exp_si(factor, factor, -2);
+    arf_set_ui(r, 2);
+    bool found = false;
+    for (int j = 0; j < 48; ++j) {
+        if (rescaledBoundHolds(reduced, r, prec)) {
+            found = true;
+            break;
+        }
+        arf_mul(r, r, factor, ARF_PREC_EXACT, ARF_RND_DOWN);
+        if (arf_cmpabs_2exp_si(r, largestRadiusExponent) > 0) break;
+    }
+    if (!found) return false;
+    arf_set(radius, r);
+    // t_0 = 2^e with e >= q log2 R + 1, checked exactly: 2^e > 2 R^q.
+    const double e = std::ceil(static_cast<double>(reduced.q) * std::log2(arf_get_d(r, ARF_RND_UP))) + 2;
+    arf_set_ui_2exp_si(tStart, 1, static_cast<slong>(e));
+    Arb power, bound;
+    arb_set_arf(power, r);
+    arb_pow_ui(power, power, static_cast<ulong>(reduced.q), prec);
+    arb_mul_2exp_si(power, power, 1);
+    arb_set_arf(bound, tStart);
+    return arb_lt(power, bound) != 0;
+}
+
 struct RayTube::Walk {
     SternBrocotPath path;
     Acb point;    // near r(t)
@@ -79,33 +155,20 @@ bool RayTube::build(const Fraction& reduced, bool withNegative) {
     const slong prec = tubePrecision;
     const slong q = reduced.q;
 
-    // The end-game: the first R = 2^k with |tau - 1| <= 1/2 over |u| <= 1/R.
-    int k = 1;
-    Mag eps;
-    for (; k <= largestRadiusExponent; ++k) {
-        Acb u, tau;
-        mag_set_ui_2exp_si(arb_radref(acb_realref(u)), 1, -k);
-        mag_set_ui_2exp_si(arb_radref(acb_imagref(u)), 1, -k);
-        rescaledTraceBall(reduced, u, prec, tau, nullptr);
-        acb_sub_ui(tau, tau, 1, prec);
-        acb_get_mag(eps, tau);
-        if (mag_cmp_2exp_si(eps, -1) <= 0) break;
-    }
-    if (k > largestRadiusExponent) {
+    // The end-game: the first R of 2 (5/4)^j with |tau - 1| <= 1/2 over
+    // |u| <= 1/R, and t_0 = 2^e >= 2 R^q > R^q (1 + eps).
+    if (!endGameRadius(reduced, radius_, tStart_)) {
         failure_ = "the far end of the ray is not bounded for any R up to 2^20";
         return false;
     }
-    arf_set_ui_2exp_si(radius_, 1, k);
-    // t_0 = 2 R^q > R^q (1 + eps)
-    arf_set_ui_2exp_si(tStart_, 1, k * q + 1);
 
     // The ray's point at t_0: w about i R 2^(1/q), polished by Newton's method.
     Walk walk{SternBrocotPath(reduced), {}, {}, {}, 0.0, nullptr};
     {
+        // y = t_0^(1/q)
         Arb y;
-        arb_set_si(y, 2);
+        arb_set_arf(y, tStart_);
         arb_root_ui(y, y, static_cast<ulong>(q), prec);
-        arb_mul_arf(y, y, radius_, prec);
         acb_zero(walk.point);
         arb_set(acb_imagref(walk.point), y);
         arb_set_si(acb_realref(walk.point), 2 * static_cast<slong>(reduced.p));
@@ -129,7 +192,7 @@ bool RayTube::build(const Fraction& reduced, bool withNegative) {
     {
         Acb w;
         offsetFromMean(reduced, walk.point, prec, w);
-        walk.halfWidth = 0.25 * magnitude(w) / static_cast<double>(q);
+        walk.halfWidth = 0.2 * magnitude(w) / static_cast<double>(q);
     }
 
     Arf two;
@@ -156,9 +219,11 @@ bool RayTube::followDown(Walk& walk, arf_srcptr floor) {
             return false;
         }
         // The interval [low, t]: the root moves about half a box.
-        const double slope = magnitude(walk.slope);
-        const double dt = 0.5 * walk.halfWidth * slope;
-        arf_set_d(low, dt);
+        Mag dt, scale;
+        acb_get_mag(dt, walk.slope);
+        mag_set_d(scale, stepFactor * walk.halfWidth);
+        mag_mul(dt, dt, scale);
+        arf_set_mag(low, dt);
         arf_sub(low, walk.t, low, 53, ARF_RND_DOWN);
         if (arf_cmp(low, floor) < 0) arf_set(low, floor);
         arf_add(mid, low, walk.t, ARF_PREC_EXACT, ARF_RND_DOWN);
@@ -172,12 +237,13 @@ bool RayTube::followDown(Walk& walk, arf_srcptr floor) {
         acb_add(centre, centre, walk.point, prec);
         acb_get_mid(centre, centre);
 
+        ++attempts_;
         auto box = std::make_unique<KrawczykBox>();
         Mag h;
         mag_set_d(h, walk.halfWidth);
         arb_set_interval_arf(targets, low, walk.t, prec);
         arb_set_arf(tHigh, walk.t);
-        const bool prepared = prepareKrawczyk(walk.path, centre, h, prec, *box);
+        const bool prepared = prepareKrawczykTaylor(walk.path, centre, h, prec, *box);
         bool ok = prepared && krawczykHolds(*box, targets, prec, k);
 
         if (ok) {
@@ -200,7 +266,7 @@ bool RayTube::followDown(Walk& walk, arf_srcptr floor) {
                            upperBoundText(walk.t, 3, false);
                 return false;
             }
-            walk.halfWidth *= 0.5;
+            walk.halfWidth *= shrinkFactor;
             continue;
         }
         halvings = 0;
@@ -218,9 +284,9 @@ bool RayTube::followDown(Walk& walk, arf_srcptr floor) {
         acb_get_mid(walk.slope, walk.slope);
         arf_set(walk.t, low);
         walk.previous = std::move(box);
-        walk.halfWidth *= 4.0 / 3.0;
+        walk.halfWidth *= growthFactor;
         offsetFromMean(fraction_, walk.point, prec, w);
-        const double cap = magnitude(w) / static_cast<double>(fraction_.q);
+        const double cap = 0.5 * magnitude(w) / static_cast<double>(fraction_.q);
         if (walk.halfWidth > cap) walk.halfWidth = cap;
     }
     return true;

@@ -18,8 +18,11 @@
 // (-i)^q and that of mu^(q-1) is -2p (-i)^q, so the q roots of P = t always
 // average 2p/q and (1 + E) has no term in u. (Checked also against exact
 // integer coefficients for every q <= 60.) 1 + E(u) = tau(u) is the rescaled
-// trace of ball_trace.hpp; one ball evaluation over the disc |u| <= 1/R
-// gives eps >= |E| there. With eps <= 1/2 and t > t* = R^q (1 + eps):
+// trace of ball_trace.hpp. By the maximum principle sup |E| over the disc
+// |u| <= 1/R is its sup over the circle, which n = 4q + 8 small squares
+// cover; ball evaluations on them give eps >= |E| on the disc (one square
+// over the whole disc would overestimate many times over). R is the first of
+// 2 (5/4)^j for which eps <= 1/2. With eps <= 1/2 and t > t* = R^q (1 + eps):
 // - every root of P = t has |w| > R: on |w| <= R, |P| <= R^q (1 + eps) < t
 //   by the maximum principle;
 // - in each open sector D_k = { |w| > R, |arg(-i w) - 2 pi k / q| < pi / q }
@@ -32,7 +35,8 @@
 // their sectors as t grows; the only one that rises along Re mu = 2p/q is
 // the one in D_0 (arg w near pi/2), and it is the point of the ray at t.
 //
-// The tube. From t_0 = 2 R^q (> t*) down to t = 2 the ray is followed in
+// The tube. From t_0 = 2^e >= 2 R^q (> t*, checked in ball arithmetic) down
+// to t = 2 the ray is followed in
 // boxes: for consecutive intervals T_k = [t_{k+1}, t_k], the Krawczyk test of
 // krawczyk_box.hpp on a square X_k with the targets T_k proves that for
 // every t in T_k exactly one root r_k(t) of P = t lies in X_k, depending
@@ -50,16 +54,21 @@
 //
 // Boxes. The roots of P = t near |w| lie about 2 pi |w| / q apart, and f'
 // changes by about e^(q h / |w|) over a square of half-width h, so h starts
-// at a quarter of |w| / q and adapts: a box that passes lets the next grow by
-// a third, one that fails is halved. Each interval is chosen so that the root
-// moves about half a box: Delta t = h |f'(c)| / 2, with c predicted from the
-// last root by one linear step.
+// at 0.2 |w| / q, is never above |w| / (2q), and adapts: a box that passes
+// lets the next grow by 15%, one that fails shrinks by 30%. Each interval is
+// chosen so that the root moves about one half-width: Delta t = h |f'(c)|,
+// with c predicted from the last root by one linear step. f' over a square
+// comes from the Taylor form of krawczyk_box.hpp (the plain ball of the
+// recursion is hundreds of times too wide there), at 64 bits: the squares
+// are wide, and the values at their centres need no more.
 //
 // Where it stops working: a critical point of P on or next to the branch
-// (squares shrink without end; after 40 halvings the tube gives up), a word
-// so long that 128 bits do not hold the evaluation over a square, an E too
-// large for every R up to 2^20, or more than 400000 boxes. Each of these is
-// reported, never taken for a proof.
+// (squares shrink without end; after 80 failures in a row the tube gives
+// up), a word so long that the evaluation over a square loses its 64 bits,
+// an E too large for every R up to 2^20, or more than 400000 boxes. Each of
+// these is reported, never taken for a proof. The number of boxes grows
+// with q (about 80 for 3/7, 800 for 3/34, 3900 for 1/80, 32000 for 1/200),
+// which is what identity costs.
 
 #include <memory>
 #include <string>
@@ -79,6 +88,8 @@ public:
 
     const std::string& failure() const { return failure_; }
     std::size_t boxCount() const { return boxes_.size(); }
+    // Krawczyk tests made, passed or not.
+    std::size_t attempts() const { return attempts_; }
 
     enum class Verdict { onTheBranch, anotherRoot, unknown };
     // For an exact target t and a ball holding a root of P = t: whether that
@@ -110,7 +121,12 @@ private:
     Acb cuspK_;
     Arf tStart_;
     Arf radius_;  // R
+    std::size_t attempts_ = 0;
 };
+
+// The end-game's radius R (the first of 2 (5/4)^j with sup |E| <= 1/2 on
+// |u| <= 1/R) and t_0 = 2^e > 2 R^q; false if no R up to 2^20 will do.
+bool endGameRadius(const Fraction& reduced, arf_ptr radius, arf_ptr tStart);
 
 // Whether the ball mu lies in D_0 of the reduced fraction with the radius R:
 // |w| > R and arg w within pi/q of pi/2 (for q = 2 the upper half plane).

@@ -98,6 +98,7 @@ void writeText(const ScratchDirectory& dir, const std::string& name, const std::
 struct WholeRunCase {
     const char* name;
     std::vector<std::string> corvaneArgs;
+    std::vector<std::string> certifyArgs;
 };
 
 class CertifyWholeRuns : public ::testing::TestWithParam<WholeRunCase> {};
@@ -106,10 +107,18 @@ TEST_P(CertifyWholeRuns, EveryCuspAndRayPointIsProvedWithin1e13) {
     ScratchDirectory dir;
     writeDataFile(dir, {"-text", "default.txt"});
     writeDataFile(dir, GetParam().corvaneArgs);
-    const BinaryRun run =
-        runCertifyBinary({"-tolerance", "1e-13", "-report", "report.txt", "run.txt"}, dir);
+    std::vector<std::string> args = GetParam().certifyArgs;
+    for (const char* arg : {"-tolerance", "1e-13", "-report", "report.txt", "run.txt"}) {
+        args.emplace_back(arg);
+    }
+    const BinaryRun run = runCertifyBinary(args, dir);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("\nnot proved: 0\n"), std::string::npos) << run.out;
+    const bool identify = args.front() != "-noidentify";
+    EXPECT_EQ(run.out.find(identify ? "(a root)" : "identified"), std::string::npos) << run.out;
+    for (const auto& line : splitLines(readFile(dir / "report.txt"))) {
+        EXPECT_EQ(line.substr(line.rfind(' ') + 1), identify ? "identified" : "root") << line;
+    }
 
     const std::string data = readFile(dir / "run.txt");
     const auto distances = reportDistances(readFile(dir / "report.txt"));
@@ -119,10 +128,14 @@ TEST_P(CertifyWholeRuns, EveryCuspAndRayPointIsProvedWithin1e13) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, CertifyWholeRuns,
-    ::testing::Values(WholeRunCase{"DefaultRun", {"-text", "run.txt"}},
+    // Identity (the default) for every cusp and ray point of the default
+    // run; the zoom run's 160 denominators as roots only, for the time.
+    ::testing::Values(WholeRunCase{"DefaultRunIdentified", {"-text", "run.txt"}, {"-identify"}},
+                      WholeRunCase{"DefaultRun", {"-text", "run.txt"}, {"-noidentify"}},
                       WholeRunCase{"ZoomRun",
                                    {"-zoom", "default.txt:1/3,1/2", "-qmax", "160", "-rayqmax",
-                                    "14", "-text", "run.txt"}}),
+                                    "14", "-text", "run.txt"},
+                                   {"-noidentify"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CertifyEndToEnd, ACuspMovedBy1e6IsNamedAndFails) {
@@ -136,7 +149,7 @@ TEST(CertifyEndToEnd, ACuspMovedBy1e6IsNamedAndFails) {
     std::snprintf(moved, sizeof moved, "%.15g %.15g 3 7", x, y + 1e-6);
     writeText(dir, "moved.txt", replaceLine(data, record, moved));
 
-    const BinaryRun run = runCertifyBinary({"-report", "report.txt", "moved.txt"}, dir);
+    const BinaryRun run = runCertifyBinary({"-noidentify", "-report", "report.txt", "moved.txt"}, dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("not proved: 1\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  cusp 3/7 ("), std::string::npos) << run.out;
@@ -169,7 +182,8 @@ TEST_P(CertifyNonFiniteCusps, AreNotProvedAndFail) {
     writeText(dir, "bad.txt",
               replaceLine(data, record, std::string(GetParam().x) + " " + GetParam().y + " 1 2"));
 
-    const BinaryRun run = runCertifyBinary({"-report", "report.txt", "bad.txt"}, dir);
+    const BinaryRun run =
+        runCertifyBinary({"-noidentify", "-report", "report.txt", "bad.txt"}, dir);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.out.find("not proved: 1\n  cusp 1/2 (index "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("not a finite number"), std::string::npos) << run.out;
@@ -254,7 +268,8 @@ TEST(CertifyEndToEnd, SixtyDigitsOfTheCuspOfOneHalf) {
     ScratchDirectory dir;
     writeDataFile(dir, {"-text", "run.txt", "-notpray", "-notnray"});
     const BinaryRun run = runCertifyBinary(
-        {"-digits", "60", "-out", "digits.txt", "-mathematica", "digits.m", "run.txt"}, dir);
+        {"-noidentify", "-digits", "60", "-out", "digits.txt", "-mathematica", "digits.m", "run.txt"},
+        dir);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
 
     // 60 significant digits: 59 after the point, the last one rounded. The
@@ -286,10 +301,11 @@ TEST(CertifyEndToEnd, SixtyDigitsOfTheCuspOfOneHalf) {
 TEST(CertifyEndToEnd, TheReportIsTheSameWithOneThreadAndWithAll) {
     ScratchDirectory dir;
     writeDataFile(dir, {"-text", "run.txt", "-qmax", "120", "-rayqmax", "12"});
-    const BinaryRun one = runCertifyBinary({"-threads", "1", "-report", "one.txt", "run.txt"}, dir);
-    const BinaryRun all = runCertifyBinary({"-report", "all.txt", "run.txt"}, dir);
-    const BinaryRun seven =
-        runCertifyBinary({"-threads", "7", "-report", "seven.txt", "run.txt"}, dir);
+    const BinaryRun one = runCertifyBinary(
+        {"-noidentify", "-threads", "1", "-report", "one.txt", "run.txt"}, dir);
+    const BinaryRun all = runCertifyBinary({"-noidentify", "-report", "all.txt", "run.txt"}, dir);
+    const BinaryRun seven = runCertifyBinary(
+        {"-noidentify", "-threads", "7", "-report", "seven.txt", "run.txt"}, dir);
     EXPECT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(all.status, 0) << all.err;
     const std::string report = readFile(dir / "one.txt");
@@ -333,9 +349,9 @@ TEST(CertifyEndToEnd, TheReportIsTheSameWhenNoThreadCanBeStarted) {
         GTEST_SKIP() << "setpriv or prlimit missing, or the program not readable by nobody";
     }
     const BinaryRun normal =
-        runCertifyBinary({"-threads", "4", "-report", "normal.txt", "run.txt"}, dir);
-    const BinaryRun alone =
-        runCertifyBinary({"-threads", "4", "-report", "alone.txt", "run.txt"}, dir, limited);
+        runCertifyBinary({"-noidentify", "-threads", "4", "-report", "normal.txt", "run.txt"}, dir);
+    const BinaryRun alone = runCertifyBinary(
+        {"-noidentify", "-threads", "4", "-report", "alone.txt", "run.txt"}, dir, limited);
     ASSERT_EQ(normal.status, 0) << normal.err;
     EXPECT_EQ(alone.status, 0) << alone.err;
     EXPECT_EQ(alone.out, normal.out);
@@ -378,7 +394,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "-digits needs -out FILE or -mathematica FILE"},
         UsageCase{"OutWithoutDigits", {"-out", "d.txt", "a.txt"}, "-out and -mathematica need -digits N"},
         UsageCase{"ZeroThreads", {"-threads", "0", "a.txt"},
-                  "-threads needs a whole number from 1 to 4096, not \"0\""}),
+                  "-threads needs a whole number from 1 to 4096, not \"0\""},
+        UsageCase{"CuspNoFraction", {"-cusp", "3"}, "-cusp needs a fraction P/Q, not \"3\""},
+        UsageCase{"CuspAndDataFile", {"-cusp", "3/7", "a.txt"}, "-cusp takes no data file: a.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CertifyEndToEnd, HelpListsTheOptionsOnStandardOutput) {
@@ -471,8 +489,8 @@ class CertifyRefusedRecords : public ::testing::TestWithParam<RefusedRecordCase>
 TEST_P(CertifyRefusedRecords, AreNotProvedWithTheirReason) {
     ScratchDirectory dir;
     writeText(dir, "bad.txt", boundaryFile({"0 2 0 1", GetParam().record}));
-    const BinaryRun run = runCertifyBinary(
-        {"-identify", "-report", "report.txt", "-digits", "20", "-out", "d.txt", "bad.txt"}, dir);
+    const BinaryRun run =
+        runCertifyBinary({"-report", "report.txt", "-digits", "20", "-out", "d.txt", "bad.txt"}, dir);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("not proved: 1\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(GetParam().reason), std::string::npos) << run.out;
@@ -497,7 +515,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRecordCase{"OtherRootOfThreeSevenths", "0.368534867130755 1.00695047931809 3 7",
                           "another root of tr W_{3/7} = 2, not the cusp"},
         RefusedRecordCase{"OtherRootOfThirteenOver34", "0.662644993058063 1.57169695355051 13 34",
-                          "another root of tr W_{13/34} = 2, not the cusp"}),
+                          "another root of tr W_{13/34} = 2, not the cusp"},
+        RefusedRecordCase{"OtherRootOfOneOver80", "0 1.99383466746626 1 80",
+                          "another root of tr W_{1/80} = 2, not the cusp"},
+        // the root of largest imaginary part, which is not the cusp here
+        RefusedRecordCase{"HighestRootOfThreeOver34", "0.00788506079850781 1.92922865651263 3 34",
+                          "another root of tr W_{3/34} = 2, not the cusp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The cusps themselves (the same roots, computed the same way) are identified.
@@ -505,10 +528,11 @@ TEST(CertifyEndToEnd, TheCuspsOfSmallFractionsAreIdentified) {
     ScratchDirectory dir;
     writeText(dir, "good.txt",
               boundaryFile({"0 2 0 1", "1 1.73205080756888 1 2", "0.863393144158897 1.6399579484761 3 7",
-                            "0.708299713357821 1.6179907967521 13 34"}));
-    const BinaryRun run = runCertifyBinary({"-identify", "-report", "report.txt", "good.txt"}, dir);
+                            "0.708299713357821 1.6179907967521 13 34",
+                            "0.023963044231454 1.92912230916361 3 34"}));
+    const BinaryRun run = runCertifyBinary({"-report", "report.txt", "good.txt"}, dir);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(splitLines(run.out).at(0).rfind("cusps: 4 of 4 proved within 1e-12 (the cusp, identified)", 0),
+    EXPECT_EQ(splitLines(run.out).at(0).rfind("cusps: 5 of 5 proved within 1e-12 (the cusp, identified)", 0),
               0u)
         << run.out;
     for (const auto& line : splitLines(readFile(dir / "report.txt"))) {
@@ -535,6 +559,91 @@ TEST(CertifyEndToEnd, VersionIsPrintedWithExit0) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("corvane-certify ", 0), 0u) << run.out;
     EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+struct RayReplacementCase {
+    const char* name;
+    const char* point;   // put in place of the first point after the cusp
+    const char* reason;  // in the summary
+};
+
+class CertifyRayPointReplacements : public ::testing::TestWithParam<RayReplacementCase> {};
+
+// The first positive ray point of 1/2 after its cusp, replaced by 5 (trace
+// -25 + 10 - 2 = -17) or by 1 + 1.2i (trace 1.2^2 - 1 = 0.44, a point of the
+// negative ray), is refused with the trace named.
+TEST_P(CertifyRayPointReplacements, AreRefused) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "run.txt", "-qmax", "5", "-rayqmax", "2", "-notnray"});
+    const std::string data = readFile(dir / "run.txt");
+    const std::string cuspLine = "1 1.73205080756888\n";
+    const std::size_t block = data.find("newray ");
+    ASSERT_NE(block, std::string::npos);
+    const std::size_t first = data.find(cuspLine, block);
+    ASSERT_NE(first, std::string::npos);
+    const std::size_t start = first + cuspLine.size();
+    const std::size_t stop = data.find('\n', start);
+    const std::string changed =
+        data.substr(0, start) + GetParam().point + data.substr(stop);
+    writeText(dir, "bad.txt", changed);
+    const BinaryRun run = runCertifyBinary({"bad.txt"}, dir);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("not proved: 1\n  pray 1/2 (index 1, line "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(GetParam().reason), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, CertifyRayPointReplacements,
+    ::testing::Values(RayReplacementCase{"Five", "5 0", "the trace there, -17, is outside the ray's range"},
+                      RayReplacementCase{"NegativeRayPoint", "1 1.2",
+                                         "the trace there, 0.44, is outside the ray's range"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The cusp of 3/7 from nothing to 100 digits, checked against mpmath at 130
+// digits (Newton's method on the trace recursion, tests/tools), started at
+// corvane's own cusp of 3/7.
+TEST(CertifyEndToEnd, TheCuspOfThreeSeventhsFromNothingAgreesWithMpmath) {
+    ScratchDirectory dir;
+    if (runCommand("/usr/bin/python3 -c 'import mpmath'", dir).status != 0) {
+        GTEST_SKIP() << "Debian's python3-mpmath is missing";
+    }
+    const BinaryRun run = runCertifyBinary({"-cusp", "3/7", "-digits", "100"}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream in(run.out);
+    std::string p, q, re, im, radius;
+    in >> p >> q >> re >> im >> radius;
+    EXPECT_EQ(p + "/" + q, "3/7");
+    EXPECT_EQ(im.size(), 101u) << im;  // 1. and 99 decimals: 100 digits
+    const std::string script = std::string(CORVANE_SOURCE_DIR) + "/tests/tools/check_trace_root.py";
+    const BinaryRun check = runCommand("/usr/bin/python3 " + shellQuote(script) +
+                                           " 3 7 0.863393144158897 1.6399579484761 " + re + " " + im +
+                                           " " + radius + " 100",
+                                       dir);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+// From nothing, the cusps of a mirror pair are each other's mirror images,
+// the highest root of 3/34 is not taken for its cusp, and what is no slice
+// fraction is refused.
+TEST(CertifyEndToEnd, CuspsFromNothing) {
+    ScratchDirectory dir;
+    const BinaryRun run = runCertifyBinary(
+        {"-cusp", "3/34", "-cusp", "31/34", "-cusp", "0/1", "-cusp", "0/0"}, dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const auto lines = splitLines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    // mpmath's polyroots at 40 digits: the cusp 0.02396304423145399 +
+    // 1.9291223091636139 i (the highest root is 0.00788506... + 1.92922865... i)
+    EXPECT_EQ(lines[0].rfind("3 34 0.02396304423145399", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" 1.9291223091636139"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("31 34 1.976036955768546", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(" 1.9291223091636139"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].rfind("0 1 0.0000000000000000000 2.0000000000000000000 ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "0 0 not proved: not a fraction p/q with q >= 1 and 0 <= p <= q");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ std::vector<std::string> listedOptions() {
 
 TEST(CertifyManual, ThePageAndTheReadmeDocumentEveryListedOption) {
     const auto options = listedOptions();
-    ASSERT_EQ(options.size(), 9u);
+    ASSERT_EQ(options.size(), 10u);
     const std::string page = readFile(sourceDir / "man/corvane-certify.1");
     const std::string readme = readFile(sourceDir / "README.md");
     const std::string section = readme.substr(readme.find("\n## corvane-certify\n"));

@@ -38,7 +38,8 @@ constexpr const char* threeCusps =
 TEST(CertifyInProcess, SummaryNamesTheFailureAndTheWorstDistance) {
     ScratchDirectory dir;
     std::ofstream(dir / "three.txt") << threeCusps;
-    const auto result = run({"-threads", "2", "-report", dir.file("report.txt"), dir.file("three.txt")});
+    const auto result = run({"-noidentify", "-threads", "2", "-report", dir.file("report.txt"),
+                             dir.file("three.txt")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "");
     const auto lines = splitLines(result.out);
@@ -70,6 +71,7 @@ TEST(CertifyInProcess, ALargerToleranceLetsTheMovedCuspPass) {
                                       "2 points in total\n0 2 0 1\n1 1.73205180756888 1 2\nend\n";
     EXPECT_EQ(run({"-tolerance", "1e-5", dir.file("one.txt")}).status, 0);
     EXPECT_EQ(run({"-tolerance", "1e-7", dir.file("one.txt")}).status, 1);
+    EXPECT_EQ(run({"-noidentify", "-tolerance", "1e-5", dir.file("one.txt")}).status, 0);
 }
 
 
@@ -84,7 +86,7 @@ std::string fileWithNaNCusps(int count) {
 TEST(CertifyInProcess, TheSummaryListsTenFailuresAndCountsTheRest) {
     ScratchDirectory dir;
     std::ofstream(dir / "nan.txt") << fileWithNaNCusps(12);
-    const auto result = run({dir.file("nan.txt")});
+    const auto result = run({"-noidentify", dir.file("nan.txt")});
     EXPECT_EQ(result.status, 1);
     const auto lines = splitLines(result.out);
     ASSERT_EQ(lines.size(), 3u + 10u + 1u) << result.out;

@@ -1,20 +1,17 @@
 #include "python/walk_request.hpp"
 
-#include <cstdint>
-#include <sstream>
 #include <stdexcept>
 
 #include "boundary/run_setup.hpp"
-#include "files/text_data_reader.hpp"
+#include "boundary/zoom_stretch.hpp"
 #include "slice/slice_family.hpp"
 
-// The checks and the data file lookup are those of corvane's -zoom, with its
-// messages word for word (the module's tests hold them to the program's
-// output): a start with p < 0 or q < 1 cannot be walked; a start not below
-// the end is only a warning; the data file is read with the zoom request's
-// lenient reader of the boundary block, both fractions must be among its
-// records (matched as written, the later of two records winning), except
-// the run's own ends 0/1 and 1/1, which need none.
+// The checks of the two fractions and the lookup of the start's cusp in a
+// data file are the zoom stretch's (boundary/zoom_stretch.hpp), which
+// corvane's -zoom calls too, so the messages are the program's word for word
+// (the module's tests hold them to the program's output): a refusal is raised,
+// a warning is handed back, and the fault of a data file that cannot be read
+// follows the message in parentheses.
 
 namespace corvane::python {
 
@@ -25,31 +22,6 @@ std::string fractionText(const Fraction& f) {
 }
 
 bool sameAsWritten(const Fraction& a, const Fraction& b) { return a.p == b.p && a.q == b.q; }
-
-// The start's cusp from the data file, as the zoom request takes it.
-Complex cuspFromDataFile(const std::string& fileName, const Fraction& start, const Fraction& end) {
-    bool startFound = sameAsWritten(start, runStartFraction);
-    bool endFound = sameAsWritten(end, runEndFraction);
-    Complex cusp = MaskitFamily::startCusp;
-    TextDataError error;
-    const bool read = readBoundaryBlock(
-        fileName,
-        [&](const BoundaryRecord& record) {
-            if (record.p == start.p && record.q == start.q) {
-                cusp = Complex{record.x, record.y};
-                startFound = true;
-            }
-            if (record.p == end.p && record.q == end.q) endFound = true;
-        },
-        error);
-    if (!read) {
-        throw std::invalid_argument("Failed to load zoom file. (zoom file " + error.describe() + ")");
-    }
-    if (!startFound || !endFound) {
-        throw std::invalid_argument("Could not find those fractions in that datafile.");
-    }
-    return cusp;
-}
 
 }  // namespace
 
@@ -66,16 +38,17 @@ Walk resolveWalk(const WalkArguments& arguments) {
 
     walk.start = arguments.start.value_or(runStartFraction);
     walk.end = arguments.end.value_or(runEndFraction);
-    // The word traces, the rays and the analyses all evaluate the start
-    // record, and the trace walk never ends for such a fraction.
-    if (walk.start.p < 0 || walk.start.q < 1) {
-        throw std::invalid_argument("p1/q1 must have p1 >= 0 and q1 >= 1.");
-    }
-    if (std::int64_t{walk.start.p} * walk.end.q - std::int64_t{walk.end.p} * walk.start.q >= 0) {
-        walk.warnings.push_back("p1/q1 must be smaller than p2/q2.");
-    }
+    const ZoomFractionsCheck check = checkZoomFractions(walk.start, walk.end);
+    if (!check.refusal.empty()) throw std::invalid_argument(std::string(check.refusal));
+    if (!check.warning.empty()) walk.warnings.emplace_back(check.warning);
     if (arguments.zoomFile) {
-        walk.startCusp = cuspFromDataFile(*arguments.zoomFile, walk.start, walk.end);
+        const ZoomCuspLookup lookup = lookUpZoomCusp(*arguments.zoomFile, walk.start, walk.end);
+        if (lookup.unreadable) {
+            throw std::invalid_argument(std::string(lookup.refusal) + " (" + lookup.faultText() +
+                                        ")");
+        }
+        if (!lookup.found()) throw std::invalid_argument(std::string(lookup.refusal));
+        walk.startCusp = lookup.startCusp;
     } else if (arguments.startCusp) {
         walk.startCusp = *arguments.startCusp;
     } else if (!sameAsWritten(walk.start, runStartFraction)) {

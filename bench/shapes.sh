@@ -8,7 +8,7 @@
 # Every timed run is preceded by an untimed sync: a binary that writes its
 # files without syncing them leaves dirty pages whose writeback would
 # otherwise fall into the next run, which is usually the other variant's.
-# Then the peak memory of the largest boundary, and the boundary loop's
+# Then the peak memory of the two largest boundaries, and the boundary loop's
 # cycles per step from the benchmark binary when it is built.
 #
 # Usage: bench/shapes.sh [path/to/corvane] [path/to/other/corvane] [repetitions]
@@ -23,8 +23,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# The zoom shape reads an order-80 data file, written here first.
+"$binary" -text z80.txt >/dev/null
 shapes=(
   "-qmax 1000 -notpray -notnray"
+  "-qmax 4000 -notpray -notnray"
+  "-zoom z80.txt:1/3,1/2 -qmax 4000"
   "-qmax 80 -rayqmax 80"
   "-qmax 500 -icanosave"
   "-qmax 300 -ica i.txt -icasteps 200"
@@ -71,8 +75,10 @@ for shape in "${shapes[@]}"; do
 done
 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
-printf '\npeak memory, -qmax 2000 -notpray -notnray: %s KB' "$(peak "$binary" -qmax 2000 -notpray -notnray)"
-[[ -n $other ]] && printf ' (other: %s KB)' "$(peak "$other" -qmax 2000 -notpray -notnray)"
+for order in 2000 8000; do
+  printf '\npeak memory, -qmax %s -notpray -notnray: %s KB' "$order" "$(peak "$binary" -qmax "$order" -notpray -notnray)"
+  [[ -n $other ]] && printf ' (other: %s KB)' "$(peak "$other" -qmax "$order" -notpray -notnray)"
+done
 printf '\n'
 
 if [[ -x $bench_binary ]]; then

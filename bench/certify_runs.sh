@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Whole runs of corvane-certify, timed from outside with /usr/bin/time: the
-# boundary files of qmax 200 (with its rays) and qmax 1000, and -digits 50 and
-# -digits 500 on the default run, and the qmax 1000 file on one thread. Prints
-# the median wall time and CPU time of each, and the summary line of the
-# qmax 1000 file (its worst distance).
+# distances alone (-noidentify) of the boundary files of qmax 200 (with its
+# rays) and qmax 1000, and -digits 50 and -digits 500 on the default run; the
+# default run with identity (every cusp the cusp, every ray point on its ray);
+# -cusp 3/7 -digits 100; and the qmax 1000 file on one thread. Prints the
+# median wall time and CPU time of each, and the summary line of the qmax
+# 1000 file (its worst distance).
 # Usage: bench/certify_runs.sh [build dir] [repetitions]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
@@ -43,10 +45,14 @@ measure() {
 }
 
 all=$(nproc)
-measure "qmax 200, with rays" "$repetitions" "$all" q200.txt
-measure "qmax 1000" "$repetitions" "$all" q1000.txt
+measure "qmax 200, with rays" "$repetitions" "$all" -noidentify q200.txt
+measure "qmax 1000" "$repetitions" "$all" -noidentify q1000.txt
 head -1 summary.txt
-measure "default run, -digits 50" "$repetitions" "$all" -digits 50 -out d.txt default.txt
-measure "default run, -digits 500" "$repetitions" "$all" -digits 500 -out d.txt default.txt
+measure "default run, -digits 50" "$repetitions" "$all" -noidentify -digits 50 -out d.txt default.txt
+measure "default run, -digits 500" "$repetitions" "$all" -noidentify -digits 500 -out d.txt default.txt
+measure "default run, identified" "$repetitions" "$all" default.txt
+head -2 summary.txt
+measure "-cusp 3/7 -digits 100" "$repetitions" "$all" -cusp 3/7 -digits 100
 # One thread takes minutes: once is enough to see the ratio.
-measure "qmax 1000, one thread" 1 1 q1000.txt
+measure "qmax 1000, one thread" 1 1 -noidentify q1000.txt
+measure "default run, identified, one thread" 1 1 default.txt

@@ -30,11 +30,17 @@ bool directProof(const SternBrocotPath& path, arf_srcptr target, acb_srcptr writ
     mag_mul_2exp_si(floor, floor, -(directPrecision - 32));
     mag_add(r, r, floor);
 
+    // The plain ball of f' over the square first; where the long runs of a
+    // word widen it too much (1/q for large q), the Taylor form.
     KrawczykBox box;
-    if (!prepareKrawczykAt(path, written, trace, derivative, r, directPrecision, box)) return false;
     Arb t;
     arb_set_arf(t, target);
-    if (!krawczykHolds(box, t, directPrecision, enclosure)) return false;
+    if (!(prepareKrawczykAt(path, written, trace, derivative, r, directPrecision, box) &&
+          krawczykHolds(box, t, directPrecision, enclosure)) &&
+        !(prepareKrawczykTaylor(path, written, r, directPrecision, box) &&
+          krawczykHolds(box, t, directPrecision, enclosure))) {
+        return false;
+    }
     if (lone != nullptr) acb_set(lone, box.square);
     // K is about |C| r wide; for a point far from its root (r large) that
     // can show in the distance's digits. A Krawczyk step on K itself

@@ -34,7 +34,9 @@ WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileNam
                          if (i + 1 < points.size()) line += ',';
                          line += '\n';
                      }
-                 });
+                 },
+                 // At most 80 characters a line, in a string grown by doubling.
+                 1024 * 160);
     out.write("};\n");
 
     if (!out.commit()) return {false, out.error()};

@@ -44,14 +44,20 @@ inline std::uint64_t writerBufferBound(int threads) {
 // `perChunk` items at a time on up to `threads` threads and written in item
 // order, so the file is the same whatever the thread count.
 // format(text, begin, end) appends the text of items begin .. end-1.
+// chunkBytes bounds a chunk's text (with its string's growth) where it is
+// well below chunkTextLimit: proportionally more such chunks may wait, within
+// the same memory, so that chunks of uneven work (a derivative along a long
+// word beside one along a short word) keep every thread busy.
 template <typename Format>
 void writeChunked(OutputFile& out, int threads, std::size_t count, std::size_t perChunk,
-                  Format&& format) {
+                  Format&& format, std::size_t chunkBytes = chunkTextLimit) {
     perChunk = std::max<std::size_t>(perChunk, 1);
     const std::size_t chunks = (count + perChunk - 1) / perChunk;
     // Chunk c waits in slot c % window; the window keeps waiting chunks' slots
     // apart.
-    const std::size_t window = chunksInFlight(threads);
+    const std::size_t window =
+        chunksInFlight(threads) *
+        std::max<std::size_t>(1, chunkTextLimit / std::max<std::size_t>(chunkBytes, 1));
     std::vector<std::string> texts(std::min(chunks, window));
     forEachInOrderWithin(
         threads, chunks, window,

@@ -79,3 +79,67 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+using corvane::certify::Acb;
+using corvane::certify::Mag;
+
+// The run powers against the step by step walk, a different evaluation of
+// the same recursion, on words with long runs (1/80 is one run of 79 turns):
+// the balls must overlap, and the run powers' must be the narrower.
+TEST(BallTraceRunPowers, AgreeWithTheStepwiseWalkOnLongRuns) {
+    for (const Fraction f : {Fraction{1, 5}, Fraction{1, 80}, Fraction{3, 34}, Fraction{7, 80},
+                             Fraction{13, 34}, Fraction{41, 100}, Fraction{99, 100}}) {
+        const SternBrocotPath path(f);
+        Acb mu, a, da, b, db;
+        acb_set_d_d(mu, 0.3, 1.9);
+        traceBall(path, mu, 256, a, da);
+        traceBallStepwise(path, mu, 256, b, db);
+        EXPECT_TRUE(acb_overlaps(a, b)) << f.p << "/" << f.q;
+        EXPECT_TRUE(acb_overlaps(da, db)) << f.p << "/" << f.q;
+        EXPECT_LE(mag_cmp(arb_radref(acb_realref(a)), arb_radref(acb_realref(b))), 0) << f.p << "/" << f.q;
+        // and tight: 256 bits leave well over 150
+        Mag value, radius;
+        acb_get_mag(value, a);
+        mag_mul_2exp_si(value, value, -150);
+        EXPECT_LT(mag_cmp(arb_radref(acb_realref(a)), value), 0) << f.p << "/" << f.q;
+    }
+}
+
+// tau(u) = (i u)^q tr W_{p/q}(2p/q + 1/u), from the rescaled recursion and
+// from the plain trace at the point.
+TEST(BallTraceRunPowers, TheRescaledTraceIsTheScaledTrace) {
+    for (const Fraction f : {Fraction{1, 2}, Fraction{3, 7}, Fraction{1, 80}, Fraction{13, 34}}) {
+        Acb u, tau, mu, t, scale;
+        acb_set_d_d(u, 0.05, -0.02);
+        corvane::certify::rescaledTraceBall(f, u, 256, tau, nullptr);
+        acb_inv(mu, u, 256);
+        Acb mean;
+        acb_set_si(mean, 2 * f.p);
+        acb_div_si(mean, mean, f.q, 256);
+        acb_add(mu, mu, mean, 256);
+        traceBall(SternBrocotPath(f), mu, 256, t, nullptr);
+        acb_mul_onei(scale, u);
+        acb_pow_ui(scale, scale, static_cast<ulong>(f.q), 256);
+        acb_mul(t, t, scale, 256);
+        EXPECT_TRUE(acb_overlaps(tau, t)) << f.p << "/" << f.q;
+    }
+}
+
+// The Taylor coefficients of tr W_{1/3} = i mu^3 - 2i mu^2 + 3i mu - 2i:
+// c1 = 3i mu^2 - 4i mu + 3i, c2 = 3i mu - 2i, c3 = i.
+TEST(BallTraceRunPowers, TaylorCoefficientsOfOneThird) {
+    const std::complex<long double> mu(0.25L, 1.5L);
+    Acb point, c[4];
+    acb_set_d_d(point, 0.25, 1.5);
+    corvane::certify::traceTaylorBall(SternBrocotPath(Fraction{1, 3}), point, 128, 3, c);
+    const std::complex<long double> expected[] = {
+        i * mu * mu * mu - 2.0L * i * mu * mu + 3.0L * i * mu - 2.0L * i,
+        3.0L * i * mu * mu - 4.0L * i * mu + 3.0L * i, 3.0L * i * mu - 2.0L * i, i};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(static_cast<double>(std::abs(midpoint(c[k]) - expected[k])), 0.0, 1e-14) << k;
+    }
+}
+
+}  // namespace

@@ -1,11 +1,15 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "boundary/farey_sequence.hpp"
 #include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
 #include "graphics/gfxwrapper.hpp"
+#include "parallel/available_cpus.hpp"
 
 namespace corvane {
 
@@ -71,10 +75,24 @@ void SliceComputation::computeBoundary(const Fraction& start, const Fraction& en
     // The records are reserved first: a walk too long for memory fails
     // there, before any planning.
     const std::size_t records = beginBoundary(start, end, startValue);
-    const std::vector<BoundarySegment> plan = planBoundarySegments(start, end, startValue);
+    std::vector<BoundarySegment> plan;
+    if (effectiveThreads(threads) > 1 && startsInSequence(start, qmax)) {
+        // The records are laid out (the first write to each of their
+        // pages, 70 ms at order 4000, 0.3 s at 8000) on another thread while
+        // the segments are planned; the planner reads only the settings.
+        // Within the reserved capacity nothing is allocated.
+        std::thread layout;
+        try {
+            layout = std::thread([&] { points.resize(records); });
+        } catch (const std::system_error&) {
+        }
+        plan = planBoundarySegments(start, end, startValue);
+        if (layout.joinable()) layout.join();
+    }
     if (plan.size() > 1) {
         runSegments(start, end, startValue, records, plan, nullptr);
     } else {
+        points.resize(1);
         runOneChain(start, end, startValue);
     }
 }

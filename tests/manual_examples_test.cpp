@@ -40,15 +40,14 @@ const fs::path sourceDir = CORVANE_SOURCE_DIR;
 // The programs and tools an example may run, and the commands left out.
 const std::vector<std::string> runnable = {
     "./build/corvane", "./build/corvane-plot", "./build/src/certify/corvane-certify",
-    "corvane", "corvane-plot", "corvane-certify", "gnuplot", "gs", "ps2pdf", "man", "taskset"};
+    "./build/src/limit/corvane-limit", "corvane", "corvane-plot", "corvane-certify",
+    "corvane-limit", "gnuplot", "gs", "ps2pdf", "man", "taskset"};
 // examples/slice.py runs from the Python module installed in the user's
-// site-packages; the module's own tests run it. corvane-limit's examples are
-// not run yet: one of them (-cusp 13/40 -data) grows past 20 GB of memory.
+// site-packages; the module's own tests run it.
 const std::vector<std::string> leftOut = {".ci/install-packages", ".ci/fetch-flint3", "cmake",
                                           "ctest", "tests/data/regenerate-pinned.sh", "git",
                                           "bench/", "./build/bench/", "/usr/bin/time",
-                                          "examples/slice.py", "corvane-limit",
-                                          "./build/src/limit/corvane-limit"};
+                                          "examples/slice.py"};
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -273,6 +272,7 @@ void runDocument(const std::vector<std::string>& commands, const std::vector<Cla
     fs::create_directory(dir / ".bin");
     fs::create_symlink(CORVANE_BINARY, dir / ".bin/corvane");
     fs::create_symlink(CORVANE_PLOT, dir / ".bin/corvane-plot");
+    fs::create_symlink(CORVANE_LIMIT_BINARY, dir / ".bin/corvane-limit");
     const fs::path certify = fs::path(CORVANE_BUILD_DIR) / "src/certify/corvane-certify";
     if (CORVANE_CERTIFY_BUILT) fs::create_symlink(certify, dir / ".bin/corvane-certify");
     const std::string environment = "PATH=" + shellQuote((dir / ".bin").string()) +
@@ -287,7 +287,10 @@ void runDocument(const std::vector<std::string>& commands, const std::vector<Cla
         }
         const BinaryRun run = runCommand(environment + command, dir);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        // corvane-limit shows its progress on a run over a second, as a
+        // loaded machine or a sanitizer build may make any run.
+        static const std::regex progressLine("corvane-limit: searching( [0-9]+%)* done\n");
+        EXPECT_EQ(std::regex_replace(run.err, progressLine, ""), "");
         for (std::size_t i = 0; i < claims.size(); ++i) {
             if (claims[i].command != command) continue;
             checked[i] = true;

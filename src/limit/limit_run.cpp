@@ -1,7 +1,9 @@
 #include "limit/limit_run.hpp"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "files/output_target.hpp"
@@ -11,6 +13,8 @@
 #include "limit/limit_options.hpp"
 #include "limit/limit_search.hpp"
 #include "limit/limit_version.hpp"
+#include "parallel/available_cpus.hpp"
+#include "parallel/available_memory.hpp"
 
 namespace corvane::limit {
 
@@ -67,6 +71,44 @@ private:
     bool shown_ = false;
     int next_ = 0;
 };
+
+// What a kept vertex costs at the run's peak: 16 bytes in the vector of the
+// part that found it, which may hold up to twice that while it grows; 16 in
+// the gathered curve, made while the parts' vectors are still held; a byte
+// in the text writer's marks of where pieces start; and a margin for the
+// rest of the heap's overhead.
+constexpr std::uint64_t bytesPerVertex = 64;
+// What the run holds beside its vertices: the program, the special points,
+// the writers' buffers.
+constexpr std::uint64_t fixedBytes = std::uint64_t{64} << 20;
+// Fewer vertices than this draw no picture worth a search: the run is
+// refused before it starts.
+constexpr std::uint64_t minimumVertices = 1000;
+
+// The memory the search may fill with vertices (bytes), out of the memory
+// the run may use (room, from source).
+struct SearchBudget {
+    std::uint64_t bytes = UINT64_MAX;  // UINT64_MAX: no limit found
+    std::uint64_t room = UINT64_MAX;
+    std::string source;
+};
+
+SearchBudget searchBudget(int threads) {
+    const MemoryRoom room = availableMemoryRoom();
+    SearchBudget budget{room.bytes, room.bytes, room.source};
+    if (room.addressSpace != UINT64_MAX) {
+        // Under ulimit -v every thread's stack and arena count in full.
+        const std::uint64_t mapped = static_cast<std::uint64_t>(threads) * threadAddressSpace();
+        const std::uint64_t left = room.addressSpace > mapped ? room.addressSpace - mapped : 0;
+        if (left < budget.bytes) {
+            budget = {left, room.addressSpace, "the limit on the address space, ulimit -v"};
+        }
+    }
+    if (budget.bytes != UINT64_MAX) {
+        budget.bytes = budget.bytes > fixedBytes ? budget.bytes - fixedBytes : 0;
+    }
+    return budget;
+}
 
 }  // namespace
 
@@ -125,6 +167,15 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
     request.window = run.window;
     request.levmax = run.levmax;
     request.threads = options.threads;
+    const SearchBudget budget = searchBudget(effectiveThreads(options.threads));
+    if (budget.bytes != UINT64_MAX) request.vertexLimit = budget.bytes / bytesPerVertex;
+    if (budget.bytes != UINT64_MAX && request.vertexLimit < minimumVertices) {
+        err << "corvane-limit: the memory the run may use ("
+            << bytesText(budget.room) << ", " << budget.source
+            << ") leaves no room for the search on " << effectiveThreads(options.threads)
+            << " threads; try fewer -threads; nothing was computed\n";
+        return 3;
+    }
     LimitSet set;
     {
         Progress progress(err);
@@ -132,6 +183,21 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
             progress(done, total);
         };
         set = computeLimitSet(request);
+    }
+    if (set.stopped) {
+        err << "corvane-limit: stopped after " << request.vertexLimit
+            << " vertices, all that the memory the run may use holds ("
+            << bytesText(budget.room) << ", " << budget.source << "); ";
+        if (set.guarded > 0) {
+            err << set.guarded << " branches reached the depth guard (branches that do not shrink:"
+                << " the group may not be discrete at this parameter): try a lower -levmax (now "
+                << run.levmax << "), ";
+        } else {
+            err << "try ";
+        }
+        err << "a larger -eps (now " << run.epsilon
+            << ") or a smaller -window; nothing was written\n";
+        return 3;
     }
     if (set.guarded > 0) {
         err << "corvane-limit: warning: " << set.guarded

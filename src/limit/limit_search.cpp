@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -28,6 +29,24 @@ constexpr double partSize = 0.0025;
 // The coarse cut-off of the extent measurement and the margin added to it.
 constexpr double extentEpsilon = 1e-2;
 constexpr double extentMargin = 10 * extentEpsilon;
+// Each thread adds the vertices it keeps to the shared count in batches of
+// this many, so the count costs one atomic addition per batch.
+constexpr std::uint64_t keptBatch = 4096;
+
+// The vertices kept by all threads together, against the request's limit;
+// once past it every thread stops.
+struct KeptCount {
+    std::uint64_t limit = 0;  // 0: no limit
+    std::atomic<std::uint64_t> kept{0};
+    std::atomic<bool> stop{false};
+    void add(std::uint64_t n) {
+        if (limit == 0) return;
+        if (kept.fetch_add(n, std::memory_order_relaxed) + n > limit) {
+            stop.store(true, std::memory_order_relaxed);
+        }
+    }
+    bool stopped() const { return stop.load(std::memory_order_relaxed); }
+};
 
 // Up to 256 chains, as bits.
 struct ChainSet {
@@ -130,6 +149,8 @@ Fit fitImage(const Mobius& m, const Region& r, const Window& w) {
 
 struct Extents {
     bool known = false;
+    bool stopped = false;  // the measurement passed the vertex limit
+    long long guarded = 0;  // its branches ended by the depth guard
     Region discB, discBInverse, rightOfA, leftOfAInverse;
 };
 
@@ -146,6 +167,7 @@ struct Chunk {
     Complex head;
     std::string headWord;
     double bound = 0.0;
+    std::uint64_t uncounted = 0;  // kept, not yet added to the KeptCount
     long long nodes = 0, branches = 0, pruned = 0, guarded = 0;
     int deepest = 0;
     Window box{INFINITY, INFINITY, -INFINITY, -INFINITY};
@@ -224,6 +246,7 @@ struct Search {
     double nuBound;
     bool prune;
     double partLimit = 0.0;
+    KeptCount* keptCount = nullptr;
 
     struct Frame {
         Node node;
@@ -385,6 +408,10 @@ struct Search {
                 } else {
                     out.vertices.push_back(v);
                     if (word) out.words.push_back(label);
+                    if (++out.uncounted == keptBatch && keptCount) {
+                        keptCount->add(out.uncounted);
+                        out.uncounted = 0;
+                    }
                 }
             }
             first = false;
@@ -406,7 +433,13 @@ struct Search {
         std::string word = std::move(startWord);
         std::string* const wordPtr = request.recordWords ? &word : nullptr;
         stack.push_back({start, 0});
+        // The vertices of a chunk not yet counted, once the search leaves it.
+        auto settle = [this](Chunk& chunk) {
+            if (keptCount) keptCount->add(chunk.uncounted);
+            chunk.uncounted = 0;
+        };
         while (!stack.empty()) {
+            if (keptCount && keptCount->stopped()) break;
             Frame& top = stack.back();
             if (top.next == 3) {
                 stack.pop_back();
@@ -422,12 +455,14 @@ struct Search {
                 continue;
             }
             if (split && n.level >= minimumPartLevel && spread < partLimit) {
+                settle(*out);
                 out = &onSplit(n, word);
                 if (wordPtr) word.pop_back();
                 continue;
             }
             stack.push_back({n, 0});
         }
+        settle(*out);
     }
 };
 
@@ -442,10 +477,15 @@ Extents measureExtents(const LimitSetRequest& request, const SpecialPoints& spec
     coarse.epsilon = std::max(request.epsilon, extentEpsilon);
     coarse.recordWords = false;
     const ChainPeriods periods = chainPeriods(request.mu, request.cusp);
+    // Its vertices are dropped once measured; it counts against the limit on
+    // its own (outside the slice it may not end either).
+    KeptCount count;
+    count.limit = request.vertexLimit;
     Search search{coarse, periods, specials, none, coarse.epsilon * coarse.epsilon,
-                  -request.mu * I, modulusBound(-request.mu * I), false};
+                  -request.mu * I, modulusBound(-request.mu * I), false, 0.0, &count};
     Window boxes[2];
     bool guarded = false;
+    long long guardedCount = 0;
     for (int i = 0; i < 2; ++i) {
         Chunk c;
         Node n = search.top(i == 0 ? letterB : letterBInverse);
@@ -461,8 +501,14 @@ Extents measureExtents(const LimitSetRequest& request, const SpecialPoints& spec
             boxes[i].top = std::max(boxes[i].top, c.head.im);
         }
         guarded = guarded || c.guarded > 0;
+        guardedCount += c.guarded;
     }
     Extents out;
+    if (count.stopped()) {
+        out.stopped = true;
+        out.guarded = guardedCount;
+        return out;
+    }
     auto discAbout = [](const Window& w) {
         Region r;
         r.kind = Region::disc;
@@ -493,12 +539,21 @@ struct Part {
 LimitSet computeLimitSet(const LimitSetRequest& request) {
     const SpecialPoints specials = specialPoints(request.mu, request.cusp);
     const Extents extents = measureExtents(request, specials);
+    if (extents.stopped) {
+        LimitSet stopped;
+        stopped.stopped = true;
+        stopped.guarded = extents.guarded;
+        return stopped;
+    }
     const Complex nu = -request.mu * I;
     const ChainPeriods periods = chainPeriods(request.mu, request.cusp);
+    KeptCount count;
+    count.limit = request.vertexLimit;
     const Search search{request, periods,          specials, extents,
                         request.epsilon * request.epsilon, nu, modulusBound(nu), extents.known,
                         partSize * std::max(request.window.right - request.window.left,
-                                            request.window.top - request.window.bottom)};
+                                            request.window.top - request.window.bottom),
+                        &count};
 
     // The parts: pieces of curve found above the split depth, and the
     // branches at the split depth, in circular order.
@@ -522,6 +577,12 @@ LimitSet computeLimitSet(const LimitSetRequest& request) {
         if (search.ends(n, Mobius{}, chunk, request.recordWords ? &word : nullptr)) continue;
         search.below(n, word, chunk, true, onSplit);
     }
+    if (count.stopped()) {
+        LimitSet stopped;
+        stopped.stopped = true;
+        for (const auto& part : parts) stopped.guarded += part->chunk.guarded;
+        return stopped;
+    }
 
     LimitSet out;
     out.extentB = {extents.discB.centre.re - extents.discB.radius,
@@ -541,6 +602,18 @@ LimitSet computeLimitSet(const LimitSetRequest& request) {
     std::vector<std::vector<std::string>> pieceWords;
     auto deliver = [&](std::size_t i) {
         Chunk& c = parts[i]->chunk;
+        if (count.stopped()) {
+            // Nothing of the curve is kept any more; the parts still to
+            // come end at once.
+            out.nodes += c.nodes;
+            out.guarded += c.guarded;
+            out.deepest = std::max(out.deepest, c.deepest);
+            c = Chunk();
+            std::vector<std::vector<Complex>>().swap(pieces);
+            std::vector<std::vector<std::string>>().swap(pieceWords);
+            if (request.progress) request.progress(i + 1, parts.size());
+            return;
+        }
         if (c.hasHead && !open) {
             out.pieceStarts.push_back(offset);
             pieces.push_back({c.head});
@@ -575,9 +648,17 @@ LimitSet computeLimitSet(const LimitSetRequest& request) {
         effectiveThreads(request.threads), parts.size(),
         [&](std::size_t i) {
             Part& p = *parts[i];
-            if (p.subtree) search.below(p.node, p.word, p.chunk, false, onSplit);
+            if (p.subtree && !count.stopped()) {
+                search.below(p.node, p.word, p.chunk, false, onSplit);
+            }
         },
         deliver);
+    if (count.stopped()) {
+        out.stopped = true;
+        out.pieceStarts.clear();
+        out.errorBound = 0.0;
+        return out;
+    }
     out.vertices.reserve(offset);
     for (std::vector<Complex>& piece : pieces) {
         out.vertices.insert(out.vertices.end(), piece.begin(), piece.end());

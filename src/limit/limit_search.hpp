@@ -54,8 +54,14 @@
 // and their pieces of curve joined in that order, so the vertices are the
 // same, bit for bit, for every thread count (the cut depends on the request
 // alone).
+//
+// Memory. The search keeps every vertex until the curve is whole (its order
+// is decided only then). With vertexLimit the threads count the vertices they
+// keep together and all stop as soon as the count passes it: the result is
+// then marked stopped and holds no curve, only the counts so far.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -84,6 +90,9 @@ struct LimitSetRequest {
     // For tests: record, for every vertex, the word and the continuation
     // whose fixed point it is the image of, as "w.v".
     bool recordWords = false;
+    // The most vertices the search may keep at once (0: no limit); past it
+    // the search stops (LimitSet::stopped).
+    std::uint64_t vertexLimit = 0;
     // Called on the calling thread after each finished part of the search,
     // with the parts done and the parts in all.
     std::function<void(std::size_t done, std::size_t total)> progress;
@@ -103,6 +112,9 @@ struct LimitSet {
     long long pruned = 0;     // branches outside the window
     long long guarded = 0;    // branches ended by the depth guard
     int deepest = 0;          // the longest word visited
+    // The search passed request.vertexLimit and stopped: no vertices, and
+    // the counts are those of the parts searched when it stopped.
+    bool stopped = false;
     // The measured extents of the branches b and B (see Pruning above).
     Window extentB, extentBInverse;
 };

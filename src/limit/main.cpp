@@ -9,13 +9,15 @@
 
 namespace {
 
-// A search at a small epsilon can outgrow memory: the temporary of the file
-// being written goes, the user is told, the run fails.
+// The search stops by itself before its curve outgrows the memory the run
+// may use (limit_run.cpp); what is left (an estimate passed, a writer's
+// buffer) ends here: the temporary of the file being written goes, the user
+// is told, the run fails with the status of the search's stop.
 [[noreturn]] void onOutOfMemory() {
     corvane::removeActiveTemporaries();
     const char text[] = "corvane-limit: out of memory: try a larger -eps or a smaller -window\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
-    _exit(1);
+    _exit(3);
 }
 
 }  // namespace

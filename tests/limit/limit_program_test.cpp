@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -218,6 +219,75 @@ TEST(LimitProgram, TheDepthGuardIsReported) {
     EXPECT_NE(run.err.find("reached the depth guard -levmax 9"), std::string::npos) << run.err;
     const std::string header = splitLines(readFile(dir / "a.txt"))[0];
     EXPECT_GT(numberAfter(header, "of a limit point; "), 0.0) << header;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool addressLimitsWork = false;  // the sanitizers reserve terabytes of address space
+#else
+constexpr bool addressLimitsWork = true;
+#endif
+
+// Under a limit on the address space a search whose curve would not fit
+// stops by itself: one line naming what to change, status 3, the file that
+// was there left as it was, nothing else written. A curve that fits is
+// written as it is without the limit.
+TEST(LimitProgram, ASearchBeyondTheMemoryItMayUseStopsCleanly) {
+    if (!addressLimitsWork) GTEST_SKIP() << "ulimit -v cannot be combined with the sanitizer";
+    struct Case {
+        std::vector<std::string> args;
+        const char* limit;
+        const char* says;  // besides the larger -eps and the smaller -window
+    };
+    const Case cases[] = {
+        // 13 million vertices, some 600 MB at the run's peak, under 400 MB.
+        {{"-mu", "1,1.9", "-eps", "1e-4", "-window", "-1,-1,3,3", "-threads", "2"},
+         "ulimit -v 400000;",
+         ", the limit on the address space, ulimit -v); try a larger -eps (now 0.0001)"},
+        // Outside the slice the branches do not shrink: every one is ended by
+        // the guard, and their number grows like 3 to the power -levmax.
+        {{"-mu", "1,1", "-levmax", "50", "-threads", "2"},
+         "ulimit -v 400000;",
+         "branches reached the depth guard (branches that do not shrink: the group may not be "
+         "discrete at this parameter): try a lower -levmax (now 50), a larger -eps"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        std::ofstream(dir / "a.txt") << "kept\n";
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-text", "a.txt", "-ps", "a.ps"});
+        const BinaryRun run = runProgram(CORVANE_LIMIT_BINARY, args, dir, c.limit);
+        EXPECT_EQ(run.status, 3) << run.err;
+        const std::size_t line = run.err.find("corvane-limit: stopped after ");
+        ASSERT_NE(line, std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.says, line), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(" or a smaller -window; nothing was written\n", line),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(readFile(dir / "a.txt"), "kept\n");
+        EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"a.txt"});
+    }
+
+    // Threads whose stacks and malloc arenas alone pass the limit.
+    ScratchDirectory dir;
+    const BinaryRun crowded = runProgram(
+        CORVANE_LIMIT_BINARY, {"-mu", "1,1.9", "-threads", "8", "-text", "a.txt"}, dir,
+        "ulimit -v 300000;");
+    EXPECT_EQ(crowded.status, 3);
+    EXPECT_EQ(crowded.err.rfind("corvane-limit: the memory the run may use (", 0), 0u)
+        << crowded.err;
+    EXPECT_NE(crowded.err.find("leaves no room for the search on 8 threads; try fewer -threads; "
+                               "nothing was computed\n"),
+              std::string::npos)
+        << crowded.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
+
+    // A curve that fits: the same file as without the limit.
+    const std::vector<std::string> fits = {"-mu", "1,1.9", "-eps", "2e-3", "-threads", "2",
+                                           "-text", "a.txt"};
+    ASSERT_EQ(runProgram(CORVANE_LIMIT_BINARY, fits, dir, "ulimit -v 400000;").status, 0);
+    ScratchDirectory unlimited;
+    ASSERT_EQ(runLimit(fits, unlimited).status, 0);
+    EXPECT_EQ(readFile(dir / "a.txt"), readFile(unlimited / "a.txt"));
 }
 
 TEST(LimitProgram, ThePageAndTheReadmeDocumentEveryListedOption) {

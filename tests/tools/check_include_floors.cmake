@@ -8,7 +8,7 @@
 # Usage: cmake -DSOURCE_DIR=path/to/src -P check_include_floors.cmake
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
-set(floor_1 slice parallel)   # the slice's arithmetic; the ordered parallel loop
+set(floor_1 slice parallel)   # the slice's arithmetic; the ordered parallel loop, CPUs and memory
 set(floor_2 files)            # safe replacement, the data file reader, number text
 set(floor_3 graphics)         # the drawing devices
 set(floor_4 boundary)         # SliceComputation, its walk, rays and seams

@@ -10,7 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+// GCC 12 warns of a maybe-uninitialized std::function inside <regex>'s
+// automaton when building with AddressSanitizer, a known false positive of
+// its own header; nothing of this file is concerned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 

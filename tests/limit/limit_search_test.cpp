@@ -230,3 +230,36 @@ TEST(LimitSearch, AWindowGetsOnlyTheCurveNearIt) {
     }
     EXPECT_GT(set.pruned, 0);
 }
+
+// The vertex limit stops the search as soon as all threads together keep
+// more vertices than it allows, and only then: a limit of the curve's own
+// size leaves the curve as it is.
+TEST(LimitSearch, TheVertexLimitStopsTheSearchOnlyPastIt) {
+    limit::LimitSetRequest r = requestAt({1.0, 1.9}, 2e-3);
+    const limit::LimitSet whole = limit::computeLimitSet(r);
+    ASSERT_FALSE(whole.stopped);
+    for (const int threads : {1, 8}) {
+        r.threads = threads;
+        r.vertexLimit = whole.vertices.size();
+        const limit::LimitSet fits = limit::computeLimitSet(r);
+        EXPECT_FALSE(fits.stopped) << threads;
+        ASSERT_EQ(fits.vertices.size(), whole.vertices.size()) << threads;
+        for (std::size_t i = 0; i < whole.vertices.size(); ++i) {
+            ASSERT_TRUE(sameBits(fits.vertices[i], whole.vertices[i])) << threads << " " << i;
+        }
+        r.vertexLimit = whole.vertices.size() / 2;
+        const limit::LimitSet stopped = limit::computeLimitSet(r);
+        EXPECT_TRUE(stopped.stopped) << threads;
+        EXPECT_TRUE(stopped.vertices.empty()) << threads;
+        EXPECT_TRUE(stopped.pieceStarts.empty()) << threads;
+    }
+    // Outside the slice every branch runs to the depth guard and their number
+    // grows like 3^levmax: the limit ends the search, the guard is counted.
+    limit::LimitSetRequest outside = requestAt({1.0, 1.0}, 1e-3);
+    outside.levmax = 40;
+    outside.threads = 4;
+    outside.vertexLimit = 200000;
+    const limit::LimitSet ended = limit::computeLimitSet(outside);
+    EXPECT_TRUE(ended.stopped);
+    EXPECT_GT(ended.guarded, 0);
+}

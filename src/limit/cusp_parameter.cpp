@@ -1,9 +1,11 @@
 #include "limit/cusp_parameter.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "boundary/run_setup.hpp"
 #include "boundary/slice_computation.hpp"
+#include "files/text_data_reader.hpp"
 #include "graphics/gfxwrapper.hpp"
 #include "slice/slice_family.hpp"
 
@@ -23,6 +25,31 @@ Complex cuspByFareyWalk(const Fraction& cusp) {
         if (sameValue(point.fraction, cusp)) return point.mu;
     }
     return {NAN, NAN};
+}
+
+bool cuspFromDataFile(const std::string& file, const Fraction& cusp, Complex& mu,
+                      std::string& why) {
+    TextDataError error;
+    bool found = false;
+    const bool read = readBoundaryBlock(
+        file,
+        [&](const BoundaryRecord& record) {
+            if (!found && record.q > 0 && sameValue(Fraction{record.p, record.q}, cusp)) {
+                mu = {record.x, record.y};
+                found = true;
+            }
+        },
+        error);
+    if (!read) {
+        why = "data file " + error.describe();
+        return false;
+    }
+    if (!found) {
+        why = "data file " + file + " holds no cusp of " + std::to_string(cusp.p) + "/" +
+              std::to_string(cusp.q);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace corvane::limit

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "files/output_target.hpp"
-#include "files/text_data_reader.hpp"
 #include "limit/cusp_parameter.hpp"
 #include "limit/limit_files.hpp"
 #include "limit/limit_options.hpp"
@@ -19,32 +18,6 @@
 namespace corvane::limit {
 
 namespace {
-
-// The cusp of p/q from a corvane text data file's boundary block, matched by
-// value (2/4 stands for 1/2); false after a message on err.
-bool cuspFromFile(const std::string& file, const Fraction& cusp, Complex& mu, std::ostream& err) {
-    TextDataError error;
-    bool found = false;
-    const bool read = readBoundaryBlock(
-        file,
-        [&](const BoundaryRecord& record) {
-            if (!found && record.q > 0 && sameValue(Fraction{record.p, record.q}, cusp)) {
-                mu = {record.x, record.y};
-                found = true;
-            }
-        },
-        error);
-    if (!read) {
-        err << "corvane-limit: data file " << error.describe() << "\n";
-        return false;
-    }
-    if (!found) {
-        err << "corvane-limit: data file " << file << " holds no cusp of " << cusp.p << '/'
-            << cusp.q << "\n";
-        return false;
-    }
-    return true;
-}
 
 // Percentages in steps of ten on one line of err, shown only once the run
 // has taken a second.
@@ -146,7 +119,11 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (options.mu) {
         run.mu = *options.mu;
     } else if (!options.dataFile.empty()) {
-        if (!cuspFromFile(options.dataFile, *options.cusp, run.mu, err)) return 2;
+        std::string why;
+        if (!cuspFromDataFile(options.dataFile, *options.cusp, run.mu, why)) {
+            err << "corvane-limit: " << why << "\n";
+            return 2;
+        }
     } else {
         run.mu = cuspByFareyWalk(*options.cusp);
     }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "files/text_data_reader.hpp"
 #include "limit/cusp_parameter.hpp"
 #include "limit/limit_options.hpp"
 #include "limit/limit_search.hpp"
@@ -32,30 +31,6 @@ std::string refusal(const std::string& text) {
     if (why.starts_with(prefix)) why.erase(0, prefix.size());
     if (why.ends_with(hint)) why.erase(why.size() - hint.size());
     return why;
-}
-
-// The cusp of p/q from a text data file's boundary block, matched by value
-// (2/4 stands for 1/2), the first record that holds it, as corvane-limit
-// -data takes it, with its messages.
-Complex cuspFromDataFile(const std::string& file, const Fraction& cusp) {
-    TextDataError error;
-    Complex mu;
-    bool found = false;
-    const bool read = readBoundaryBlock(
-        file,
-        [&](const BoundaryRecord& record) {
-            if (!found && record.q > 0 && sameValue(Fraction{record.p, record.q}, cusp)) {
-                mu = {record.x, record.y};
-                found = true;
-            }
-        },
-        error);
-    if (!read) throw std::invalid_argument("data file " + error.describe());
-    if (!found) {
-        throw std::invalid_argument("data file " + file + " holds no cusp of " +
-                                    std::to_string(cusp.p) + "/" + std::to_string(cusp.q));
-    }
-    return mu;
 }
 
 // arguments: the program's switches for the parameter and the search (-mu,
@@ -78,7 +53,10 @@ py::dict limitSet(const std::vector<std::string>& arguments) {
     if (options.mu) {
         request.mu = *options.mu;
     } else if (!options.dataFile.empty()) {
-        request.mu = cuspFromDataFile(options.dataFile, *options.cusp);
+        std::string why;
+        if (!limit::cuspFromDataFile(options.dataFile, *options.cusp, request.mu, why)) {
+            throw std::invalid_argument(why);
+        }
     } else {
         py::gil_scoped_release unlocked;
         request.mu = limit::cuspByFareyWalk(*options.cusp);

@@ -151,6 +151,51 @@ std::size_t segmentEnd(const std::vector<BoundarySegment>& plan, std::size_t j, 
     return j + 1 < plan.size() ? plan[j + 1].first : records;
 }
 
+// Next to a fraction of small denominator the walk's terms are the deepest
+// (next to 1/2 at order 4000, n/(2n + 1) is 2000 turns deep, against 41 on
+// average), and a coarse run has none of them: the cut must still reach in
+// among them, or the segment that holds them all is the run's last to end.
+// Each case names a stretch that such terms crowd and the most records a
+// segment may hold there; every segment starting in it is a term of the walk
+// at its record.
+TEST(CoalescingBoundary, TermsCrowdingAFractionAreCutAmong) {
+    struct Case {
+        Fraction start, end;
+        Fraction from, to;  // the crowded stretch
+    };
+    constexpr int order = 4000;
+    const Case cases[] = {
+        {{1, 3}, {1, 2}, {1, 3}, {1333, 3998}},     // the zoom's start
+        {{1, 3}, {1, 2}, {1998, 3997}, {1, 2}},     // the zoom's end
+        {{1, 3}, {1, 2}, {399, 998}, {401, 1002}},  // around 2/5
+        {{0, 1}, {1, 1}, {1999, 3999}, {2000, 3999}},  // around 1/2 in a whole run
+    };
+    for (const Case& c : cases) {
+        Boundary b(order, 8);
+        const std::vector<BoundarySegment> plan =
+            b.computation.planBoundarySegments(c.start, c.end, Complex{0.5, 1.8});
+        const auto records = static_cast<std::size_t>(fareyWalkLength(c.start, c.end, order)) + 1;
+        ASSERT_GT(plan.size(), 8u);
+        std::size_t longest = 0;
+        for (std::size_t j = 0; j < plan.size(); ++j) {
+            const Fraction& first = plan[j].fraction;
+            const std::size_t owned = segmentEnd(plan, j, records) - plan[j].first;
+            if (j > 0) {
+                EXPECT_EQ(static_cast<std::size_t>(fareyWalkLength(c.start, first, order)),
+                          plan[j].first);
+            }
+            // A segment that reaches into the stretch.
+            const bool startsBeforeTo = lessThan(first, c.to) || j == 0;
+            const bool endsAfterFrom =
+                j + 1 == plan.size() || greaterThan(plan[j + 1].fraction, c.from);
+            if (startsBeforeTo && endsAfterFrom) longest = std::max(longest, owned);
+        }
+        // A hundredth of the walk: a share of the 64 segments of 8 threads
+        // is about 1.6 % of the records away from the crowds.
+        EXPECT_LT(longest, records / 100) << c.from.p << "/" << c.from.q;
+    }
+}
+
 // Guesses planted in every segment: the bytes are the chain's whatever the
 // guess, and the verification finds what the guess makes it find.
 TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {

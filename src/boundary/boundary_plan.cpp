@@ -1,4 +1,5 @@
-// The cut of the boundary walk into segments and their guesses (why and how
+// The cut of the boundary walk into segments and their guesses (why and how,
+// and the crowds of costly terms next to the fractions of small denominator,
 // in boundary_segments.hpp).
 
 #include <algorithm>
@@ -9,10 +10,13 @@
 #include "boundary/farey_sequence.hpp"
 #include "boundary/slice_computation.hpp"
 #include "parallel/available_cpus.hpp"
+#include "slice/stern_brocot_path.hpp"
 
 namespace corvane {
 
 namespace {
+
+constexpr double pi = 3.14159265358979323846;
 
 // Segments per thread: enough that claiming them in walk order evens out
 // what the cost model misses, few enough that verifying them (a solve or two
@@ -23,9 +27,12 @@ constexpr int segmentsPerThread = 8;
 // than half the walk's order.
 constexpr int coarseOrder = 64;
 constexpr int coarseTermsPerThread = 32;
-// Anchors 1/m and (m-1)/m near the ends, m growing by this factor from the
-// coarse order up to the walk's.
+// A crowd's anchors: k = 1, 2, ... and from k = 20 on growing by this factor,
+// and its last term K.
 constexpr double anchorRatio = 1.05;
+// A crowd gets anchors when its terms are expected to cost more than this
+// part of a segment's share.
+constexpr double crowdedShare = 0.25;
 // Below 1/200 two chains meet only after tens of solves, below 1/1000 after
 // hundreds (measured at orders 2000 and 4000: median about 200, up to 666 at
 // 1/3384). The tail that finds the meeting runs on the thread of the segment
@@ -38,28 +45,74 @@ std::size_t slowMeetRecords(double x) {
 }
 constexpr double ownedPerTail = 1.5;
 
-struct Candidate {
-    std::size_t index;  // its record in the walk
+// The Newton steps a solve near x takes (boundaryTermCost).
+double expectedSteps(double x) {
+    constexpr double middleSteps = 9.0;
+    constexpr double iterationCap = 100.0;
+    if (!(x > 0.0 && x < 1.0)) return middleSteps;
+    const double nearZero = 0.5 / x;
+    return nearZero > 1.0 ? std::min(iterationCap, middleSteps * std::pow(nearZero, 0.35))
+                          : middleSteps;
+}
+
+double meanDepth(int qmax) {
+    const double logOrder = std::log(std::max(qmax, 2));
+    return 6.0 * logOrder * logOrder / (pi * pi);
+}
+
+// A point of the coarse run: the walk's start, a coarse term, or the walk's
+// end when it is the coarse term after the last (its cusp is not known).
+struct CoarsePoint {
     Fraction fraction;
-    Complex guess;
-    // 0: the coarse run's term, guess known; -1 and +1: an anchor 1/m or
-    // (m-1)/m, guessed only if the cut takes it.
-    int anchorSide;
+    Complex cusp;
+};
+
+// The terms (k pole + from) / (k pole.q + from.q), k = 1 .. last, between
+// the Farey neighbours pole and from; they approach pole as k grows.
+struct Crowd {
+    Fraction pole;
+    Fraction from;
+    Complex fromCusp;
+    int last = 0;
+};
+
+Fraction crowdTerm(const Crowd& crowd, int k) {
+    return Fraction{k * crowd.pole.p + crowd.from.p, k * crowd.pole.q + crowd.from.q};
+}
+
+// The anchors' k, ascending: 1, 2, ..., then by anchorRatio, and last.
+std::vector<int> anchorSteps(int last) {
+    std::vector<int> steps;
+    for (double k = 1; k < last;) {
+        steps.push_back(static_cast<int>(k));
+        k = std::max(std::floor(k) + 1.0, std::floor(k * anchorRatio));
+    }
+    if (last >= 1) steps.push_back(last);
+    return steps;
+}
+
+// The expected cost of a crowd's terms: about depth(pole) + k each, at the
+// steps of the solves next to the pole.
+double crowdCost(const Crowd& crowd, int qmax) {
+    const double k = crowd.last;
+    const double poleDepth = static_cast<double>(SternBrocotPath(crowd.pole).depth());
+    return expectedSteps(fractionValue(crowdTerm(crowd, crowd.last))) *
+           (0.5 * k * (k + 1.0) + k * (poleDepth + meanDepth(qmax)));
+}
+
+struct Candidate {
+    Fraction fraction;
+    double cost;   // boundaryTermCost at it
+    Complex guess; // for a coarse term; an anchor is guessed once cut
+    int crowd;     // -1 for a coarse term
+    int k;         // the anchor's step in its crowd
 };
 
 }  // namespace
 
-double boundaryTermCost(double x, int qmax) {
-    constexpr double pi = 3.14159265358979323846;
-    constexpr double middleSteps = 9.0;
-    constexpr double iterationCap = 100.0;
-    if (!(x > 0.0 && x < 1.0)) x = 0.5;
-    const double logOrder = std::log(std::max(qmax, 2));
-    const double depth = 1.0 / x + 1.0 / (1.0 - x) + 6.0 * logOrder * logOrder / (pi * pi);
-    const double nearZero = 0.5 / x;
-    const double steps =
-        nearZero > 1.0 ? std::min(iterationCap, middleSteps * std::pow(nearZero, 0.35)) : middleSteps;
-    return depth * steps;
+double boundaryTermCost(const Fraction& term, int qmax) {
+    const double depth = static_cast<double>(SternBrocotPath(term).depth());
+    return (depth + meanDepth(qmax)) * expectedSteps(fractionValue(term));
 }
 
 std::vector<BoundarySegment> SliceComputation::planBoundarySegments(const Fraction& start,
@@ -78,114 +131,214 @@ std::vector<BoundarySegment> SliceComputation::planBoundarySegments(const Fracti
     if (coarse >= qmax) return {};
 
     // The coarse run: the chain itself, in the coarse order; its terms below
-    // the end are terms of the walk too, and candidates for a cut.
-    std::vector<Candidate> candidates;
+    // the end are terms of the walk too, and candidates for a cut. Then the
+    // end, when it is the coarse term after the last one.
+    std::vector<CoarsePoint> coarsePoints{CoarsePoint{start, startValue}};
     {
         Complex previous = startValue;
         FareyWalk walk(start, end, coarse);
         for (Fraction fraction; walk.next(fraction) && lessThan(fraction, end);) {
             previous = solveCusp(fraction, previous);
-            candidates.push_back(Candidate{0, fraction, previous, 0});
+            coarsePoints.push_back(CoarsePoint{fraction, previous});
         }
     }
-    if (candidates.empty()) return {};
-    // Anchors where the coarse run reaches the ends: below 1/coarse there is
-    // no coarse term, and the terms there are the costliest.
-    const Complex lowGuess = candidates.front().guess;
-    const Complex highGuess = candidates.back().guess;
-    const bool low = sameTerms(candidates.front().fraction, Fraction{1, coarse});
-    const bool high = sameTerms(candidates.back().fraction, Fraction{coarse - 1, coarse});
-    for (double m = coarse * anchorRatio; m <= qmax; m *= anchorRatio) {
-        const int denominator = static_cast<int>(m);
-        if (denominator <= coarse) continue;
-        if (low) candidates.push_back(Candidate{0, Fraction{1, denominator}, lowGuess, -1});
-        const Fraction below{denominator - 1, denominator};
-        if (high && lessThan(below, end)) candidates.push_back(Candidate{0, below, highGuess, 1});
-    }
-    for (Candidate& candidate : candidates) {
-        candidate.index =
-            static_cast<std::size_t>(fareyWalkLengthBound(start, candidate.fraction, qmax));
-    }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.index < b.index; });
-    // A cut needs a record before it in the walk; equal anchors (two m that
-    // truncate alike) are one.
-    candidates.erase(std::unique(candidates.begin(), candidates.end(),
-                                 [](const Candidate& a, const Candidate& b) {
-                                     return a.index == b.index;
-                                 }),
-                     candidates.end());
-    std::erase_if(candidates, [&](const Candidate& c) {
-        return c.index < 2 || c.index > static_cast<std::size_t>(walkLength);
-    });
+    if (coarsePoints.size() < 2) return {};
+    const bool endIsNeighbour =
+        end.q >= 1 && end.q <= coarse && crossProduct(coarsePoints.back().fraction, end) == -1;
 
-    // The expected cost of the records from each candidate to the next (the
-    // first stretch from the walk's first term, the last to the end), by the
-    // cost model at both ends of the stretch.
-    const double firstValue = fractionValue(fareySuccessorFast(start, qmax));
-    const double lastValue = std::min(fractionValue(end), 1.0 - 1.0 / qmax);
-    std::vector<double> stretchCost(candidates.size() + 1);
-    double total = 0.0;
-    for (std::size_t i = 0; i <= candidates.size(); ++i) {
-        const std::size_t from = i == 0 ? 1 : candidates[i - 1].index;
-        const std::size_t to = i < candidates.size() ? candidates[i].index
-                                                     : static_cast<std::size_t>(walkLength) + 1;
-        const double a = i == 0 ? firstValue : fractionValue(candidates[i - 1].fraction);
-        const double b = i < candidates.size() ? fractionValue(candidates[i].fraction) : lastValue;
-        stretchCost[i] = static_cast<double>(to - from) *
-                         0.5 * (boundaryTermCost(a, qmax) + boundaryTermCost(b, qmax));
-        total += stretchCost[i];
+    // The crowds between each two neighbouring coarse points: towards the
+    // left one from the right one (whose cusp must be known), and towards the
+    // right one from the left one.
+    struct Stretch {
+        Crowd right;  // towards the left point; last 0 when there is none
+        Crowd left;   // towards the right point
+    };
+    const std::size_t pointCount = coarsePoints.size();
+    std::vector<Stretch> stretches(endIsNeighbour ? pointCount : pointCount - 1);
+    auto crowdLast = [&](const Fraction& pole, const Fraction& from) {
+        const std::int64_t room = std::int64_t{qmax} - from.q;
+        return room < pole.q ? 0 : static_cast<int>(room / pole.q);
+    };
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const CoarsePoint& a = coarsePoints[i];
+        const bool last = i + 1 == pointCount;
+        const Fraction b = last ? end : coarsePoints[i + 1].fraction;
+        if (!last) {
+            stretches[i].right = Crowd{a.fraction, b, coarsePoints[i + 1].cusp,
+                                       crowdLast(a.fraction, b)};
+        }
+        stretches[i].left = Crowd{b, a.fraction, a.cusp, crowdLast(b, a.fraction)};
     }
+
+    // The terms of the walk in a stretch: the fractions of order Q lie about
+    // 3 Q^2 / pi^2 to a unit, but next to a pole its crowd's terms are
+    // alone: between the crowd's terms k < k2 lie k2 - k of them, and others
+    // only between consecutive terms j, j + 1 whose denominators
+    // B_j = j b + d add up to at most Q (the interval between them, of
+    // length 1 / (B_j B_(j+1)), is then spread like the rest).
+    const double termsPerUnit = 3.0 * static_cast<double>(qmax) * qmax / (pi * pi);
+    auto spreadTerms = [&](double from, double to) {
+        return termsPerUnit * std::max(0.0, to - from);
+    };
+    auto crowdTerms = [&](const Crowd& crowd, int k, int k2) {
+        const double b = crowd.pole.q;
+        const double d = crowd.from.q;
+        const double mixed = std::floor((qmax - 2.0 * d - b) / (2.0 * b)) + 1.0;
+        double count = k2 - k;
+        if (k < mixed) {
+            const double until = std::min<double>(k2, mixed);
+            count += termsPerUnit / b * (1.0 / (k * b + d) - 1.0 / (until * b + d));
+        }
+        return count;
+    };
+
+    // A segment's share by the cost of the coarse stretches and of all
+    // crowds; the crowds above a part of it get anchors.
+    const double lastValue = std::min(fractionValue(end), 1.0 - 1.0 / qmax);
+    auto pointValue = [&](std::size_t i) {
+        return i < pointCount ? fractionValue(coarsePoints[i].fraction) : lastValue;
+    };
+    auto pointCost = [&](std::size_t i) {
+        return boundaryTermCost(i < pointCount ? coarsePoints[i].fraction : end, qmax);
+    };
+    double coarseTotal = 0.0;
+    for (std::size_t i = 0; i < pointCount; ++i) {
+        coarseTotal += spreadTerms(pointValue(i), pointValue(i + 1)) * 0.5 *
+                       (pointCost(i) + pointCost(i + 1));
+        if (i < stretches.size()) {
+            coarseTotal += crowdCost(stretches[i].right, qmax) + crowdCost(stretches[i].left, qmax);
+        }
+    }
+    const double share0 = coarseTotal / (static_cast<double>(threadCount) * segmentsPerThread);
+    auto anchored = [&](const Crowd& crowd) {
+        return crowd.last >= 1 && crowdCost(crowd, qmax) > crowdedShare * share0;
+    };
+
+    // The candidates in walk order, each stretch's anchors between its
+    // points (the mediant, k = 1 of both crowds, once), with the cost of the
+    // stretch of the walk that ends at each: its terms times the mean of
+    // the costs at its ends, and the cost of the crowds without anchors next
+    // to it.
+    std::vector<Crowd> crowds;
+    std::vector<Candidate> candidates;
+    std::vector<double> costBefore;
+    double previousValue = pointValue(0);
+    double previousCost = pointCost(0);
+    double pending = 0.0;
+    auto add = [&](const Fraction& fraction, Complex guess, int crowd, int k, double terms) {
+        const double cost = boundaryTermCost(fraction, qmax);
+        costBefore.push_back(terms * 0.5 * (cost + previousCost) + pending);
+        candidates.push_back(Candidate{fraction, cost, guess, crowd, k});
+        previousValue = fractionValue(fraction);
+        previousCost = cost;
+        pending = 0.0;
+    };
+    // The last anchor of the left crowd towards the next point, if any.
+    int leftCrowd = -1;
+    int leftK = 0;
+    auto termsToPole = [&](double value) {
+        return leftCrowd >= 0 ? crowdTerms(crowds[static_cast<std::size_t>(leftCrowd)], leftK,
+                                           crowds[static_cast<std::size_t>(leftCrowd)].last + 1)
+                              : spreadTerms(previousValue, value);
+    };
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        if (i > 0) {
+            const CoarsePoint& point = coarsePoints[i];
+            add(point.fraction, point.cusp, -1, 0, termsToPole(fractionValue(point.fraction)));
+        }
+        leftCrowd = -1;
+        const Stretch& stretch = stretches[i];
+        const bool rightAnchored = anchored(stretch.right);
+        if (rightAnchored) {
+            crowds.push_back(stretch.right);
+            const int crowd = static_cast<int>(crowds.size() - 1);
+            const std::vector<int> steps = anchorSteps(stretch.right.last);
+            int k2 = stretch.right.last + 1;  // the pole
+            for (std::size_t s = steps.size(); s-- > 0;) {
+                add(crowdTerm(stretch.right, steps[s]), {}, crowd, steps[s],
+                    crowdTerms(stretch.right, steps[s], k2));
+                k2 = steps[s];
+            }
+        } else {
+            pending += crowdCost(stretch.right, qmax);
+        }
+        if (anchored(stretch.left)) {
+            crowds.push_back(stretch.left);
+            const int crowd = static_cast<int>(crowds.size() - 1);
+            for (const int k : anchorSteps(stretch.left.last)) {
+                if (k == 1 && rightAnchored) continue;
+                const Fraction term = crowdTerm(stretch.left, k);
+                add(term, {}, crowd, k,
+                    leftCrowd < 0 ? spreadTerms(previousValue, fractionValue(term))
+                                  : crowdTerms(stretch.left, leftK, k));
+                leftCrowd = crowd;
+                leftK = k;
+            }
+        } else {
+            pending += crowdCost(stretch.left, qmax);
+        }
+    }
+    if (stretches.size() < pointCount) {
+        const CoarsePoint& point = coarsePoints.back();
+        add(point.fraction, point.cusp, -1, 0, termsToPole(fractionValue(point.fraction)));
+        leftCrowd = -1;
+    }
+    double total = termsToPole(lastValue) * 0.5 * (previousCost + pointCost(pointCount)) + pending;
+    for (const double cost : costBefore) total += cost;
 
     // Cut where the cost since the last cut reaches an equal share, and
     // near 0/1 where the segment before also outweighs its tail.
     const double share = total / (static_cast<double>(threadCount) * segmentsPerThread);
-    std::vector<BoundarySegment> plan{BoundarySegment{1, start, startValue}};
-    std::vector<int> sides{0};
+    std::vector<std::size_t> cuts;
     double sinceCut = 0.0;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        sinceCut += stretchCost[i];
+        sinceCut += costBefore[i];
         if (sinceCut < share) continue;
-        const Candidate& cut = candidates[i];
-        const double x = fractionValue(cut.fraction);
-        const double tailCost = static_cast<double>(slowMeetRecords(x)) * boundaryTermCost(x, qmax);
+        const double x = fractionValue(candidates[i].fraction);
+        const double tailCost = static_cast<double>(slowMeetRecords(x)) * candidates[i].cost;
         if (sinceCut < ownedPerTail * tailCost) continue;
-        plan.push_back(BoundarySegment{cut.index, cut.fraction, cut.guess});
-        sides.push_back(cut.anchorSide);
+        cuts.push_back(i);
         sinceCut = 0.0;
     }
-    // The anchors are guessed by a chain of solves of their own, from the
-    // coarse run's last term at each end outwards (larger m), through every
-    // anchor up to the last one a segment starts at: from further away
-    // Newton's method lands on other roots.
-    auto guessAnchors = [&](int side, Complex from, bool outwardIsDown) {
-        std::size_t remaining = 0;
-        for (const int s : sides) remaining += s == side;
-        std::size_t next = outwardIsDown ? plan.size() - 1 : 1;
-        auto step = [&](std::size_t i) {
-            const Candidate& candidate = candidates[i];
-            if (remaining == 0) return false;
-            if (candidate.anchorSide != side) return true;
-            from = solveCusp(candidate.fraction, from);
-            while (next > 0 && next < plan.size() &&
-                   (outwardIsDown ? plan[next].first > candidate.index : plan[next].first < candidate.index)) {
-                outwardIsDown ? --next : ++next;
-            }
-            if (next > 0 && next < plan.size() && plan[next].first == candidate.index && sides[next] == side) {
-                plan[next].guess = from;
-                --remaining;
-            }
-            return true;
-        };
-        if (outwardIsDown) {
-            for (std::size_t i = candidates.size(); i-- > 0;) if (!step(i)) break;
-        } else {
-            for (std::size_t i = 0; i < candidates.size(); ++i) if (!step(i)) break;
+
+    // Each cut's record, counted; a cut needs a record before it.
+    std::vector<BoundarySegment> plan{BoundarySegment{1, start, startValue}};
+    std::vector<std::size_t> cutOf{0};
+    for (const std::size_t i : cuts) {
+        const std::int64_t index = fareyWalkLengthBound(start, candidates[i].fraction, qmax);
+        if (index < 2 || index > walkLength ||
+            static_cast<std::size_t>(index) <= plan.back().first) {
+            continue;
         }
-    };
-    // Near 0/1 outwards is against walk order, near 1/1 with it.
-    guessAnchors(-1, lowGuess, true);
-    guessAnchors(1, highGuess, false);
+        plan.push_back(BoundarySegment{static_cast<std::size_t>(index), candidates[i].fraction,
+                                       candidates[i].guess});
+        cutOf.push_back(i);
+    }
+
+    // The anchors cut at are guessed by a chain of solves along their crowd,
+    // from the neighbour's coarse cusp through every anchor up to the last
+    // one cut at: from further away Newton's method lands on other roots.
+    std::vector<int> lastCut(crowds.size(), 0);
+    for (std::size_t j = 1; j < plan.size(); ++j) {
+        const Candidate& c = candidates[cutOf[j]];
+        if (c.crowd >= 0) lastCut[c.crowd] = std::max(lastCut[c.crowd], c.k);
+    }
+    for (std::size_t crowd = 0; crowd < crowds.size(); ++crowd) {
+        if (lastCut[crowd] == 0) continue;
+        std::vector<Complex> guesses(static_cast<std::size_t>(lastCut[crowd]) + 1);
+        Complex from = crowds[crowd].fromCusp;
+        for (const int k : anchorSteps(crowds[crowd].last)) {
+            if (k > lastCut[crowd]) break;
+            from = solveCusp(crowdTerm(crowds[crowd], k), from);
+            guesses[static_cast<std::size_t>(k)] = from;
+        }
+        for (std::size_t j = 1; j < plan.size(); ++j) {
+            const Candidate& c = candidates[cutOf[j]];
+            if (c.crowd == static_cast<int>(crowd)) {
+                plan[j].guess = guesses[static_cast<std::size_t>(c.k)];
+            }
+        }
+    }
     return plan;
 }
 

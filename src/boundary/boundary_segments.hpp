@@ -65,15 +65,25 @@
 // Guesses and the cut. The first record of every segment but the first is
 // a fraction of a coarse run (the same chain in a low order Q over the same
 // stretch, a small fraction of the work), and its guess is the coarse run's
-// cusp of that same fraction. Near 0/1 and 1/1, where the coarse run has no
-// terms and the fine terms are costliest, segments may also start at 1/m and
-// (m-1)/m, each guessed by one solve from the anchor before it (from the
-// coarse cusp of 1/Q or (Q-1)/Q first). Near 0/1 the solves run to the
-// iteration cap without settling, and two chains there meet only after tens
-// to hundreds of solves: the tails make them in parallel, and the segments
-// there are kept long enough that a tail is a fraction of one. The cut
-// balances a cost model: a term's solve costs about its Stern-Brocot depth
-// times its Newton steps (boundaryTermCost). The segments are several times
+// cusp of that same fraction, or an anchor: a term of the crowd towards a
+// fraction a/b of small denominator. Next to a/b, on the side of its coarse
+// neighbour c/d, the terms closest to it are (k a + c)/(k b + d), k = 1 ..
+// K, at Stern-Brocot depth about depth(a/b) + k: some K^2/2 steps of path in
+// K terms that the coarse run does not see (next to 1/2 at order 4000 a
+// tenth of a zoom over [1/3, 1/2]; next to 0/1 and 1/1, the terms 1/m and
+// (m-1)/m, the costliest of all). Where a crowd is expected to cost more
+// than a quarter of a segment's share, its terms at k = 1, 2, ..., 20 and
+// then growing by 5 % are candidates too, each guessed, if a cut takes it,
+// by a chain of solves along the crowd from the neighbour's coarse cusp
+// (from further away Newton's method lands on other roots). Near 0/1 the
+// solves run to the iteration cap without settling, and two chains there
+// meet only after tens to hundreds of solves: the tails make them in
+// parallel, and the segments there are kept long enough that a tail is a
+// fraction of one. The cut balances a cost model: a term's solve costs
+// about its Stern-Brocot depth times its Newton steps (boundaryTermCost),
+// and a stretch between two candidates about its number of terms (about
+// 3 Q^2 / pi^2 to a unit of length, but only the crowd's own terms next to
+// a pole) times the mean cost at its ends. The segments are several times
 // as many as the threads and are claimed in walk order, so what the model
 // misses is evened out.
 //
@@ -111,14 +121,16 @@ struct SegmentOutcome {
     bool coalesced = true;
 };
 
-// The expected cost of the solve of a term near x in a walk of order qmax, in
+// The expected cost of the solve of a term of a walk of order qmax, in
 // units of one Newton step along a path of depth 1: its Stern-Brocot depth
-// (about 1/x + 1/(1-x) from the first partial quotient, plus the mean depth of
-// the fractions of that order, 6 ln^2(qmax) / pi^2) times its Newton steps
-// (near 0/1 the solves lose the precision to converge and run towards the
+// plus the mean depth of the fractions of that order, 6 ln^2(qmax) / pi^2
+// (the terms near it lie below it in the tree), times its Newton steps (near
+// 0/1 the solves lose the precision to converge and run towards the
 // iteration cap: about 9 steps times (1/(2x))^0.35, at most 100; elsewhere
 // about 9). Fitted to the measured time per term of whole walks of orders
-// 1000 and 4000; only the balance of the segments depends on it.
-double boundaryTermCost(double x, int qmax);
+// 1000 and 4000; next to 1/2 (a zoom over [1/3, 1/2] at 4000) the time per
+// term follows the depth as well. Only the balance of the segments depends
+// on it.
+double boundaryTermCost(const Fraction& term, int qmax);
 
 }  // namespace corvane

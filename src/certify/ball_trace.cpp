@@ -12,7 +12,7 @@ namespace {
 // ball: c_k = f^(k)/k!. Order 1 is a value with its derivative; order 0 a
 // value alone. Products are truncated at the order, which is exact for the
 // coefficients kept.
-constexpr int maxOrder = 3;
+constexpr int maxOrder = 6;
 
 struct Jet {
     Acb c[maxOrder + 1];
@@ -141,16 +141,16 @@ struct Shift {
 };
 
 void shiftOf(const Shift& shift, std::int64_t kc, Jet& s, slong prec, Scratch& sc) {
-    // s = (i u)^(2 kc) = (-1)^kc u^(2 kc); ds/du = 2 kc (-1)^kc u^(2 kc - 1).
-    // The rescaled walk runs at order 0 or 1 only.
+    // s = (i u)^(2 kc) = (-1)^kc u^e, e = 2 kc, whose Taylor coefficients
+    // are (-1)^kc binom(e, j) u^(e - j).
     const auto e = static_cast<ulong>(2 * kc);
     zeroJet(s);
-    acb_pow_ui(sc.b, shift.u, e - 1, prec);
-    acb_mul(s.c[0], sc.b, shift.u, prec);
-    if (sc.order >= 1) acb_mul_ui(s.c[1], sc.b, e, prec);
-    if (kc % 2 != 0) {
-        acb_neg(s.c[0], s.c[0]);
-        acb_neg(s.c[1], s.c[1]);
+    Arb binomial;
+    for (int j = 0; j <= sc.order && static_cast<ulong>(j) <= e; ++j) {
+        acb_pow_ui(sc.b, shift.u, e - static_cast<ulong>(j), prec);
+        arb_bin_uiui(binomial, e, static_cast<ulong>(j), prec);
+        acb_mul_arb(s.c[j], sc.b, binomial, prec);
+        if (kc % 2 != 0) acb_neg(s.c[j], s.c[j]);
     }
 }
 
@@ -264,12 +264,12 @@ void traceBallStepwise(const SternBrocotPath& path, acb_srcptr mu, slong prec, a
     if (derivative != nullptr) acb_set(derivative, middle.c[1]);
 }
 
-void rescaledTraceBall(const Fraction& reduced, acb_srcptr u, slong prec, acb_ptr value,
-                       acb_ptr derivative) {
+namespace {
+
+// The Taylor coefficients of tau at u to the given order.
+void rescaledWalk(const Fraction& reduced, acb_srcptr u, slong prec, Scratch& sc, Jet& middle) {
     const SternBrocotPath path(reduced);
-    Scratch sc;
-    sc.order = derivative != nullptr ? 1 : 0;
-    Jet left, right, middle;
+    Jet left, right;
     zeroJet(left);
     zeroJet(right);
     zeroJet(middle);
@@ -279,17 +279,36 @@ void rescaledTraceBall(const Fraction& reduced, acb_srcptr u, slong prec, acb_pt
     arb_div_si(mean, mean, reduced.q, prec);
     acb_mul_arb(left.c[0], u, mean, prec);
     acb_add_ui(left.c[0], left.c[0], 1, prec);
-    acb_set_arb(left.c[1], mean);
+    if (sc.order >= 1) acb_set_arb(left.c[1], mean);
     arb_sub_si(mean, mean, 2, prec);
     acb_mul_arb(middle.c[0], u, mean, prec);
     acb_add_ui(middle.c[0], middle.c[0], 1, prec);
-    acb_set_arb(middle.c[1], mean);
+    if (sc.order >= 1) acb_set_arb(middle.c[1], mean);
     acb_set_si(right.c[0], 2);
     if (path.kind() == SternBrocotPath::Kind::walk) {
         walk(path, left, right, middle, Shift{u}, prec, sc);
     }
+}
+
+}  // namespace
+
+void rescaledTraceBall(const Fraction& reduced, acb_srcptr u, slong prec, acb_ptr value,
+                       acb_ptr derivative) {
+    Scratch sc;
+    sc.order = derivative != nullptr ? 1 : 0;
+    Jet middle;
+    rescaledWalk(reduced, u, prec, sc, middle);
     acb_set(value, middle.c[0]);
     if (derivative != nullptr) acb_set(derivative, middle.c[1]);
+}
+
+void rescaledTaylorBall(const Fraction& reduced, acb_srcptr u, slong prec, int order,
+                        Acb* coefficients) {
+    Scratch sc;
+    sc.order = order;
+    Jet middle;
+    rescaledWalk(reduced, u, prec, sc, middle);
+    for (int k = 0; k <= order; ++k) acb_set(coefficients[k], middle.c[k]);
 }
 
 }  // namespace corvane::certify

@@ -60,7 +60,7 @@ void traceBall(const SternBrocotPath& path, acb_srcptr mu, slong prec, acb_ptr v
                acb_ptr derivative);
 
 // The Taylor coefficients c_k = P^(k)(mu) / k!, k = 0 .. order (order at
-// most 3), over the ball mu, into coefficients[0 .. order]: the same walk
+// most 6), over the ball mu, into coefficients[0 .. order]: the same walk
 // on truncated power series (a product keeps the terms up to the order,
 // which are exact).
 void traceTaylorBall(const SternBrocotPath& path, acb_srcptr mu, slong prec, int order,
@@ -76,5 +76,10 @@ void traceBallStepwise(const SternBrocotPath& path, acb_srcptr mu, slong prec, a
 // not computed.
 void rescaledTraceBall(const Fraction& reduced, acb_srcptr u, slong prec, acb_ptr value,
                        acb_ptr derivative);
+
+// The Taylor coefficients tau^(k)(u) / k!, k = 0 .. order (at most 6), over
+// the ball u, into coefficients[0 .. order].
+void rescaledTaylorBall(const Fraction& reduced, acb_srcptr u, slong prec, int order,
+                        Acb* coefficients);
 
 }  // namespace corvane::certify

@@ -6,6 +6,8 @@ namespace corvane::certify {
 
 namespace {
 
+constexpr int taylorOrder = 5;
+
 bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong prec,
                     KrawczykBox& box, bool taylor);
 
@@ -42,9 +44,12 @@ bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong pre
     mag_set(arb_radref(acb_realref(box.square)), halfWidth);
     mag_set(arb_radref(acb_imagref(box.square)), halfWidth);
     acb_sub(box.offset, box.square, box.centre, prec);
-    Acb atCentre[3];
+    // The Taylor form of order taylorOrder: c_1 .. c_(N-1) at the centre,
+    // c_N over the square.
+    constexpr int n = taylorOrder;
+    Acb atCentre[n];
     if (taylor) {
-        traceTaylorBall(path, box.centre, prec, 2, atCentre);
+        traceTaylorBall(path, box.centre, prec, n - 1, atCentre);
         acb_set(box.valueAtCentre, atCentre[0]);
         acb_set(box.derivativeAtCentre, atCentre[1]);
     }
@@ -57,18 +62,17 @@ bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong pre
 
     Acb value, derivative;
     if (taylor) {
-        Acb overSquare[4];
-        traceTaylorBall(path, box.square, prec, 3, overSquare);
+        Acb overSquare[n + 1];
+        traceTaylorBall(path, box.square, prec, n, overSquare);
         acb_set(derivative, overSquare[1]);
-        // c1 + 2 c2 d + 3 c3(X) d^2
-        Acb form, term, square;
-        acb_mul(square, box.offset, box.offset, prec);
-        acb_mul(term, overSquare[3], square, prec);
-        acb_mul_ui(term, term, 3, prec);
-        acb_mul(form, atCentre[2], box.offset, prec);
-        acb_mul_2exp_si(form, form, 1);
-        acb_add(form, form, term, prec);
-        acb_add(form, form, atCentre[1], prec);
+        // Horner: c1 + d (2 c2 + d (3 c3 + ... + d (N c_N(X))))
+        Acb form, term;
+        acb_mul_ui(form, overSquare[n], n, prec);
+        for (int k = n - 1; k >= 1; --k) {
+            acb_mul(form, form, box.offset, prec);
+            acb_mul_ui(term, atCentre[k], static_cast<ulong>(k), prec);
+            acb_add(form, form, term, prec);
+        }
         Mag plainWidth, formWidth;
         mag_max(plainWidth, arb_radref(acb_realref(derivative)), arb_radref(acb_imagref(derivative)));
         mag_max(formWidth, arb_radref(acb_realref(form)), arb_radref(acb_imagref(form)));

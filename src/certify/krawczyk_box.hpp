@@ -51,16 +51,19 @@ bool prepareKrawczyk(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr 
 bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcptr value,
                        acb_srcptr derivative, mag_srcptr halfWidth, slong prec, KrawczykBox& box);
 
-// The same for wide squares: f' over X from a Taylor form about the centre,
-//     f'(c + d) in c1 + 2 c2 d + 3 c3(X) d^2,   d in X - c,
-// with c1 = f'(c), c2 = f''(c)/2 at the point and c3 = f'''/6 over X, by
-// the integral form of the remainder, f'(c + d) = f'(c) + f''(c) d +
-// d^2 int_0^1 (1 - s) f'''(c + s d) ds, whose integral lies in the convex
-// ball f'''(X)/2 (the weights 1 - s integrate to 1/2). The plain ball f'(X)
-// of the recursion loses the dependence between its factors and comes out
-// hundreds of times wider than f' varies; the Taylor form leaves that loss
-// only in the term of second order. The narrower of the two is used. Three
-// evaluations (point to order 2, square to order 3).
+// The same for wide squares: f' over X from a Taylor form about the centre
+// of order N = 5,
+//     f'(c + d) in c1 + 2 c2 d + ... + (N-1) c_(N-1) d^(N-2) + N c_N(X) d^(N-1),
+// d in X - c, with c_k = f^(k)(c)/k! at the point and c_N over X, by the
+// integral form of the remainder of f' = g of order N - 1,
+// d^(N-1) int_0^1 (1 - s)^(N-2)/(N-2)! g^(N-1)(c + s d) ds, whose weights
+// integrate to 1/(N-1)!, so the integral lies in the convex ball
+// g^(N-1)(X)/(N-1)! = N c_N(X). The plain ball f'(X) of the recursion loses
+// the dependence between its factors and comes out hundreds of times wider
+// than f' varies; the Taylor form leaves that loss only in the last term,
+// times |d|^(N-1) (near the cusps of small p/q, order 5 lets squares some
+// five times wider pass than order 3). The narrower of the two is used.
+// Two evaluations (point to order N - 1, square to order N).
 bool prepareKrawczykTaylor(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
                            slong prec, KrawczykBox& box);
 

@@ -37,7 +37,7 @@
 //
 // The tube. From t_0 = 2^e >= 2 R^q (> t*, checked in ball arithmetic) down
 // to t = 2 the ray is followed in
-// boxes: for consecutive intervals T_k = [t_{k+1}, t_k], the Krawczyk test of
+// boxes (in the chart below far up, in w near the cusp): for consecutive intervals T_k = [t_{k+1}, t_k], the Krawczyk test of
 // krawczyk_box.hpp on a square X_k with the targets T_k proves that for
 // every t in T_k exactly one root r_k(t) of P = t lies in X_k, depending
 // continuously on t. The first box's K(t_0) lies in D_0, so r_0(t_0) is the
@@ -52,23 +52,59 @@
 // through the cusp with the trace falling, along which corvane's negative ray
 // runs.
 //
-// Boxes. The roots of P = t near |w| lie about 2 pi |w| / q apart, and f'
-// changes by about e^(q h / |w|) over a square of half-width h, so h starts
-// at 0.2 |w| / q, is never above |w| / (2q), and adapts: a box that passes
-// lets the next grow by 15%, one that fails shrinks by 30%. Each interval is
-// chosen so that the root moves about one half-width: Delta t = h |f'(c)|,
-// with c predicted from the last root by one linear step. f' over a square
-// comes from the Taylor form of krawczyk_box.hpp (the plain ball of the
-// recursion is hundreds of times too wide there), at 64 bits: the squares
-// are wide, and the values at their centres need no more.
+// The chart far up. Where |w| is large, P = (-i w)^q tau(u) is nearly a
+// q-th power, and squares in w must stay below the roots' spacing
+// 2 pi |w| / q. In zeta = Log(-i w) (one to one on |Im zeta| < pi, so
+// w = i e^zeta, u = -i e^(-zeta)) put, for a real theta and an integer m
+// chosen per square,
+//     G(zeta) = zeta + (Log(tau(u) e^(-i theta)) + i theta - 2 pi i m) / q,
+// analytic on a square X where Re(tau(u) e^(-i theta)) > 0 (checked in ball
+// arithmetic over X), with e^(q G) = (-i w)^q tau = P. So G = ln(t) / q
+// implies P = t, and G' = 1 - u tau'(u) / (q tau(u)) is near 1: squares of
+// half-width up to 0.4 in zeta, about q times those in w, pass the Krawczyk
+// test there. A chart square proves, for every t in T_k, exactly one root of
+// G = ln(t)/q in X_k (the root of P = t with that value of G; P = t may have
+// others in X_k, with G = (ln t + 2 pi i j)/q, j != 0), simple for P since
+// P' = q G' P / w != 0. Links:
+// - chart to chart: K_k(s) lies in X_{k+1} (or the other way round) and the
+//   two G agree at a point of K_k(s): on the convex X_k and X_{k+1} both are
+//   analytic with e^(qG) = P, so q (G_{k+1} - G_k) is a continuous function
+//   with values in 2 pi i Z on the convex intersection, hence constant, and
+//   |Im| < pi at one point makes it 0; the root of G_k = s in the
+//   intersection is then the root of G_{k+1} = s;
+// - chart to w: i e^(K_k(s)) lies in the next square in w, where the root of
+//   P = t is unique; or the next square's K(t), a ball B holding a root of
+//   P = t, lies in X_k with |Im q G_k(B)| < pi: q G_k = ln t + 2 pi i j
+//   there, so j = 0 and it is the root of G_k = s.
+// A ray point whose t falls in a chart square is on the ray when its root's
+// ball lies in X_k with |Im q G_k| < pi there, by the same argument. G' over
+// X comes from Taylor forms of tau and tau' in u (order 3: the coefficients
+// at the centre of U = -i e^(-X), the last over U), since the plain ball of
+// the rescaled recursion over U is many times too wide. The chart gives way
+// to squares in w when its squares shrink below 0.1 / q (nearer the zeros
+// of P, where G' varies on the scale of their distance), and always at t = 4,
+// so that the cusp's square is one in w.
+//
+// Boxes in w. The roots of P = t near |w| lie about 2 pi |w| / q apart, and
+// f' changes by about e^(q h / |w|) over a square of half-width h, so h
+// starts at 0.2 |w| / q, is never above |w| / (2q), and adapts: a box that
+// passes lets the next grow by 5%, one that fails shrinks by 15%. Each
+// interval is chosen so that the root moves about one half-width:
+// Delta t = h |f'(c)|, with c predicted from the last root by one linear
+// step. f' over a square comes from the Taylor form of krawczyk_box.hpp (the
+// plain ball of the recursion is hundreds of times too wide there), at 64
+// bits: the squares are wide, and the values at their centres need no more.
+// The chart's squares follow the same rule in zeta.
 //
 // Where it stops working: a critical point of P on or next to the branch
-// (squares shrink without end; after 80 failures in a row the tube gives
-// up), a word so long that the evaluation over a square loses its 64 bits,
-// an E too large for every R up to 2^20, or more than 400000 boxes. Each of
-// these is reported, never taken for a proof. The number of boxes grows
-// with q (about 80 for 3/7, 800 for 3/34, 3900 for 1/80, 32000 for 1/200),
-// which is what identity costs.
+// (squares shrink without end; after 175 failures in a row, a factor of
+// 4e-13, the tube gives up), a word so long that the evaluation over a
+// square loses its 64 bits, an E too large for every R up to 2^20, or more
+// than 400000 boxes. Each of these is reported, never taken for a proof.
+// The number of boxes grows with q, mostly in w near the cusp, where the
+// zeros and critical points of P come close to the ray (about 40 for 3/7,
+// 300 for 3/34, 1700 for 77/200, 4100 for 1/200), which is what identity
+// costs.
 
 #include <memory>
 #include <string>
@@ -78,6 +114,8 @@
 #include "slice/fraction.hpp"
 
 namespace corvane::certify {
+
+struct KrawczykBox;
 
 class RayTube {
 public:
@@ -107,11 +145,17 @@ public:
 
 private:
     struct Box {
-        Acb square;
-        Arf low, high;  // the targets [low, high]
+        Acb square;     // in w, or in zeta for a chart box
+        Arf low, high;  // the targets [low, high] of the trace
+        bool chart = false;
+        Arf theta;      // a chart box's G
+        slong turn = 0;
     };
     struct Walk;
     bool followDown(Walk& walk, arf_srcptr floor);
+    bool followDownChart(Walk& walk, arf_srcptr floor);
+    bool prepareChartBox(acb_srcptr centre, arf_srcptr theta, slong turn, double halfWidth,
+                         KrawczykBox& box) const;
 
     Fraction fraction_{0, 1};
     bool linear_ = false;  // q = 1: P is linear, every root is the one

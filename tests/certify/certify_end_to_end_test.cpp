@@ -603,6 +603,48 @@ INSTANTIATE_TEST_SUITE_P(
                                          "the trace there, 0.44, is outside the ray's range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Far up, the q roots of tr W_{p/q} = t lie about 2 pi |w| / q apart, closer
+// than the tube's squares there: for 3/100 at t = 1e105 the roots next to
+// the ray's (mpmath's Newton's method on the trace recursion at 60 digits,
+// from 2p/q + i t^(1/q) e^(2 pi i k / q), k = 0, 1, -1) share its square, and
+// only the ray's is on the ray. The cusp is corvane's.
+struct FarRootCase {
+    const char* name;
+    const char* point;
+    bool onTheRay;
+};
+
+class CertifyFarRoots : public ::testing::TestWithParam<FarRootCase> {};
+
+TEST_P(CertifyFarRoots, OnlyTheRaysRootIsOnTheRay) {
+    ScratchDirectory dir;
+    writeText(dir, "far.txt",
+              "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n0 points in total\n"
+              "pray - Positive Rays (x y) or (newray n p q) with n number of ray points\n1 rays in total\n"
+              "newray 2 3 100\n0.000982081178197968 1.99118310579765\n" +
+                  std::string(GetParam().point) + "\nend\n");
+    const BinaryRun run = runCertifyBinary({"-report", "report.txt", "far.txt"}, dir);
+    const auto report = splitLines(readFile(dir / "report.txt"));
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0].substr(report[0].rfind(' ') + 1), "identified") << report[0];
+    if (GetParam().onTheRay) {
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(report[1].substr(report[1].rfind(' ') + 1), "identified") << report[1];
+    } else {
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(report[1].find("not proved: a root of tr W_{3/100} = t off the ray of the cusp (t = 1e+105)"),
+                  std::string::npos)
+            << report[1];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, CertifyFarRoots,
+    ::testing::Values(FarRootCase{"TheRaysRoot", "0.059421561810493225 11.304155487267662", true},
+                      FarRootCase{"TheNextRootLeft", "-0.63981843794001451 11.281921178735681", false},
+                      FarRootCase{"TheNextRootRight", "0.75867063823455292 11.281776423634084", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The cusp of 3/7 from nothing to 100 digits, checked against mpmath at 130
 // digits (Newton's method on the trace recursion, tests/tools), started at
 // corvane's own cusp of 3/7.

@@ -98,7 +98,7 @@ TEST(CoalescingBoundary, LargeOrdersGiveTheChainsBytes) {
     // Under a sanitizer the one-core chain of order 4000 alone takes minutes.
     const Case cases[] = {{1000, {2, 3, 8, 0}}, {2000, {0}}};
 #else
-    const Case cases[] = {{1000, {2, 3, 8, 0}}, {2000, {0}}, {4000, {0}}};
+    const Case cases[] = {{1000, {2, 3, 8, 0}}, {2000, {2, 3, 8, 0}}, {4000, {8, 0}}};
 #endif
     for (const Case& c : cases) {
         const std::vector<BoundaryPoint> chain =
@@ -132,7 +132,7 @@ TEST(CoalescingBoundary, ZoomsGiveTheChainsBytes) {
         // Any start value will do: both computations start from it.
         const Complex startValue{0.5 + fractionValue(c.start), 1.8};
         const std::vector<BoundaryPoint> chain = chainAsWritten(c.start, c.end, startValue, c.order);
-        for (const int threads : {3, 0}) {
+        for (const int threads : threadCounts) {
             Boundary b(c.order, threads);
             if (effectiveThreads(threads) > 1) {
                 EXPECT_EQ(b.computation.planBoundarySegments(c.start, c.end, startValue).size() > 1,

@@ -327,8 +327,9 @@ bool chartHoldsRoot(const Fraction& f, acb_srcptr square, arf_srcptr theta, slon
 }
 
 // Whether the charts (theta0, m0) and (theta1, m1) give the same G at the
-// point z, where both are analytic: q (G1 - G0) lies in 2 pi i Z, so
-// |Im q (G1 - G0)| < pi shows it is 0.
+// centre z of the ball, a point of both squares (the caller checks it), where
+// both are analytic: q (G1 - G0) lies in 2 pi i Z, so |Im q (G1 - G0)| < pi
+// shows it is 0.
 bool chartsAgree(const Fraction& f, acb_srcptr z, arf_srcptr theta0, slong turn0,
                  arf_srcptr theta1, slong turn1, slong prec) {
     Acb point, g0, g1;
@@ -492,14 +493,15 @@ bool RayTube::followDownChart(Walk& walk, arf_srcptr floor) {
                 ok = inRaySector(fraction_, radius_, w, prec);
             } else {
                 // Both charts: the root of the one box at t lies in the
-                // other, where the two G agree.
+                // other, and the two G agree at the centre of its ball,
+                // a point of both squares.
                 krawczykSet(*walk.previous, tHigh, prec, kLink);
-                ok = acb_contains(box->square, kLink) &&
+                ok = acb_contains(box->square, kLink) && acb_contains(walk.previous->square, kLink) &&
                      chartsAgree(fraction_, kLink, walk.previousTheta, walk.previousTurn, theta,
                                  turn, prec);
                 if (!ok) {
                     krawczykSet(*box, tHigh, prec, kLink);
-                    ok = acb_contains(walk.previous->square, kLink) &&
+                    ok = acb_contains(walk.previous->square, kLink) && acb_contains(box->square, kLink) &&
                          chartsAgree(fraction_, kLink, walk.previousTheta, walk.previousTurn,
                                      theta, turn, prec);
                 }

@@ -61,18 +61,19 @@
 // analytic on a square X where Re(tau(u) e^(-i theta)) > 0 (checked in ball
 // arithmetic over X), with e^(q G) = (-i w)^q tau = P. So G = ln(t) / q
 // implies P = t, and G' = 1 - u tau'(u) / (q tau(u)) is near 1: squares of
-// half-width up to 0.4 in zeta, about q times those in w, pass the Krawczyk
-// test there. A chart square proves, for every t in T_k, exactly one root of
+// half-width 0.02 to 0.1 in zeta pass the Krawczyk test far up (at most 0.4
+// is tried), where squares in w pass at about 0.1 |w| / q, that is 0.1 / q
+// in zeta. A chart square proves, for every t in T_k, exactly one root of
 // G = ln(t)/q in X_k (the root of P = t with that value of G; P = t may have
 // others in X_k, with G = (ln t + 2 pi i j)/q, j != 0), simple for P since
 // P' = q G' P / w != 0. Links:
-// - chart to chart: K_k(s) lies in X_{k+1} (or the other way round) and the
-//   two G agree at a point of K_k(s): on the convex X_k and X_{k+1} both are
-//   analytic with e^(qG) = P, so q (G_{k+1} - G_k) is a continuous function
+// - chart to chart: K_k(s) lies in X_{k+1} as well as in X_k (or K_{k+1}(s)
+//   in both) and the two G agree at its centre: on the convex X_k and
+//   X_{k+1} both are analytic with e^(qG) = P, so q (G_{k+1} - G_k) is a continuous function
 //   with values in 2 pi i Z on the convex intersection, hence constant, and
 //   |Im| < pi at one point makes it 0; the root of G_k = s in the
 //   intersection is then the root of G_{k+1} = s;
-// - chart to w: i e^(K_k(s)) lies in the next square in w, where the root of
+// - chart to w: 2p/q + i e^(K_k(s)) lies in the next square in w, where the root of
 //   P = t is unique; or the next square's K(t), a ball B holding a root of
 //   P = t, lies in X_k with |Im q G_k(B)| < pi: q G_k = ln t + 2 pi i j
 //   there, so j = 0 and it is the root of G_k = s.
@@ -102,9 +103,10 @@
 // square loses its 64 bits, an E too large for every R up to 2^20, or more
 // than 400000 boxes. Each of these is reported, never taken for a proof.
 // The number of boxes grows with q, mostly in w near the cusp, where the
-// zeros and critical points of P come close to the ray (about 40 for 3/7,
-// 300 for 3/34, 1700 for 77/200, 4100 for 1/200), which is what identity
-// costs.
+// zeros and critical points of P come close to the ray (31 for 3/7, 222
+// for 3/34, 607 for 1/80, 1028 for 77/200, 3825 for 1/200, against 78, 815,
+// 3869, 4545 and 32064 in w alone with the Taylor form of order 3), which
+// is what identity costs.
 
 #include <memory>
 #include <string>

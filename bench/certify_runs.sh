@@ -3,7 +3,8 @@
 # distances alone (-noidentify) of the boundary files of qmax 200 (with its
 # rays) and qmax 1000, and -digits 50 and -digits 500 on the default run; the
 # default run with identity (every cusp the cusp, every ray point on its ray);
-# -cusp 3/7 -digits 100; and the qmax 1000 file on one thread. Prints the
+# -cusp 3/7 -digits 100; the qmax 1000 file on one thread; and every cusp of
+# qmax 200 and ray point of rayqmax 30 identified. Prints the
 # median wall time and CPU time of each, and the summary line of the qmax
 # 1000 file (its worst distance).
 # Usage: bench/certify_runs.sh [build dir] [repetitions]
@@ -16,6 +17,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/corvane" -text default.txt >/dev/null
 "$build/corvane" -qmax 200 -text q200.txt >/dev/null
+"$build/corvane" -qmax 200 -rayqmax 30 -text q200r30.txt >/dev/null
 "$build/corvane" -qmax 1000 -notpray -notnray -text q1000.txt >/dev/null
 certify=$build/src/certify/corvane-certify
 
@@ -56,3 +58,6 @@ measure "-cusp 3/7 -digits 100" "$repetitions" "$all" -cusp 3/7 -digits 100
 # One thread takes minutes: once is enough to see the ratio.
 measure "qmax 1000, one thread" 1 1 -noidentify q1000.txt
 measure "default run, identified, one thread" 1 1 default.txt
+# Minutes of CPU: once.
+measure "qmax 200, rays to 30, identified" 1 "$all" q200r30.txt
+head -2 summary.txt

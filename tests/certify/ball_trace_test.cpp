@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <functional>
 
@@ -124,6 +125,67 @@ TEST(BallTraceRunPowers, TheRescaledTraceIsTheScaledTrace) {
         acb_pow_ui(scale, scale, static_cast<ulong>(f.q), 256);
         acb_mul(t, t, scale, 256);
         EXPECT_TRUE(acb_overlaps(tau, t)) << f.p << "/" << f.q;
+    }
+}
+
+// The Taylor coefficients of tau at u0 against Cauchy's formula on values of
+// tau alone: tau(u0 + r z) is a polynomial of degree at most q in z, so for
+// M > max(q, k) points on the circle, c_k r^k = (1/M) sum_j tau(u0 + r w^j) w^(-jk)
+// with w = e^(2 pi i / M), exactly. Fractions whose runs have neighbours of
+// large denominator (3/34, 13/34) put the binomial terms of the shift
+// (i u)^(2 kc) to the test. Over a ball about u0 the coefficients must hold
+// those at u0.
+TEST(BallTraceRunPowers, RescaledTaylorCoefficientsAgreeWithCauchysFormula) {
+    constexpr slong prec = 256;
+    constexpr int order = 6;
+    for (const Fraction f : {Fraction{1, 2}, Fraction{2, 5}, Fraction{3, 7}, Fraction{3, 34},
+                             Fraction{13, 34}}) {
+        Acb u0, c[order + 1];
+        acb_set_d_d(u0, 0.21, -0.13);
+        corvane::certify::rescaledTaylorBall(f, u0, prec, order, c);
+        const slong m = std::max<slong>(f.q, order) + 1;
+        Acb radius, sum[order + 1], point, value, root, power;
+        acb_set_d(radius, 0.125);
+        for (slong j = 0; j < m; ++j) {
+            // w^j = e^(2 pi i j / m)
+            corvane::certify::Arb angle;
+            arb_set_si(angle, 2 * j);
+            arb_div_si(angle, angle, m, prec);
+            arb_sin_cos_pi(acb_imagref(root), acb_realref(root), angle, prec);
+            acb_mul(point, root, radius, prec);
+            acb_add(point, point, u0, prec);
+            corvane::certify::rescaledTraceBall(f, point, prec, value, nullptr);
+            // value w^(-jk), k = 0 .. order
+            acb_conj(root, root);
+            acb_one(power);
+            for (int k = 0; k <= order; ++k) {
+                Acb term;
+                acb_mul(term, value, power, prec);
+                acb_add(sum[k], sum[k], term, prec);
+                acb_mul(power, power, root, prec);
+            }
+        }
+        for (int k = 0; k <= order; ++k) {
+            Acb expected, scale;
+            acb_pow_ui(scale, radius, static_cast<ulong>(k), prec);
+            acb_mul_si(scale, scale, m, prec);
+            acb_div(expected, sum[k], scale, prec);
+            EXPECT_TRUE(acb_overlaps(c[k], expected)) << f.p << "/" << f.q << " c" << k;
+            // and both tight, so that the overlap says something
+            Mag bound;
+            mag_set_ui_2exp_si(bound, 1, -100);
+            EXPECT_LT(mag_cmp(arb_radref(acb_realref(c[k])), bound), 0) << f.p << "/" << f.q << " c" << k;
+            EXPECT_LT(mag_cmp(arb_radref(acb_realref(expected)), bound), 0) << f.p << "/" << f.q << " c" << k;
+        }
+        // over a ball about u0
+        Acb ball, over[order + 1];
+        acb_set(ball, u0);
+        mag_set_d(arb_radref(acb_realref(ball)), 1e-3);
+        mag_set_d(arb_radref(acb_imagref(ball)), 1e-3);
+        corvane::certify::rescaledTaylorBall(f, ball, prec, order, over);
+        for (int k = 0; k <= order; ++k) {
+            EXPECT_TRUE(acb_contains(over[k], c[k])) << f.p << "/" << f.q << " c" << k;
+        }
     }
 }
 

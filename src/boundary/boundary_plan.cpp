@@ -325,18 +325,19 @@ std::vector<BoundarySegment> SliceComputation::planBoundarySegments(const Fracti
     }
     for (std::size_t crowd = 0; crowd < crowds.size(); ++crowd) {
         if (lastCut[crowd] == 0) continue;
-        std::vector<Complex> guesses(static_cast<std::size_t>(lastCut[crowd]) + 1);
+        const std::vector<int> steps = anchorSteps(crowds[crowd].last);
+        std::vector<Complex> guesses;  // at steps[i], for each step up to the last cut
         Complex from = crowds[crowd].fromCusp;
-        for (const int k : anchorSteps(crowds[crowd].last)) {
+        for (const int k : steps) {
             if (k > lastCut[crowd]) break;
             from = solveCusp(crowdTerm(crowds[crowd], k), from);
-            guesses[static_cast<std::size_t>(k)] = from;
+            guesses.push_back(from);
         }
         for (std::size_t j = 1; j < plan.size(); ++j) {
             const Candidate& c = candidates[cutOf[j]];
-            if (c.crowd == static_cast<int>(crowd)) {
-                plan[j].guess = guesses[static_cast<std::size_t>(c.k)];
-            }
+            if (c.crowd != static_cast<int>(crowd)) continue;
+            const auto at = std::lower_bound(steps.begin(), steps.end(), c.k) - steps.begin();
+            plan[j].guess = guesses[static_cast<std::size_t>(at)];
         }
     }
     return plan;

@@ -40,10 +40,7 @@ namespace {
 
 bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong prec,
                     KrawczykBox& box, bool taylor) {
-    acb_set(box.square, box.centre);
-    mag_set(arb_radref(acb_realref(box.square)), halfWidth);
-    mag_set(arb_radref(acb_imagref(box.square)), halfWidth);
-    acb_sub(box.offset, box.square, box.centre, prec);
+    setKrawczykSquare(box, halfWidth, prec);
     // The Taylor form of order taylorOrder: c_1 .. c_(N-1) at the centre,
     // c_N over the square.
     constexpr int n = taylorOrder;
@@ -54,11 +51,7 @@ bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong pre
         acb_set(box.derivativeAtCentre, atCentre[1]);
     }
     if (!acb_is_finite(box.valueAtCentre) || !acb_is_finite(box.derivativeAtCentre)) return false;
-    acb_get_mid(box.y, box.derivativeAtCentre);
-    if (acb_is_zero(box.y)) return false;
-    acb_inv(box.y, box.y, prec);
-    acb_get_mid(box.y, box.y);
-    if (!acb_is_finite(box.y)) return false;
+    if (!setKrawczykPreconditioner(box, prec)) return false;
 
     Acb value, derivative;
     if (taylor) {
@@ -83,16 +76,35 @@ bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong pre
         traceBall(path, box.square, prec, value, derivative);
     }
     if (!acb_is_finite(derivative)) return false;
-    // C = 1 - Y f'(X)
-    acb_mul(box.contraction, box.y, derivative, prec);
+    return krawczykContracts(box, derivative, prec);
+}
+
+}  // namespace
+
+void setKrawczykSquare(KrawczykBox& box, mag_srcptr halfWidth, slong prec) {
+    acb_set(box.square, box.centre);
+    mag_set(arb_radref(acb_realref(box.square)), halfWidth);
+    mag_set(arb_radref(acb_imagref(box.square)), halfWidth);
+    acb_sub(box.offset, box.square, box.centre, prec);
+}
+
+bool setKrawczykPreconditioner(KrawczykBox& box, slong prec) {
+    acb_get_mid(box.y, box.derivativeAtCentre);
+    if (acb_is_zero(box.y)) return false;
+    acb_inv(box.y, box.y, prec);
+    acb_get_mid(box.y, box.y);
+    return acb_is_finite(box.y);
+}
+
+bool krawczykContracts(KrawczykBox& box, acb_srcptr derivativeOverSquare, slong prec) {
+    // C = 1 - Y g'(X)
+    acb_mul(box.contraction, box.y, derivativeOverSquare, prec);
     acb_sub_ui(box.contraction, box.contraction, 1, prec);
     acb_neg(box.contraction, box.contraction);
     Mag bound;
     acb_get_mag(bound, box.contraction);
     return mag_cmp_2exp_si(bound, 0) < 0;
 }
-
-}  // namespace
 
 void krawczykSet(const KrawczykBox& box, arb_srcptr targets, slong prec, acb_ptr result) {
     Acb term;

@@ -67,6 +67,15 @@ bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcpt
 bool prepareKrawczykTaylor(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
                            slong prec, KrawczykBox& box);
 
+// The steps every preparation shares, for a function g of its own (tr W in
+// w, or the chart's G): X = c + [-r, r] + i [-r, r] and X - c about
+// box.centre; Y, the midpoint of the inverse of the midpoint of
+// box.derivativeAtCentre (false when that is zero or not finite); and
+// C = 1 - Y g'(X) from a ball holding g' over X, true when |C| < 1.
+void setKrawczykSquare(KrawczykBox& box, mag_srcptr halfWidth, slong prec);
+bool setKrawczykPreconditioner(KrawczykBox& box, slong prec);
+bool krawczykContracts(KrawczykBox& box, acb_srcptr derivativeOverSquare, slong prec);
+
 // K(targets) for a prepared box; targets is a real ball (a point or an
 // interval).
 void krawczykSet(const KrawczykBox& box, arb_srcptr targets, slong prec, acb_ptr result);

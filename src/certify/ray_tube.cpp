@@ -558,29 +558,17 @@ bool RayTube::prepareChartBox(acb_srcptr centre, arf_srcptr theta, slong turn, d
     if (!(std::fabs(im) + halfWidth < 3.0)) return false;
     acb_set(box.centre, centre);
     acb_get_mid(box.centre, box.centre);
-    acb_set(box.square, box.centre);
     Mag h;
     mag_set_d(h, halfWidth);
-    mag_set(arb_radref(acb_realref(box.square)), h);
-    mag_set(arb_radref(acb_imagref(box.square)), h);
-    acb_sub(box.offset, box.square, box.centre, prec);
+    setKrawczykSquare(box, h, prec);
     if (!chartValue(fraction_, box.centre, theta, turn, prec, box.valueAtCentre,
                     box.derivativeAtCentre)) {
         return false;
     }
-    acb_get_mid(box.y, box.derivativeAtCentre);
-    if (acb_is_zero(box.y)) return false;
-    acb_inv(box.y, box.y, prec);
-    acb_get_mid(box.y, box.y);
+    if (!setKrawczykPreconditioner(box, prec)) return false;
     Acb derivative;
     if (!chartDerivativeOver(fraction_, box.square, theta, prec, derivative)) return false;
-    // C = 1 - Y G'(X)
-    acb_mul(box.contraction, box.y, derivative, prec);
-    acb_sub_ui(box.contraction, box.contraction, 1, prec);
-    acb_neg(box.contraction, box.contraction);
-    Mag bound;
-    acb_get_mag(bound, box.contraction);
-    return mag_cmp_2exp_si(bound, 0) < 0;
+    return krawczykContracts(box, derivative, prec);
 }
 
 bool RayTube::followDown(Walk& walk, arf_srcptr floor) {

@@ -1,15 +1,14 @@
 // Cycles per Stern-Brocot step of the boundary loop: the whole boundary
 // computation timed, divided by the number of lane-walk steps its solves make
 // (every walk of the five Newton lanes counts the depth of its fraction).
-// The clock rate is the one /proc/cpuinfo reports (hardware cycle counters
-// are not available on every machine this runs on).
+// The clock is measured on the benchmark's thread right after the timed runs
+// (measured_clock.hpp), not read from /proc/cpuinfo, whose nominal frequency
+// is not the one the core runs at; the counter clock_GHz shows it.
 // Run: ./build/bench/corvane_bench --benchmark_filter=StepCycles
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
-
+#include "measured_clock.hpp"
 #include "boundary/farey_sequence.hpp"
 #include "boundary/slice_computation.hpp"
 #include "graphics/gfxwrapper.hpp"
@@ -65,14 +64,6 @@ WalkCounts countWalks(const SliceComputation& computation) {
     return counts;
 }
 
-double clockHz() {
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    for (std::string line; std::getline(cpuinfo, line);) {
-        if (line.rfind("cpu MHz", 0) == 0) return std::stod(line.substr(line.find(':') + 1)) * 1e6;
-    }
-    return 0.0;
-}
-
 void BM_BoundaryStepCycles(benchmark::State& state) {
     const MaskitFamily family;
     NullDevice device;
@@ -84,13 +75,15 @@ void BM_BoundaryStepCycles(benchmark::State& state) {
         computation.computeBoundary(runStartFraction, runEndFraction, family.startValue());
         benchmark::DoNotOptimize(computation.points.data());
     }
+    const double clockHz = bench::measuredClockHz();
     const WalkCounts counts = countWalks(computation);
     state.counters["steps"] = counts.steps;
     state.counters["runs"] = counts.runs;
     state.counters["walks"] = counts.walks;
+    state.counters["clock_GHz"] = clockHz * 1e-9;
     // Seconds per iteration times the clock, per step.
     state.counters["cycles_per_step"] = benchmark::Counter(
-        counts.steps / clockHz(), benchmark::Counter::kIsIterationInvariantRate |
+        counts.steps / clockHz, benchmark::Counter::kIsIterationInvariantRate |
                                       benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BoundaryStepCycles)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)

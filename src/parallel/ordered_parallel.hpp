@@ -13,13 +13,22 @@
 //   before it has been delivered, so at most `window` results wait.
 // - Threads the system refuses: the work is left to the threads already
 //   started and to the calling thread, which alone can finish it.
+// - An item or a delivery that throws (out of memory on any thread, a stop
+//   asked for from outside): the first exception is kept, no item is claimed
+//   after it, threads held back by the window or waiting for an item are
+//   woken, every thread is joined (an item under way on another thread runs
+//   to its end), and the exception is thrown again on the calling thread.
+//   Nothing of the loop outlives the call, so its callers unwind as in the
+//   plain loop.
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -31,7 +40,9 @@ namespace corvane {
 // deliver(i) on the calling thread, in index order, each as soon as work(i)
 // and every delivery before it are done; work(i) starts only once fewer than
 // `window` items before it wait for delivery (at least 1). work(i) must touch
-// only what belongs to item i.
+// only what belongs to item i. When a work(i) or a deliver(i) throws, the
+// first exception is thrown once every thread is joined; items not yet
+// delivered then may or may not have been worked on, and are not delivered.
 //
 // With one thread (or one item) no thread is started: work(0), deliver(0),
 // work(1), ... on the calling thread, exactly the sequential loop. Otherwise
@@ -55,6 +66,8 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
     std::condition_variable itemDone;
     const std::unique_ptr<bool[]> done(new bool[count]());  // guarded by mutex
     std::size_t delivered = 0;                               // guarded by mutex
+    std::exception_ptr failure;                              // guarded by mutex
+    std::atomic<bool> failed{false};
     // A helper held back by the window waits on its own condition for the
     // item it claimed, so that a delivery wakes only the helper it lets go
     // on, not every one (which, at thousands of small chunks, costs more
@@ -65,9 +78,24 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
     };
     const std::unique_ptr<Waiter[]> waiters(new Waiter[helpers > 0 ? helpers : 1]);
 
+    // The first exception is kept; every waiting thread is woken to see it.
+    auto fail = [&](std::exception_ptr raised) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!failure) failure = std::move(raised);
+            failed.store(true);
+            for (std::size_t t = 0; t < helpers; ++t) waiters[t].mayStart.notify_all();
+        }
+        itemDone.notify_all();
+    };
     auto inWindow = [&](std::size_t i) { return i - delivered < window; };  // i >= delivered
     auto runOne = [&](std::size_t i) {
-        work(i);
+        try {
+            work(i);
+        } catch (...) {
+            fail(std::current_exception());
+            return;
+        }
         {
             const std::lock_guard<std::mutex> lock(mutex);
             done[i] = true;
@@ -75,14 +103,15 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
         itemDone.notify_all();
     };
     auto helperLoop = [&](std::size_t self) {
-        for (std::size_t i; (i = nextClaim.fetch_add(1)) < count;) {
+        for (std::size_t i; !failed.load() && (i = nextClaim.fetch_add(1)) < count;) {
             if (bounded) {
                 // Claimed in order, so the claim nearest delivery goes first.
                 std::unique_lock<std::mutex> lock(mutex);
                 if (!inWindow(i)) {
                     waiters[self].item = i;
-                    waiters[self].mayStart.wait(lock, [&] { return inWindow(i); });
+                    waiters[self].mayStart.wait(lock, [&] { return inWindow(i) || failed.load(); });
                     waiters[self].item = SIZE_MAX;
+                    if (failed.load()) return;
                 }
             }
             runOne(i);
@@ -94,39 +123,46 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
     try {
         for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(helperLoop, t);
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
 
-    for (std::size_t toDeliver = 0; toDeliver < count;) {
-        bool ready;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ready = done[toDeliver];
-        }
-        if (ready) {
-            deliver(toDeliver++);
-            if (bounded) {
+    try {
+        for (std::size_t toDeliver = 0; toDeliver < count && !failed.load();) {
+            bool ready;
+            {
                 const std::lock_guard<std::mutex> lock(mutex);
-                delivered = toDeliver;
-                for (std::size_t t = 0; t < pool.size(); ++t) {
-                    if (waiters[t].item != SIZE_MAX && inWindow(waiters[t].item)) {
-                        waiters[t].mayStart.notify_one();
+                ready = done[toDeliver];
+            }
+            if (ready) {
+                deliver(toDeliver++);
+                if (bounded) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    delivered = toDeliver;
+                    for (std::size_t t = 0; t < pool.size(); ++t) {
+                        if (waiters[t].item != SIZE_MAX && inWindow(waiters[t].item)) {
+                            waiters[t].mayStart.notify_one();
+                        }
                     }
                 }
+                continue;
             }
-            continue;
+            // Not ready: help with the next item if the window lets it start
+            // at once (this thread must never wait for its own delivery), or
+            // wait.
+            std::size_t i = nextClaim.load();
+            if (i < count && i - toDeliver < window &&
+                nextClaim.compare_exchange_strong(i, i + 1)) {
+                runOne(i);
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            itemDone.wait(lock, [&] { return done[toDeliver] || failed.load(); });
         }
-        // Not ready: help with the next item if the window lets it start at
-        // once (this thread must never wait for its own delivery), or wait.
-        std::size_t i = nextClaim.load();
-        if (i < count && i - toDeliver < window &&
-            nextClaim.compare_exchange_strong(i, i + 1)) {
-            runOne(i);
-            continue;
-        }
-        std::unique_lock<std::mutex> lock(mutex);
-        itemDone.wait(lock, [&] { return done[toDeliver]; });
+    } catch (...) {
+        fail(std::current_exception());
     }
     for (std::thread& thread : pool) thread.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 // The same without a window: every finished item may wait for delivery. For

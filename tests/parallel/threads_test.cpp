@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +154,103 @@ TEST(Threads, NoItemsNoCalls) {
     int calls = 0;
     forEachInOrder(4, 0, [&](std::size_t) { ++calls; }, [&](std::size_t) { ++calls; });
     EXPECT_EQ(calls, 0);
+}
+
+// A work item or a delivery that throws, on the calling thread or on a
+// helper, stops the loop: the exception comes out of the call on the calling
+// thread, of its own type, once every helper is joined (a helper left
+// joinable would end the process, one left waiting would hang the test);
+// nothing is delivered from the failed item on, and the loop runs whole
+// again afterwards. The window cases hold helpers back, waiting for
+// deliveries that never come.
+TEST(Threads, AFailureOnAnyThreadStopsTheLoopAndJoinsItsThreads) {
+    enum class Where { HelperWork, CallerWork, Delivery };
+    struct Case {
+        const char* name;
+        int threads;
+        std::size_t window;
+        Where where;
+        bool outOfMemory;
+    };
+    const Case cases[] = {
+        {"a helper's work, no window", 4, SIZE_MAX, Where::HelperWork, true},
+        {"a helper's work, window 1", 8, 1, Where::HelperWork, false},
+        {"a helper's work, window 3", 8, 3, Where::HelperWork, true},
+        {"the calling thread's work", 4, SIZE_MAX, Where::CallerWork, true},
+        {"the calling thread's work, window 2", 8, 2, Where::CallerWork, false},
+        {"a delivery, no window", 8, SIZE_MAX, Where::Delivery, true},
+        {"a delivery, window 1", 8, 1, Where::Delivery, false},
+        {"a delivery, one thread", 1, SIZE_MAX, Where::Delivery, true},
+    };
+    constexpr std::size_t count = 400;
+    constexpr std::size_t failingDelivery = 37;
+    for (const Case& c : cases) {
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> thrown{false};
+        std::atomic<int> running{0};
+        std::vector<std::size_t> delivered;
+        std::size_t failedItem = SIZE_MAX;
+        std::atomic<std::uint64_t> sink{0};
+        auto raise = [&] {
+            if (c.outOfMemory) throw std::bad_alloc();
+            throw std::runtime_error("planted");
+        };
+        bool caught = false;
+        try {
+            forEachInOrderWithin(
+                c.threads, count, c.window,
+                [&](std::size_t i) {
+                    ++running;
+                    std::uint64_t x = i;
+                    for (int k = 0; k < 20000; ++k) x = x * 6364136223846793005u + 1;
+                    sink += x;
+                    const bool onCaller = std::this_thread::get_id() == caller;
+                    const bool here = (c.where == Where::HelperWork && !onCaller) ||
+                                      (c.where == Where::CallerWork && onCaller);
+                    // i > 0: the calling thread delivers item 0 and so works
+                    // on a later one of its own only when it must wait.
+                    if (here && i > 0 && !thrown.exchange(true)) {
+                        failedItem = i;
+                        --running;
+                        raise();
+                    }
+                    --running;
+                },
+                [&](std::size_t i) {
+                    if (c.where == Where::Delivery && i == failingDelivery) {
+                        failedItem = i;
+                        thrown = true;
+                        raise();
+                    }
+                    delivered.push_back(i);
+                });
+        } catch (const std::bad_alloc&) {
+            caught = c.outOfMemory;
+        } catch (const std::runtime_error& e) {
+            caught = !c.outOfMemory && std::string(e.what()) == "planted";
+        }
+        // The calling thread cannot always be made to work on an item of its
+        // own: with helpers quicker than its deliveries it only delivers.
+        if (c.where == Where::CallerWork && !thrown) {
+            EXPECT_FALSE(caught) << c.name;
+            EXPECT_EQ(delivered.size(), count) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(caught) << c.name << ": the planted exception did not come out as thrown";
+        EXPECT_EQ(running.load(), 0) << c.name << ": an item still running after the call";
+        ASSERT_NE(failedItem, SIZE_MAX) << c.name;
+        ASSERT_LE(delivered.size(), failedItem) << c.name;
+        for (std::size_t i = 0; i < delivered.size(); ++i) ASSERT_EQ(delivered[i], i) << c.name;
+
+        // The loop is whole again on the next call.
+        std::size_t again = 0;
+        forEachInOrderWithin(
+            c.threads, count, c.window, [](std::size_t) {}, [&](std::size_t i) {
+                EXPECT_EQ(i, again) << c.name;
+                ++again;
+            });
+        EXPECT_EQ(again, count) << c.name;
+    }
 }
 
 TEST(Threads, AvailableCpusFollowTheAffinityMask) {

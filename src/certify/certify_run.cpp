@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +29,7 @@
 #include "certify/point_claims.hpp"
 #include "certify/ray_tube.hpp"
 #include "files/output_file.hpp"
-#include "files/output_target.hpp"
+#include "files/replaced_files.hpp"
 #include "parallel/available_cpus.hpp"
 
 namespace corvane::certify {
@@ -100,29 +101,14 @@ std::vector<std::string> mathematicaLines(const DataFile& file,
     return lines;
 }
 
-// No result file may replace the data file or another result file: the
-// data would be lost, or one result would silently replace the other.
+// No result file may replace the data file or another result file
+// (replaced_files.hpp).
 bool filesAreDistinct(const CertifyOptions& options, std::ostream& err) {
-    struct Named {
-        const char* what;
-        const std::string& name;
-    };
-    const Named files[] = {{"the data file", options.dataFile},
-                           {"-report", options.reportFile},
-                           {"-out", options.outFile},
-                           {"-mathematica", options.mathematicaFile}};
-    for (std::size_t later = 1; later < std::size(files); ++later) {
-        if (files[later].name.empty()) continue;
-        const OutputTarget target = resolveOutputTarget(files[later].name);
-        for (std::size_t earlier = 0; earlier < later; ++earlier) {
-            if (files[earlier].name.empty()) continue;
-            if (!sameReplacedFile(resolveOutputTarget(files[earlier].name), target)) continue;
-            err << "corvane-certify: " << files[later].what << " " << files[later].name
-                << " would replace " << files[earlier].what << " " << files[earlier].name << "\n";
-            return false;
-        }
-    }
-    return true;
+    const std::optional<std::string> clash = replacedFileClash(
+        {{"the data file", options.dataFile}},
+        {{"-report", options.reportFile}, {"-out", options.outFile}, {"-mathematica", options.mathematicaFile}});
+    if (clash) err << "corvane-certify: " << *clash << "\n";
+    return !clash;
 }
 
 // -cusp P/Q: the ray of P/Q followed down from far up to trace 2 in proven

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,35 +14,18 @@
 #include "driver/memory_budget.hpp"
 #include "files/chunked_text.hpp"
 #include "files/output_target.hpp"
+#include "files/replaced_files.hpp"
 #include "files/stale_temporaries.hpp"
 
 namespace corvane {
 
-bool outputsAreDistinct(const SwitchVariables& sw, std::ostream& errors) {
-    struct Named {
-        const char* switchName;
-        const std::string* file;
-    };
-    const Named outputs[] = {{"mathematica", &sw.mathematica}, {"text", &sw.text},
-                             {"ps", &sw.ps},                   {"tda", &sw.tda},
-                             {"ica", &sw.ica}};
-    std::vector<std::pair<const Named*, OutputTarget>> named;
-    for (const Named& output : outputs) {
-        if (!output.file->empty()) named.emplace_back(&output, resolveOutputTarget(*output.file));
-    }
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        for (std::size_t j = i + 1; j < named.size(); ++j) {
-            if (!sameReplacedFile(named[i].second, named[j].second)) continue;
-            const Named& first = *named[i].first;
-            const Named& second = *named[j].first;
-            errors << "corvane: -" << first.switchName << " " << *first.file << " and -"
-                   << second.switchName << " " << *second.file
-                   << " name the same file, and one would replace the other; nothing was computed"
-                   << std::endl;
-            return false;
-        }
-    }
-    return true;
+bool filesAreDistinct(const SwitchVariables& sw, const std::string& zoomFile, std::ostream& errors) {
+    const std::optional<std::string> clash = replacedFileClash(
+        {{"the data file of -zoom", zoomFile}},
+        {{"-mathematica", sw.mathematica}, {"-text", sw.text}, {"-ps", sw.ps}, {"-tda", sw.tda}, {"-ica", sw.ica}});
+    if (!clash) return true;
+    errors << "corvane: " << *clash << std::endl;
+    return false;
 }
 
 void reportStaleTemporaries(const SwitchVariables& sw, std::ostream& errors) {

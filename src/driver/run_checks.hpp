@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "driver/memory_budget.hpp"
 #include "driver/switch_table.hpp"
@@ -11,10 +12,10 @@ namespace corvane {
 // Checks made before anything is computed. Each returns false after saying
 // on errors why the run cannot go on.
 
-// Two outputs that would replace the same file (the same regular file, also
-// through links, or the same name not there yet): the later would replace
-// the earlier. Devices, FIFOs and open descriptors may be shared.
-bool outputsAreDistinct(const SwitchVariables& switches, std::ostream& errors);
+// No output may replace the zoom's data file (zoomFile, empty without a
+// zoom) or another output (replaced_files.hpp).
+bool filesAreDistinct(const SwitchVariables& switches, const std::string& zoomFile,
+                      std::ostream& errors);
 
 // A warning for every temporary beside a target that an earlier run left
 // behind (stale_temporaries.hpp): its path and size. Nothing is removed.

@@ -1,9 +1,9 @@
 // The order of a corvane run, in one place: the version request, the
 // switches, the checks that refuse a run before anything is computed (the
-// aspect ratio, two outputs on one file, the zoom request, the memory the
-// boundary needs), the computation (boundary, rays, viewport), then the
-// outputs from one table in their fixed order, each announced on the
-// console.
+// aspect ratio, the zoom request, an output that would replace the zoom's
+// data file or another output, the memory the boundary needs), the
+// computation (boundary, rays, viewport), then the outputs from one table in
+// their fixed order, each announced on the console.
 //
 // Failure modes: a refused run computes nothing and writes no file; a file
 // that cannot be written is reported on standard error and fails the run
@@ -29,8 +29,8 @@ namespace {
 
 constexpr int exitComplete = 0;
 constexpr int exitWriteFailed = 1;
-constexpr int exitCannotRun = 1;  // refused before computing: shared targets, memory
-constexpr int exitRefused = -1;
+constexpr int exitCannotRun = 1;  // refused before computing: the memory
+constexpr int exitRefused = -1;  // help, and input the run cannot use
 
 // One output of a run: whether a switch asks for it, its console line, the
 // file it writes (empty for none) and the writer. A file that could not be
@@ -61,19 +61,18 @@ int runSteps(RunContext& context, int argc, const char* const* argv, std::ostrea
         return exitRefused;
     }
 
-    // Refused before anything is read or computed: the later of two outputs
-    // on one file would replace the earlier.
-    if (!outputsAreDistinct(sw, errors)) return exitCannotRun;
+    ZoomRequest zoom;
+    if (!sw.zoom.empty() && !zoom.parseArgument(sw.zoom, console)) return exitRefused;
+    // Refused before anything is read or computed: an output would replace
+    // the zoom's data file, or the later of two outputs the earlier.
+    if (!filesAreDistinct(sw, zoom.dataFile, errors)) return exitRefused;
     reportStaleTemporaries(sw, errors);
 
     Fraction start = runStartFraction;
     Fraction end = runEndFraction;
     Complex startValue = context.family.startValue();
     if (!sw.zoom.empty()) {
-        ZoomRequest zoom;
-        if (!zoom.parseArgument(sw.zoom, console) || !zoom.readDataFile(console, errors)) {
-            return exitRefused;
-        }
+        if (!zoom.readDataFile(console, errors)) return exitRefused;
         start = zoom.start;
         end = zoom.end;
         startValue = zoom.startCusp;

@@ -165,14 +165,6 @@ bool parseLimitOptions(int argc, const char* const* argv, LimitOptions& options,
     if (options.textFile.empty() && options.psFile.empty() && options.svgFile.empty()) {
         return refuse("no output: name -text, -ps or -svg");
     }
-    const std::string* files[] = {&options.textFile, &options.psFile, &options.svgFile};
-    for (int a = 0; a < 3; ++a) {
-        for (int b = a + 1; b < 3; ++b) {
-            if (!files[a]->empty() && *files[a] == *files[b]) {
-                return refuse("two outputs name the file " + *files[a]);
-            }
-        }
-    }
     return true;
 }
 

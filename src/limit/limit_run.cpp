@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "files/output_target.hpp"
+#include "files/replaced_files.hpp"
 #include "limit/cusp_parameter.hpp"
 #include "limit/limit_files.hpp"
 #include "limit/limit_options.hpp"
@@ -98,20 +99,14 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
         return out ? 0 : 1;
     }
 
-    // Two outputs that would replace one file, also through links.
-    const std::string* files[] = {&options.textFile, &options.psFile, &options.svgFile};
-    const char* switches[] = {"-text", "-ps", "-svg"};
-    for (int a = 0; a < 3; ++a) {
-        for (int b = a + 1; b < 3; ++b) {
-            if (files[a]->empty() || files[b]->empty()) continue;
-            if (sameReplacedFile(resolveOutputTarget(*files[a]),
-                                 resolveOutputTarget(*files[b]))) {
-                err << "corvane-limit: " << switches[a] << ' ' << *files[a] << " and "
-                    << switches[b] << ' ' << *files[b]
-                    << " name the same file; nothing was computed\n";
-                return 2;
-            }
-        }
+    // No output may replace the data file or another output, also through
+    // links (replaced_files.hpp).
+    const std::optional<std::string> clash = replacedFileClash(
+        {{"the data file of -data", options.dataFile}},
+        {{"-text", options.textFile}, {"-ps", options.psFile}, {"-svg", options.svgFile}});
+    if (clash) {
+        err << "corvane-limit: " << *clash << "\n";
+        return 2;
     }
 
     RunDescription run;

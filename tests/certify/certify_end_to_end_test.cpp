@@ -435,14 +435,14 @@ INSTANTIATE_TEST_SUITE_P(
     Names, CertifySameFiles,
     ::testing::Values(
         SameFileCase{"ReportOverData", {"-report", "run.txt", "run.txt"},
-                     "-report run.txt would replace the data file run.txt"},
+                     "-report run.txt would replace the data file run.txt, which the run reads; nothing was computed"},
         SameFileCase{"ReportThroughALink", {"-report", "link.txt", "run.txt"},
-                     "-report link.txt would replace the data file run.txt"},
+                     "-report link.txt would replace the data file run.txt, which the run reads; nothing was computed"},
         SameFileCase{"OutOverReport", {"-digits", "5", "-report", "r.txt", "-out", "./r.txt", "run.txt"},
-                     "-out ./r.txt would replace -report r.txt"},
+                     "-report r.txt and -out ./r.txt name the same file, and one would replace the other; nothing was computed"},
         SameFileCase{"MathematicaOverOut",
                      {"-digits", "5", "-out", "d.txt", "-mathematica", "d.txt", "run.txt"},
-                     "-mathematica d.txt would replace -out d.txt"}),
+                     "-out d.txt and -mathematica d.txt name the same file, and one would replace the other; nothing was computed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CertifyEndToEnd, ASummaryThatCannotBeWrittenExits2) {

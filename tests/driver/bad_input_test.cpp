@@ -250,7 +250,7 @@ TEST(BadInput, TwoOutputsOnOneFile) {
     };
     for (const Case& c : cases) {
         const BinaryRun run = runBinary(withBase(c.args), dir);
-        EXPECT_EQ(run.status, 1) << c.args[1];
+        EXPECT_EQ(run.status, 255) << c.args[1];
         EXPECT_EQ(run.out, "") << c.args[1];
         EXPECT_EQ(run.err, c.errors) << c.args[1];
         EXPECT_FALSE(fs::exists(dir / "same.txt"));

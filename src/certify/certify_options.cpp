@@ -13,6 +13,9 @@
 #ifndef CORVANE_VERSION
 #error "CORVANE_VERSION must be defined by the build"
 #endif
+#ifndef CORVANE_LICENSE_LINE
+#error "CORVANE_LICENSE_LINE must be defined by the build"
+#endif
 
 namespace corvane::certify {
 
@@ -76,7 +79,9 @@ void printUsage(std::ostream& out) {
            "cannot be written; -h and --version exit 0\n";
 }
 
-void printVersion(std::ostream& out) { out << "corvane-certify " << CORVANE_VERSION << "\n"; }
+void printVersion(std::ostream& out) {
+    out << "corvane-certify " << CORVANE_VERSION << "\n" << CORVANE_LICENSE_LINE << "\n";
+}
 
 bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, std::ostream& err) {
     auto refuse = [&err](const std::string& why) {

@@ -45,7 +45,7 @@ struct OutputStep {
 int runSteps(RunContext& context, int argc, const char* const* argv, std::ostream& console,
              std::ostream& errors) {
     if (asksForVersion(argc, argv)) {
-        console << "corvane " << projectVersion() << std::endl;
+        console << "corvane " << projectVersion() << "\n" << licenseLine() << std::endl;
         return exitComplete;
     }
     SwitchVariables& sw = context.switches;

@@ -95,7 +95,7 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
         return out ? 0 : 1;
     }
     if (options.version) {
-        out << "corvane-limit " << limitVersion() << "\n" << std::flush;
+        out << "corvane-limit " << limitVersion() << "\n" << limitLicenseLine() << "\n" << std::flush;
         return out ? 0 : 1;
     }
 

@@ -13,6 +13,7 @@
 
 #include "run_binary.hpp"
 #include "test_support.hpp"
+#include "version_text.hpp"
 
 namespace {
 
@@ -557,7 +558,7 @@ TEST(CertifyEndToEnd, VersionIsPrintedWithExit0) {
     ScratchDirectory dir;
     const BinaryRun run = runCertifyBinary({"--version"}, dir);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("corvane-certify ", 0), 0u) << run.out;
+    EXPECT_EQ(run.out, expectedVersionText("corvane-certify", CORVANE_PROJECT_VERSION));
     EXPECT_EQ(run.err, "");
 }
 

@@ -4,10 +4,11 @@
 
 #include "run_binary.hpp"
 #include "run_in_process.hpp"
+#include "version_text.hpp"
 
 namespace {
 
-const std::string expectedVersionLine = std::string("corvane ") + CORVANE_PROJECT_VERSION + "\n";
+const std::string expectedVersionLine = expectedVersionText("corvane", CORVANE_PROJECT_VERSION);
 
 TEST(Version, ProjectVersionIsThreeNumbers) {
     // Three groups of digits separated by single points.

@@ -15,6 +15,7 @@
 
 #include "run_binary.hpp"
 #include "test_support.hpp"
+#include "version_text.hpp"
 
 // corvane-plot, the command behind examples/plot.gp, run as a user would on
 // files the built corvane writes.
@@ -180,7 +181,7 @@ TEST_F(CorvanePlot, HelpAndVersion) {
     EXPECT_EQ(help.err, "");
     const BinaryRun version = plot("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("corvane-plot ") + CORVANE_PROJECT_VERSION + "\n");
+    EXPECT_EQ(version.out, expectedVersionText("corvane-plot", CORVANE_PROJECT_VERSION));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "run_binary.hpp"
 #include "test_support.hpp"
+#include "version_text.hpp"
 
 // `cmake --install` into a fresh prefix, then the installed program and its
 // manual page used from there, as a user who installed it would.
@@ -37,7 +38,7 @@ TEST_F(InstalledTree, ProgramRunsFromTheBinDirectory) {
 
     const BinaryRun version = runCommand(shellQuote(program.string()) + " --version", work);
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("corvane ") + CORVANE_PROJECT_VERSION + "\n");
+    EXPECT_EQ(version.out, expectedVersionText("corvane", CORVANE_PROJECT_VERSION));
 
     const BinaryRun run = runCommand(
         shellQuote(program.string()) + " -qmax 5 -notpray -notnray -text small.txt", work);

@@ -22,6 +22,7 @@
 
 #include "run_binary.hpp"
 #include "test_support.hpp"
+#include "version_text.hpp"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(LimitProgram, VersionAndHelp) {
     ScratchDirectory dir;
     const BinaryRun version = runLimit({"--version"}, dir);
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("corvane-limit ") + "0.1.0\n");
+    EXPECT_EQ(version.out, expectedVersionText("corvane-limit", "0.1.0"));
     for (const std::string flag : {"-h", "--help"}) {
         const BinaryRun help = runLimit({flag}, dir);
         EXPECT_EQ(help.status, 0);

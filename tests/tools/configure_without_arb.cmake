@@ -16,38 +16,8 @@ endforeach()
 
 set(notice "corvane-certify is not built: the Arb library was not found")
 
-# Configures a fresh build directory; sets <name>_result and <name>_output.
-function(configure name)
-  set(dir "${WORK_DIR}/${name}")
-  file(REMOVE_RECURSE "${dir}")
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${dir}" -DCMAKE_CXX_COMPILER=${CXX}
-            -DCMAKE_DISABLE_FIND_PACKAGE_Arb=ON -DCORVANE_BUILD_TESTS=OFF
-            -DCORVANE_BUILD_BENCHMARKS=OFF ${ARGN}
-    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(${name}_result "${result}" PARENT_SCOPE)
-  set(${name}_output "${out}${err}" PARENT_SCOPE)
-endfunction()
-
-# Fails the test unless the condition, given as a list ("x;EQUAL;0"), holds.
-function(expect condition text output)
-  if(NOT (${condition}))
-    message(FATAL_ERROR "${text}\n--- output:\n${output}")
-  endif()
-endfunction()
-
-# How often a line beginning with `prefix` occurs in `text`.
-function(count_lines text prefix out)
-  string(REPLACE "\n" ";" lines "${text}")
-  set(n 0)
-  foreach(line IN LISTS lines)
-    string(FIND "${line}" "${prefix}" at)
-    if(at EQUAL 0)
-      math(EXPR n "${n} + 1")
-    endif()
-  endforeach()
-  set(${out} ${n} PARENT_SCOPE)
-endfunction()
+set(configure_options -DCMAKE_DISABLE_FIND_PACKAGE_Arb=ON)
+include(${CMAKE_CURRENT_LIST_DIR}/configure_support.cmake)
 
 configure(auto)
 expect("auto_result;EQUAL;0" "the default configuration failed without Arb" "${auto_output}")

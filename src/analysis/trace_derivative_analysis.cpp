@@ -12,6 +12,8 @@
 
 namespace corvane {
 
+constexpr double derivativeLineSeconds = 400e-9;
+
 // The derivative of each cusp's word trace at the cusp, as the Mathematica
 // list tracederivatives of {p/q, derivative} pairs.
 WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileName) const {
@@ -35,8 +37,10 @@ WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileNam
                          line += '\n';
                      }
                  },
-                 // At most 80 characters a line, in a string grown by doubling.
-                 1024 * 160);
+                 // At most 80 characters a line, in a string grown by doubling;
+                 // a line's derivative is a walk of the cusp's word (about
+                 // 0.2 us at order 80) besides its formatting.
+                 1024 * 160, derivativeLineSeconds);
     out.write("};\n");
 
     if (!out.commit()) return {false, out.error()};

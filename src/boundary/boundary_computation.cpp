@@ -10,6 +10,7 @@
 #include "boundary/slice_computation.hpp"
 #include "graphics/gfxwrapper.hpp"
 #include "parallel/available_cpus.hpp"
+#include "parallel/small_work.hpp"
 
 namespace corvane {
 
@@ -76,7 +77,11 @@ void SliceComputation::computeBoundary(const Fraction& start, const Fraction& en
     // there, before any planning.
     const std::size_t records = beginBoundary(start, end, startValue);
     std::vector<BoundarySegment> plan;
-    if (effectiveThreads(threads) > 1 && startsInSequence(start, qmax)) {
+    // About a microsecond a record on one core (1.0 at order 80, 1.3 at
+    // 1000, measured): a walk of a few thousand records is one chain.
+    constexpr double secondsPerRecord = 1e-6;
+    const double work = static_cast<double>(records) * secondsPerRecord;
+    if (threadsForWork(effectiveThreads(threads), work) > 1 && startsInSequence(start, qmax)) {
         // The records are laid out (the first write to each of their
         // pages, 70 ms at order 4000, 0.3 s at 8000) on another thread while
         // the segments are planned; the planner reads only the settings.

@@ -26,6 +26,7 @@
 #include "graphics/gfxwrapper.hpp"
 #include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
+#include "parallel/small_work.hpp"
 #include "slice/modulus_bound.hpp"
 
 namespace corvane {
@@ -97,8 +98,14 @@ void SliceComputation::traceRays(bool positive) {
     // place would make the threads fight over them); it goes into the store
     // on delivery, in record order.
     std::vector<PleatingRay> rays(traced.size());
+    // At least 60 ns a ray point (measured: 60 for the rays to q = 40 of an
+    // order-80 run, 135 to q = 80), points as the memory check expects them.
+    const double secondsPerPoint = 60e-9;
+    const double work = static_cast<double>(traced.size()) *
+                        static_cast<double>(pleatingRayPointsEstimate(maxacc, minacc)) *
+                        secondsPerPoint;
     forEachInOrder(
-        effectiveThreads(threads), traced.size(),
+        threadsForWork(effectiveThreads(threads), work), traced.size(),
         [&](std::size_t k) {
             PleatingRay ray;
             traceRay(points[traced[k]], positive, ray);

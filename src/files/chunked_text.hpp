@@ -18,6 +18,7 @@
 
 #include "files/output_file.hpp"
 #include "parallel/ordered_parallel.hpp"
+#include "parallel/small_work.hpp"
 
 namespace corvane {
 
@@ -48,9 +49,15 @@ inline std::uint64_t writerBufferBound(int threads) {
 // well below chunkTextLimit: proportionally more such chunks may wait, within
 // the same memory, so that chunks of uneven work (a derivative along a long
 // word beside one along a short word) keep every thread busy.
+// itemSeconds is an item's time on one thread, for the choice of threads
+// (small_work.hpp); a line of numbers takes 140 to 220 ns to format
+// (measured on the boundary's text, PostScript and Mathematica lines).
+inline constexpr double formattedLineSeconds = 140e-9;
 template <typename Format>
 void writeChunked(OutputFile& out, int threads, std::size_t count, std::size_t perChunk,
-                  Format&& format, std::size_t chunkBytes = chunkTextLimit) {
+                  Format&& format, std::size_t chunkBytes = chunkTextLimit,
+                  double itemSeconds = formattedLineSeconds) {
+    threads = threadsForWork(threads, static_cast<double>(count) * itemSeconds);
     perChunk = std::max<std::size_t>(perChunk, 1);
     const std::size_t chunks = (count + perChunk - 1) / perChunk;
     // Chunk c waits in slot c % window; the window keeps waiting chunks' slots

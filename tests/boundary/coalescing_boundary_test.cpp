@@ -19,6 +19,7 @@
 #include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "recording_device.hpp"
+#include "threads_for_any_work.hpp"
 #include "slice/fast_root_finder.hpp"
 #include "slice/farey_word_trace.hpp"
 
@@ -64,6 +65,8 @@ constexpr Complex twoI{0, 2};
 constexpr int threadCounts[] = {1, 2, 3, 8, 0};
 
 TEST(CoalescingBoundary, EveryOrderUpTo300GivesTheChainsBytes) {
+    // Orders below about 120 are one chain on any thread count otherwise.
+    const ThreadsForAnyWork threadsForAnyWork;
     // The chains of all orders at once, each on one thread.
     constexpr int highest = 300;
     std::vector<std::vector<BoundaryPoint>> chains(highest + 1);
@@ -116,6 +119,8 @@ TEST(CoalescingBoundary, LargeOrdersGiveTheChainsBytes) {
 // one from elsewhere (a denominator above the order, a fraction not in lowest
 // terms) runs the one-core loop.
 TEST(CoalescingBoundary, ZoomsGiveTheChainsBytes) {
+    // The short zooms are one chain on any thread count otherwise.
+    const ThreadsForAnyWork threadsForAnyWork;
     struct Case {
         Fraction start, end;
         int order;

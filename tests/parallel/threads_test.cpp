@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <new>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -23,6 +25,7 @@
 #include "run_binary.hpp"
 #include "run_in_process.hpp"
 #include "test_support.hpp"
+#include "threads_for_any_work.hpp"
 
 using namespace corvane;
 
@@ -35,19 +38,26 @@ EveryOutputRun runOnThreads(int threads, const std::vector<std::string>& argumen
         dir, arguments, [&](RunContext& context) { context.computation.threads = threads; });
 }
 
+// On each thread count twice: with the threshold for small work, where the
+// small phases run on the calling thread, and with threads for every phase.
 void expectSameBytesOnAnyThreadCount(const std::vector<std::string>& arguments) {
     const EveryOutputRun one = runOnThreads(1, arguments);
     ASSERT_EQ(one.status, 0);
     EXPECT_EQ(one.err, "");
     for (const auto& [name, bytes] : one.files) ASSERT_GT(bytes.size(), 100u) << name;
-    for (const int threads : {2, 3, 8}) {
-        const EveryOutputRun many = runOnThreads(threads, arguments);
-        EXPECT_EQ(many.status, one.status) << threads << " threads";
-        EXPECT_EQ(many.out, one.out) << threads << " threads";
-        EXPECT_EQ(many.err, one.err) << threads << " threads";
-        for (const auto& [name, bytes] : one.files) {
-            EXPECT_TRUE(many.files.at(name) == bytes)
-                << "file " << name << " differs on " << threads << " threads";
+    for (const bool anyWork : {false, true}) {
+        std::optional<ThreadsForAnyWork> threadsForAnyWork;
+        if (anyWork) threadsForAnyWork.emplace();
+        const char* how = anyWork ? " threads for any work" : " threads";
+        for (const int threads : {2, 3, 8}) {
+            const EveryOutputRun many = runOnThreads(threads, arguments);
+            EXPECT_EQ(many.status, one.status) << threads << how;
+            EXPECT_EQ(many.out, one.out) << threads << how;
+            EXPECT_EQ(many.err, one.err) << threads << how;
+            for (const auto& [name, bytes] : one.files) {
+                EXPECT_TRUE(many.files.at(name) == bytes)
+                    << "file " << name << " differs on " << threads << how;
+            }
         }
     }
 }
@@ -83,6 +93,40 @@ TEST(Threads, LiveDrawingOfTheRaysIsTheSameCallsInTheSameOrder) {
     ASSERT_GT(std::count(one.begin(), one.end(), '\n'), 1000);
     EXPECT_EQ(one.rfind("c 0 0 0\n", 0), 0u);
     EXPECT_EQ(rayDrawing(5), one);
+    const ThreadsForAnyWork threadsForAnyWork;
+    EXPECT_EQ(rayDrawing(5), one);
+}
+
+// The threads each run starts, counted by the preloaded shim: none for the
+// default run with its three files, whose phases are each a few milliseconds
+// of work, and some for runs whose boundary, rays or files are large.
+TEST(Threads, SmallWorkStartsNoThread) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool threaded;
+    };
+    const Case cases[] = {
+        {{"-text", "t.txt", "-mathematica", "m.txt", "-ps", "p.ps"}, false},
+        {{"-qmax", "30", "-rayqmax", "20", "-text", "t.txt"}, false},
+        {{"-qmax", "400", "-notpray", "-notnray"}, true},          // the boundary
+        {{"-qmax", "60", "-rayqmax", "60"}, true},                 // the rays
+        {{"-qmax", "3", "-maxacc", "2e-5", "-minacc", "2e-5", "-text", "t.txt"}, true},  // rays, file
+    };
+    if (availableCpus() < 2) GTEST_SKIP() << "one CPU: no run starts a thread";
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        const std::filesystem::path log = dir / "threads.log";
+        const BinaryRun run =
+            runBinary(c.arguments, dir,
+                      "ASAN_OPTIONS=verify_asan_link_order=0 CORVANE_SHIM_THREAD_LOG=" +
+                          shellQuote(log.string()) +
+                          " LD_PRELOAD=" + shellQuote(CORVANE_THREAD_START_SHIM));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string started = std::filesystem::exists(log) ? readFile(log) : "";
+        EXPECT_EQ(!started.empty(), c.threaded)
+            << c.arguments[1] << ": " << std::count(started.begin(), started.end(), '\n')
+            << " threads started";
+    }
 }
 
 // Work items of very different lengths, the long ones first, so that later

@@ -2,7 +2,7 @@
 
 #include <cfloat>
 
-#include "limit/words.hpp"
+#include "group/words.hpp"
 
 namespace corvane::limit {
 

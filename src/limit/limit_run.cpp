@@ -8,7 +8,7 @@
 #include <string>
 
 #include "files/replaced_files.hpp"
-#include "limit/cusp_parameter.hpp"
+#include "group/cusp_parameter.hpp"
 #include "limit/limit_files.hpp"
 #include "limit/limit_options.hpp"
 #include "limit/limit_search.hpp"

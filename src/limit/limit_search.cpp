@@ -8,10 +8,10 @@
 #include <cmath>
 #include <memory>
 
-#include "limit/mobius.hpp"
+#include "group/mobius.hpp"
 #include "limit/special_points.hpp"
 #include "limit/tracked_matrix.hpp"
-#include "limit/words.hpp"
+#include "group/words.hpp"
 #include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 

@@ -6,7 +6,7 @@
 #include <complex>
 
 #include "limit/ball_matrix.hpp"
-#include "limit/words.hpp"
+#include "group/words.hpp"
 
 namespace corvane::limit {
 

@@ -52,7 +52,7 @@
 #include <string>
 #include <vector>
 
-#include "limit/mobius.hpp"
+#include "group/mobius.hpp"
 #include "slice/complex.hpp"
 #include "slice/fraction.hpp"
 

@@ -38,7 +38,7 @@
 
 #include <string>
 
-#include "limit/mobius.hpp"
+#include "group/mobius.hpp"
 
 namespace corvane::limit {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "limit/cusp_parameter.hpp"
+#include "group/cusp_parameter.hpp"
 #include "limit/limit_options.hpp"
 #include "limit/limit_search.hpp"
 #include "python/binding.hpp"

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "limit/mobius.hpp"
-#include "limit/words.hpp"
+#include "group/mobius.hpp"
+#include "group/words.hpp"
 #include "limit_matrices.hpp"
 #include "slice/farey_word_trace.hpp"
 #include "slice/slice_family.hpp"

@@ -12,10 +12,10 @@
 #include <random>
 
 #include "curve_distance.hpp"
-#include "limit/cusp_parameter.hpp"
+#include "group/cusp_parameter.hpp"
 #include "limit/limit_options.hpp"
 #include "limit/limit_search.hpp"
-#include "limit/words.hpp"
+#include "group/words.hpp"
 #include "limit_matrices.hpp"
 
 using namespace corvane;

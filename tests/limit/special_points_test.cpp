@@ -9,9 +9,9 @@
 
 #include <optional>
 
-#include "limit/mobius.hpp"
+#include "group/mobius.hpp"
 #include "limit/special_points.hpp"
-#include "limit/words.hpp"
+#include "group/words.hpp"
 #include "limit_matrices.hpp"
 
 using namespace corvane;

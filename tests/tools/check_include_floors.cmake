@@ -12,7 +12,7 @@ set(floor_1 slice parallel)   # the slice's arithmetic; the ordered parallel loo
 set(floor_2 files)            # safe replacement, the data file reader, number text
 set(floor_3 graphics)         # the drawing devices
 set(floor_4 boundary)         # SliceComputation, its walk, rays and seams
-set(floor_5 output analysis)  # a run's writers and analyses
+set(floor_5 output analysis group)  # a run's writers and analyses; the group of a parameter, its words and cusps
 set(floors 1 2 3 4 5)
 set(top 6)
 # Program folders with a library another program binds: "from:to".

@@ -1,5 +1,8 @@
 #pragma once
 
+// The group floor: the group of a parameter as matrices, its words and its
+// cusps, shared by corvane-limit and corvane-dimension.
+
 // The group of a parameter mu of the Maskit slice, as 2x2 matrices.
 //
 // The generators: a = [[1, 2], [0, 1]], z -> z + 2, the translation whose

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "limit/mobius.hpp"
+#include "group/mobius.hpp"
 #include "slice/fraction.hpp"
 
 namespace corvane::limit {

@@ -1,4 +1,4 @@
-#include "limit/words.hpp"
+#include "group/words.hpp"
 
 #include <algorithm>
 

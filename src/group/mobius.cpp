@@ -1,4 +1,4 @@
-#include "limit/mobius.hpp"
+#include "group/mobius.hpp"
 
 #include <cfloat>
 

@@ -1,4 +1,4 @@
-#include "limit/cusp_parameter.hpp"
+#include "group/cusp_parameter.hpp"
 
 #include <cmath>
 #include <string>

@@ -6,7 +6,7 @@
 #include "files/number_format.hpp"
 #include "files/output_file.hpp"
 #include "output/mathematica_format.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "slice/farey_word_trace.hpp"
 

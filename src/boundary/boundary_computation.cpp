@@ -9,8 +9,8 @@
 #include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
 #include "graphics/gfxwrapper.hpp"
-#include "parallel/available_cpus.hpp"
 #include "parallel/small_work.hpp"
+#include "resources/available_cpus.hpp"
 
 namespace corvane {
 

@@ -9,7 +9,7 @@
 
 #include "boundary/farey_sequence.hpp"
 #include "boundary/slice_computation.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 #include "slice/stern_brocot_path.hpp"
 
 namespace corvane {

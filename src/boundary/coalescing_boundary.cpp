@@ -38,7 +38,7 @@
 #include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
 #include "graphics/gfxwrapper.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 
 namespace corvane {
 

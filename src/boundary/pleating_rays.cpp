@@ -24,7 +24,7 @@
 #include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
 #include "graphics/gfxwrapper.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "parallel/small_work.hpp"
 #include "slice/modulus_bound.hpp"

@@ -30,7 +30,7 @@
 #include "certify/ray_tube.hpp"
 #include "files/output_file.hpp"
 #include "files/replaced_files.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 
 namespace corvane::certify {
 

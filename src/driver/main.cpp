@@ -5,7 +5,7 @@
 // closed one would otherwise be handed to the first result file, and console
 // lines would land in it); running out of memory and an unexpected exception
 // get handlers that remove the temporaries and say so on standard error; the
-// address space is capped at what the run may take (memory_budget.hpp), so
+// address space is capped at what the run may take (available_memory.hpp), so
 // that a run outgrowing the machine fails with a message instead of being
 // killed by the kernel with its temporaries left; the signal handling is
 // installed once, before any file or thread (temporary_registry.hpp). Then
@@ -30,10 +30,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include "driver/memory_budget.hpp"
 #include "driver/run_context.hpp"
 #include "files/temporary_registry.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
+#include "resources/available_memory.hpp"
 
 namespace {
 

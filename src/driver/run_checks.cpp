@@ -11,7 +11,8 @@
 
 #include "boundary/farey_sequence.hpp"
 #include "boundary/slice_computation.hpp"
-#include "driver/memory_budget.hpp"
+#include "resources/available_memory.hpp"
+#include "resources/byte_size.hpp"
 #include "files/chunked_text.hpp"
 #include "files/output_target.hpp"
 #include "files/replaced_files.hpp"
@@ -78,8 +79,7 @@ MemoryNeed runMemoryNeed(const RunShape& shape, int threads, bool withRays) {
         resident += 2.0L * shape.icasteps * sizeof(double);
     }
     resident += static_cast<long double>(threads) * threadResidentRoom;
-    const long double started = threads > 1 ? threads - 1 : 0;  // the calling thread works too
-    return {resident, resident + started * static_cast<long double>(threadAddressRoom())};
+    return {resident, resident + static_cast<long double>(startedThreadsAddressRoom(threads))};
 }
 
 int threadsThatFit(const RunShape& shape, const MemoryBudget& budget) {

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "driver/memory_budget.hpp"
+#include "resources/available_memory.hpp"
 #include "driver/switch_table.hpp"
 #include "slice/fraction.hpp"
 

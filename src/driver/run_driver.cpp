@@ -21,7 +21,7 @@
 #include "driver/version.hpp"
 #include "driver/zoom_request.hpp"
 #include "files/number_format.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 
 namespace corvane {
 

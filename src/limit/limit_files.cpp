@@ -10,7 +10,7 @@
 #include "files/output_file.hpp"
 #include "graphics/postscript_device.hpp"
 #include "graphics/svg_device.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 
 namespace corvane::limit {
 

@@ -13,8 +13,9 @@
 #include "limit/limit_options.hpp"
 #include "limit/limit_search.hpp"
 #include "limit/limit_version.hpp"
-#include "parallel/available_cpus.hpp"
-#include "parallel/available_memory.hpp"
+#include "resources/available_cpus.hpp"
+#include "resources/available_memory.hpp"
+#include "resources/byte_size.hpp"
 
 namespace corvane::limit {
 
@@ -68,14 +69,14 @@ struct SearchBudget {
 };
 
 SearchBudget searchBudget(int threads) {
-    const MemoryRoom room = availableMemoryRoom();
+    const MemoryBudget room = availableMemory();
     SearchBudget budget{room.bytes, room.bytes, room.source};
     if (room.addressSpace != UINT64_MAX) {
-        // Under ulimit -v every thread's stack and arena count in full.
-        const std::uint64_t mapped = static_cast<std::uint64_t>(threads) * threadAddressSpace();
+        // Under ulimit -v every started thread's stack and arena count in full.
+        const std::uint64_t mapped = startedThreadsAddressRoom(threads);
         const std::uint64_t left = room.addressSpace > mapped ? room.addressSpace - mapped : 0;
         if (left < budget.bytes) {
-            budget = {left, room.addressSpace, "the limit on the address space, ulimit -v"};
+            budget = {left, room.addressSpace, "the limit on the process's address space, ulimit -v"};
         }
     }
     if (budget.bytes != UINT64_MAX) {
@@ -143,7 +144,7 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (budget.bytes != UINT64_MAX) request.vertexLimit = budget.bytes / bytesPerVertex;
     if (budget.bytes != UINT64_MAX && request.vertexLimit < minimumVertices) {
         err << "corvane-limit: the memory the run may use ("
-            << bytesText(budget.room) << ", " << budget.source
+            << formatBytes(static_cast<long double>(budget.room)) << ", " << budget.source
             << ") leaves no room for the search on " << effectiveThreads(options.threads)
             << " threads; try fewer -threads; nothing was computed\n";
         return 3;
@@ -159,7 +160,7 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (set.stopped) {
         err << "corvane-limit: stopped after " << request.vertexLimit
             << " vertices, all that the memory the run may use holds ("
-            << bytesText(budget.room) << ", " << budget.source << "); ";
+            << formatBytes(static_cast<long double>(budget.room)) << ", " << budget.source << "); ";
         if (set.guarded > 0) {
             err << set.guarded << " branches reached the depth guard (branches that do not shrink:"
                 << " the group may not be discrete at this parameter): try a lower -levmax (now "

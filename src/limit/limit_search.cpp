@@ -12,8 +12,8 @@
 #include "limit/special_points.hpp"
 #include "limit/tracked_matrix.hpp"
 #include "group/words.hpp"
-#include "parallel/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
+#include "resources/available_cpus.hpp"
 
 namespace corvane::limit {
 

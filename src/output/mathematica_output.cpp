@@ -12,7 +12,7 @@
 #include "files/output_file.hpp"
 #include "output/mathematica_format.hpp"
 #include "output/ray_pieces.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 
 namespace corvane {
 

@@ -2,7 +2,7 @@
 
 #include "boundary/slice_computation.hpp"
 #include "graphics/postscript_device.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 
 namespace corvane {
 

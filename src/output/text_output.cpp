@@ -17,7 +17,7 @@
 #include "files/number_format.hpp"
 #include "files/output_file.hpp"
 #include "output/ray_pieces.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 
 namespace corvane {
 

@@ -16,7 +16,7 @@
 #include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
 #include "graphics/gfxwrapper.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "recording_device.hpp"
 #include "threads_for_any_work.hpp"

@@ -7,9 +7,9 @@
 
 #include "boundary/slice_computation.hpp"
 #include "computation_fixture.hpp"
-#include "driver/memory_budget.hpp"
+#include "resources/available_memory.hpp"
 #include "driver/run_checks.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 #include "run_binary.hpp"
 #include "test_support.hpp"
 

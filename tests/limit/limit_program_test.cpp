@@ -249,7 +249,7 @@ TEST(LimitProgram, ASearchBeyondTheMemoryItMayUseStopsCleanly) {
         // 13 million vertices, some 600 MB at the run's peak, under 400 MB.
         {{"-mu", "1,1.9", "-eps", "1e-4", "-window", "-1,-1,3,3", "-threads", "2"},
          "ulimit -v 400000;",
-         ", the limit on the address space, ulimit -v); try a larger -eps (now 0.0001)"},
+         ", the limit on the process's address space, ulimit -v); try a larger -eps (now 0.0001)"},
         // Outside the slice the branches do not shrink: every one is ended by
         // the guard, and their number grows like 3 to the power -levmax.
         {{"-mu", "1,1", "-levmax", "50", "-threads", "2"},

@@ -19,7 +19,7 @@
 #include "analysis/distance_extremes.hpp"
 #include "driver/run_context.hpp"
 #include "graphics/gfxwrapper.hpp"
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "recording_device.hpp"
 #include "run_binary.hpp"

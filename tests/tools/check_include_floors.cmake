@@ -8,13 +8,14 @@
 # Usage: cmake -DSOURCE_DIR=path/to/src -P check_include_floors.cmake
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
-set(floor_1 slice parallel)   # the slice's arithmetic; the ordered parallel loop, CPUs and memory
-set(floor_2 files)            # safe replacement, the data file reader, number text
-set(floor_3 graphics)         # the drawing devices
-set(floor_4 boundary)         # SliceComputation, its walk, rays and seams
-set(floor_5 output analysis group)  # a run's writers and analyses; the group of a parameter, its words and cusps
-set(floors 1 2 3 4 5)
-set(top 6)
+set(floor_1 slice)               # the slice's arithmetic
+set(floor_2 resources parallel)  # what the process may use (memory, CPUs); the ordered parallel loop
+set(floor_3 files)               # safe replacement, the data file reader, number text
+set(floor_4 graphics)            # the drawing devices
+set(floor_5 boundary)            # SliceComputation, its walk, rays and seams
+set(floor_6 output analysis group)  # a run's writers and analyses; the group of a parameter, its words and cusps
+set(floors 1 2 3 4 5 6)
+set(top 7)
 # Program folders with a library another program binds: "from:to".
 set(bound_libraries python:limit)
 

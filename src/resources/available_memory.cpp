@@ -1,23 +1,17 @@
-// How much memory the process may take, read from the system: the physical
-// memory, the room left under ulimit -v, and the room left under the memory
-// limit of each of its control groups (v2 memory.max, v1
-// memory.limit_in_bytes, and every ancestor's), the least of them with its
-// source for the message; and the address-space cap that main sets from it.
+// Reading what the process may take (available_memory.hpp) from the system:
+// /proc/meminfo, getrlimit, /proc/self/cgroup with the control groups'
+// files, /proc/self/statm.
 //
-// Failure modes: a file that cannot be read or holds no number ("max") is no
-// limit; a limit already exceeded leaves no room rather than wrapping
-// around; sums that would overflow give "no cap" (UINT64_MAX) rather than a
-// small one. The cap leaves room for what each thread maps without using (a
-// stack and a malloc arena), without which a run on many CPUs under a small
-// memory limit would fail however little it needs.
+// Failure modes: a file that cannot be read or holds no number ("max", a
+// control group without a limit), or a number beyond 64 bits, is no limit;
+// a limit already passed leaves no room rather than wrapping around; sums
+// that would overflow give "no cap" (UINT64_MAX) rather than a small one.
 
-#include "driver/memory_budget.hpp"
+#include "resources/available_memory.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,32 +21,57 @@ namespace corvane {
 namespace {
 
 // The decimal number a file starts with; false where the file cannot be read
-// or holds a word instead ("max", a control group without a limit).
+// or holds a word instead, or a number beyond 64 bits.
 bool readNumber(const std::string& file, std::uint64_t& value) {
     std::ifstream in(file);
     std::string text;
     if (!(in >> text) || text.empty() || text[0] < '0' || text[0] > '9') return false;
-    value = std::stoull(text);
+    try {
+        value = std::stoull(text);
+    } catch (const std::exception&) {
+        return false;
+    }
     return true;
 }
 
-// What a limit leaves to the run once `used` bytes count against it.
 std::uint64_t roomUnder(std::uint64_t limit, std::uint64_t used) {
     return used >= limit ? 0 : limit - used;
 }
 
 // The budget is the smallest limit found: one of bytes, named by source,
 // replaces it when smaller.
-void lowerBudgetTo(MemoryBudget& budget, std::uint64_t bytes, const char* source) {
+void lowerTo(MemoryBudget& budget, std::uint64_t bytes, const char* source) {
     if (bytes < budget.bytes) {
         budget.bytes = bytes;
         budget.source = source;
     }
 }
 
-// The remaining room under the memory limit of each control group of this
-// process, from the innermost outwards.
-void lowerBudgetToControlGroups(MemoryBudget& budget) {
+// MemAvailable in /proc/meminfo (kB); false where it is not there.
+bool machineAvailable(std::uint64_t& bytes) {
+    std::ifstream in("/proc/meminfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("MemAvailable:", 0) != 0) continue;
+        std::istringstream fields(line.substr(13));
+        std::uint64_t kilobytes = 0;
+        if (!(fields >> kilobytes) || kilobytes > UINT64_MAX / 1024) return false;
+        bytes = kilobytes * 1024;
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::uint64_t> physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return std::nullopt;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+// The room under the memory limit of each control group of this process,
+// from the innermost outwards.
+void lowerToControlGroups(MemoryBudget& budget) {
     std::ifstream groups("/proc/self/cgroup");
     std::string line;
     while (std::getline(groups, line)) {
@@ -72,7 +91,7 @@ void lowerBudgetToControlGroups(MemoryBudget& budget) {
             const std::string dir = root + (path == "/" ? "" : path);
             if (readNumber(dir + limitFile, limit)) {
                 readNumber(dir + usageFile, used);
-                lowerBudgetTo(budget, roomUnder(limit, used), "the control group's memory limit");
+                lowerTo(budget, roomUnder(limit, used), "the control group's memory limit");
             }
             if (path.empty() || path == "/") break;
             const std::size_t slash = path.rfind('/');
@@ -84,21 +103,19 @@ void lowerBudgetToControlGroups(MemoryBudget& budget) {
 }  // namespace
 
 MemoryBudget availableMemory() {
-    MemoryBudget budget{UINT64_MAX, "no limit"};
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && pageSize > 0) {
-        lowerBudgetTo(budget,
-                      static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize),
-                      "the machine's physical memory");
+    MemoryBudget budget;
+    std::uint64_t available = 0;
+    if (machineAvailable(available)) {
+        lowerTo(budget, available, "the memory the machine has available");
+    } else if (const std::optional<std::uint64_t> physical = physicalMemory()) {
+        lowerTo(budget, *physical, "the machine's physical memory");
     }
     struct rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         budget.addressSpace = roomUnder(limit.rlim_cur, addressSpaceInUse().value_or(0));
-        lowerBudgetTo(budget, budget.addressSpace,
-                      "the limit on the process's address space, ulimit -v");
+        lowerTo(budget, budget.addressSpace, "the limit on the process's address space, ulimit -v");
     }
-    lowerBudgetToControlGroups(budget);
+    lowerToControlGroups(budget);
     return budget;
 }
 
@@ -118,8 +135,14 @@ std::uint64_t threadAddressRoom() {
     if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         stack = std::min<std::uint64_t>(limit.rlim_cur, std::uint64_t{1} << 40);
     }
-    // The stack's guard page, and the arena.
+    // The stack's guard page, and the arena as it is mapped while made.
     return stack + 4096 + (std::uint64_t{128} << 20);
+}
+
+std::uint64_t startedThreadsAddressRoom(int threads) {
+    const auto started = static_cast<std::uint64_t>(threads > 1 ? threads - 1 : 0);
+    const std::uint64_t each = threadAddressRoom();
+    return started > UINT64_MAX / each ? UINT64_MAX : started * each;
 }
 
 bool fitsWithin(const MemoryNeed& need, const MemoryBudget& budget) {
@@ -133,20 +156,6 @@ std::uint64_t addressSpaceCap(std::uint64_t used, std::uint64_t budget, int thre
     if (perThread > (UINT64_MAX - used) / count) return UINT64_MAX;
     const std::uint64_t room = used + perThread * count;
     return budget > UINT64_MAX - room ? UINT64_MAX : room + budget;
-}
-
-std::string formatBytes(long double bytes) {
-    static const char* const units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB", "ZiB", "YiB"};
-    if (bytes < 1024) return std::to_string(static_cast<long long>(bytes)) + " bytes";
-    double value = static_cast<double>(bytes / 1024.0L);
-    int unit = 0;
-    while (value >= 1024.0 && unit < 7) {
-        value /= 1024.0;
-        ++unit;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-    return text;
 }
 
 }  // namespace corvane

@@ -1,4 +1,4 @@
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 
 #include <sched.h>
 

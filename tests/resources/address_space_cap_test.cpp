@@ -9,7 +9,7 @@
 #include <string>
 
 #include "computation_fixture.hpp"
-#include "driver/memory_budget.hpp"
+#include "resources/available_memory.hpp"
 
 using namespace corvane;
 

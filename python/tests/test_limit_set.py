@@ -81,7 +81,7 @@ def test_the_limit_set_lies_in_the_strip_between_0_and_im_mu():
 
 REFUSALS = [
     ("a denominator above 50", ["-cusp", "1/51"], dict(cusp="1/51")),
-    ("not in lowest terms", ["-cusp", "2/4"], dict(cusp="2/4")),
+    ("above one in lowest terms", ["-cusp", "6/4"], dict(cusp="6/4")),
     ("two parameters", ["-mu", "1,1.5", "-cusp", "1/2"], dict(mu=1 + 1.5j, cusp="1/2")),
     ("no parameter", [], dict()),
     ("a small epsilon", ["-cusp", "1/2", "-eps", "1e-09"], dict(cusp="1/2", epsilon=1e-9)),

@@ -6,9 +6,9 @@
 
 #include "certify/certify_options.hpp"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+
+#include "files/number_text.hpp"
 
 #ifndef CORVANE_VERSION
 #error "CORVANE_VERSION must be defined by the build"
@@ -18,44 +18,6 @@
 #endif
 
 namespace corvane::certify {
-
-namespace {
-
-bool wholeInt(const std::string& text, long low, long high, int& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long read = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + text.size() || errno == ERANGE || read < low || read > high) {
-        return false;
-    }
-    value = static_cast<int>(read);
-    return true;
-}
-
-// "P/Q" with P and Q whole numbers (any sign: the proof refuses what is no
-// slice fraction, with its reason).
-bool fractionText(const std::string& text, Fraction& f) {
-    const auto slash = text.find('/');
-    if (slash == std::string::npos) return false;
-    int p = 0, q = 0;
-    if (!wholeInt(text.substr(0, slash), -2147483647L, 2147483647L, p) ||
-        !wholeInt(text.substr(slash + 1), -2147483647L, 2147483647L, q)) {
-        return false;
-    }
-    f = Fraction{p, q};
-    return true;
-}
-
-bool wholeDouble(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && errno != ERANGE;
-}
-
-}  // namespace
 
 void printUsage(std::ostream& out) {
     out << "usage: corvane-certify [options] FILE.txt\n"
@@ -112,23 +74,25 @@ bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, st
             } else if (arg == "-mathematica") {
                 options.mathematicaFile = value;
             } else if (arg == "-tolerance") {
-                if (!wholeDouble(value, options.tolerance) || !(options.tolerance > 0.0) ||
-                    !std::isfinite(options.tolerance)) {
+                if (!readFiniteDouble(value, options.tolerance) || !(options.tolerance > 0.0)) {
                     return refuse("-tolerance needs a positive number, not \"" + value + "\"");
                 }
             } else if (arg == "-digits") {
-                if (!wholeInt(value, 1, maxDigits, options.digits)) {
+                if (!readWholeNumber(value, 1, maxDigits, options.digits)) {
                     return refuse("-digits needs a whole number from 1 to " +
                                   std::to_string(maxDigits) + ", not \"" + value + "\"");
                 }
             } else if (arg == "-cusp") {
+                // Any sign: the proof refuses what is no slice fraction, with
+                // its reason.
                 Fraction f;
-                if (!fractionText(value, f)) {
+                if (!readFractionText(value, -2147483647LL, 2147483647LL, -2147483647LL,
+                                      2147483647LL, f)) {
                     return refuse("-cusp needs a fraction P/Q, not \"" + value + "\"");
                 }
                 options.cusps.push_back(f);
             } else if (arg == "-threads") {
-                if (!wholeInt(value, 1, 4096, options.threads)) {
+                if (!readWholeNumber(value, 1, 4096, options.threads)) {
                     return refuse("-threads needs a whole number from 1 to 4096, not \"" + value +
                                   "\"");
                 }

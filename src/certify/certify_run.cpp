@@ -125,7 +125,9 @@ std::string cuspFromNothing(const Fraction& fraction, int digits) {
     double re = 0.0, im = 2.0;
     if (canonical.q == 1) {
         // P is linear: its one root of P = 2 is the cusp; any ball will do.
-        re = canonical.p == 0 ? 0.0 : 2.0;
+        // The cusp is that of the fraction itself, not of its mirror image:
+        // 2i for 0/1, 2 + 2i for 1/1.
+        re = reducedFraction(fraction).p == 0 ? 0.0 : 2.0;
         acb_set_d_d(lone, re, im);
         mag_set_ui(arb_radref(acb_realref(lone)), 1);
         mag_set_ui(arb_radref(acb_imagref(lone)), 1);
@@ -185,7 +187,12 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
             printVersion(out);
         }
         out.flush();
-        return out ? exitProved : exitUnusable;
+        if (!out) {
+            err << "corvane-certify: cannot write the " << (options.help ? "help" : "version")
+                << " to standard output\n";
+            return exitUnusable;
+        }
+        return exitProved;
     }
     if (!options.cusps.empty()) {
         return runCusps(options, corvane::effectiveThreads(options.threads), out, err);

@@ -1,34 +1,14 @@
 #include "limit/limit_options.hpp"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <numeric>
+#include <string_view>
 #include <vector>
+
+#include "files/number_text.hpp"
 
 namespace corvane::limit {
 
 namespace {
-
-bool wholeDouble(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(value);
-}
-
-bool wholeInt(const std::string& text, long low, long high, int& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long read = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + text.size() || errno == ERANGE || read < low || read > high) {
-        return false;
-    }
-    value = static_cast<int>(read);
-    return true;
-}
 
 // "x1,x2,...": exactly `count` finite numbers separated by commas.
 bool numberList(const std::string& text, std::size_t count, std::vector<double>& values) {
@@ -37,7 +17,7 @@ bool numberList(const std::string& text, std::size_t count, std::vector<double>&
     for (;;) {
         const std::size_t comma = text.find(',', start);
         double x = 0.0;
-        if (!wholeDouble(text.substr(start, comma - start), x)) return false;
+        if (!readFiniteDouble(std::string_view(text).substr(start, comma - start), x)) return false;
         values.push_back(x);
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -67,7 +47,7 @@ void printLimitUsage(std::ostream& out) {
            "  -mu RE,IM          the parameter mu = RE + IM i\n"
            "  -cusp P/Q          the cusp of P/Q (0 <= P <= Q <= "
         << largestCuspDenominator
-        << ", lowest terms), found by\n"
+        << " in lowest terms; 2/4 is 1/2), found by\n"
            "                     corvane's Farey walk of order Q; W_{P/Q} is parabolic there\n"
            "  -data FILE         with -cusp: take the cusp from a corvane text data file\n"
            "  -eps E             a branch ends when its special points lie within E of\n"
@@ -112,23 +92,24 @@ bool parseLimitOptions(int argc, const char* const* argv, LimitOptions& options,
             }
             options.mu = Complex{values[0], values[1]};
         } else if (arg == "-cusp") {
-            const std::size_t slash = value.find('/');
-            int p = 0, q = 0;
-            if (slash == std::string::npos || !wholeInt(value.substr(0, slash), 0, 1000000, p) ||
-                !wholeInt(value.substr(slash + 1), 1, 1000000, q)) {
+            Fraction written;
+            if (!readFractionText(value, 0, 1000000, 1, 1000000, written)) {
                 return refuse("-cusp needs P/Q, two whole numbers, not '" + value + "'");
             }
-            if (p > q || q > largestCuspDenominator) {
-                return refuse("-cusp needs 0 <= P <= Q <= " +
-                              std::to_string(largestCuspDenominator) + ", not " + value);
+            // 2/4 is the cusp of 1/2, as in every program.
+            const Fraction f = lowestTerms(written);
+            if (f.p > f.q || f.q > largestCuspDenominator) {
+                return refuse("-cusp needs 0 <= P <= Q with Q <= " +
+                              std::to_string(largestCuspDenominator) +
+                              " in lowest terms, not " + value);
             }
-            if (std::gcd(p, q) != 1) return refuse("-cusp needs P/Q in lowest terms, not " + value);
-            options.cusp = Fraction{p, q};
+            options.cusp = f;
         } else if (arg == "-data") {
+            if (value.empty()) return refuse("-data needs a file name, not an empty one");
             options.dataFile = value;
         } else if (arg == "-eps") {
             double e = 0.0;
-            if (!wholeDouble(value, e) || !(e >= smallestEpsilon)) {
+            if (!readFiniteDouble(value, e) || !(e >= smallestEpsilon)) {
                 return refuse("-eps needs a number of at least 1e-06, not '" + value + "'");
             }
             options.epsilon = e;
@@ -140,7 +121,7 @@ bool parseLimitOptions(int argc, const char* const* argv, LimitOptions& options,
             options.window = Window{values[0], values[1], values[2], values[3]};
         } else if (arg == "-levmax") {
             int n = 0;
-            if (!wholeInt(value, 1, 100000000, n)) {
+            if (!readWholeNumber(value, 1, 100000000, n)) {
                 return refuse("-levmax needs a whole number from 1 to 100000000, not '" + value +
                               "'");
             }
@@ -152,7 +133,7 @@ bool parseLimitOptions(int argc, const char* const* argv, LimitOptions& options,
         } else if (arg == "-svg") {
             options.svgFile = value;
         } else if (arg == "-threads") {
-            if (!wholeInt(value, 1, 4096, options.threads)) {
+            if (!readWholeNumber(value, 1, 4096, options.threads)) {
                 return refuse("-threads needs a whole number from 1 to 4096, not '" + value + "'");
             }
         } else {

@@ -90,14 +90,17 @@ SearchBudget searchBudget(int threads) {
 int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     LimitOptions options;
     if (!parseLimitOptions(argc, argv, options, err)) return 2;
-    if (options.help) {
-        printLimitUsage(out);
+    if (options.help || options.version) {
+        if (options.help) {
+            printLimitUsage(out);
+        } else {
+            out << "corvane-limit " << limitVersion() << "\n" << limitLicenseLine() << "\n";
+        }
         out.flush();
-        return out ? 0 : 1;
-    }
-    if (options.version) {
-        out << "corvane-limit " << limitVersion() << "\n" << limitLicenseLine() << "\n" << std::flush;
-        return out ? 0 : 1;
+        if (out) return 0;
+        err << "corvane-limit: cannot write the " << (options.help ? "help" : "version")
+            << " to standard output\n";
+        return 1;
     }
 
     // No output may replace the data file or another output, also through

@@ -397,7 +397,22 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ZeroThreads", {"-threads", "0", "a.txt"},
                   "-threads needs a whole number from 1 to 4096, not \"0\""},
         UsageCase{"CuspNoFraction", {"-cusp", "3"}, "-cusp needs a fraction P/Q, not \"3\""},
-        UsageCase{"CuspAndDataFile", {"-cusp", "3/7", "a.txt"}, "-cusp takes no data file: a.txt"}),
+        UsageCase{"CuspAndDataFile", {"-cusp", "3/7", "a.txt"}, "-cusp takes no data file: a.txt"},
+        // Numbers are read whole: no sign '+', no blank inside or around,
+        // nothing a C library would read past.
+        UsageCase{"CuspWithPlus", {"-cusp", "+1/2"}, "-cusp needs a fraction P/Q, not \"+1/2\""},
+        UsageCase{"CuspWithBlank", {"-cusp", "1/ 2"}, "-cusp needs a fraction P/Q, not \"1/ 2\""},
+        UsageCase{"CuspLeadingBlank", {"-cusp", " 1/2"}, "-cusp needs a fraction P/Q, not \" 1/2\""},
+        UsageCase{"ToleranceLeadingBlank", {"-tolerance", " 1e-3", "a.txt"},
+                  "-tolerance needs a positive number, not \" 1e-3\""},
+        UsageCase{"ToleranceInfinite", {"-tolerance", "inf", "a.txt"},
+                  "-tolerance needs a positive number, not \"inf\""},
+        UsageCase{"ToleranceHex", {"-tolerance", "0x1p-20", "a.txt"},
+                  "-tolerance needs a positive number, not \"0x1p-20\""},
+        UsageCase{"DigitsWithPlus", {"-digits", "+5", "-out", "d.txt", "a.txt"},
+                  "-digits needs a whole number from 1 to 100000, not \"+5\""},
+        UsageCase{"ThreadsTrailingBlank", {"-threads", "2 ", "a.txt"},
+                  "-threads needs a whole number from 1 to 4096, not \"2 \""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CertifyEndToEnd, HelpListsTheOptionsOnStandardOutput) {
@@ -554,6 +569,20 @@ TEST(CertifyEndToEnd, TheDistanceIsThatOfTheWrittenText) {
     EXPECT_LT(distance, 1.95e-16);
 }
 
+// A version or help that cannot be written says so, with status 2 like any
+// other output that could not be written.
+TEST(CertifyEndToEnd, VersionAndHelpToAFullOutputFailWithTheirMessage) {
+    ScratchDirectory dir;
+    for (const std::string flag : {"--version", "-h"}) {
+        const BinaryRun run = runCommand(
+            "{ " + shellQuote(CORVANE_CERTIFY_BINARY) + " " + flag + " >/dev/full; }", dir);
+        EXPECT_EQ(run.status, 2) << flag;
+        EXPECT_EQ(run.err, std::string("corvane-certify: cannot write the ") +
+                               (flag == "-h" ? "help" : "version") + " to standard output\n")
+            << flag;
+    }
+}
+
 TEST(CertifyEndToEnd, VersionIsPrintedWithExit0) {
     ScratchDirectory dir;
     const BinaryRun run = runCertifyBinary({"--version"}, dir);
@@ -687,6 +716,38 @@ TEST(CertifyEndToEnd, CuspsFromNothing) {
     EXPECT_NE(lines[1].find(" 1.9291223091636139"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[2].rfind("0 1 0.0000000000000000000 2.0000000000000000000 ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3], "0 0 not proved: not a fraction p/q with q >= 1 and 0 <= p <= q");
+}
+
+// The cusps whose word is linear in mu, tr W_{0/1} = -i mu and
+// tr W_{1/1} = -i (mu - 2): 2i and 2 + 2i exactly, each of its own fraction
+// and not of its mirror image; a fraction not in lowest terms is the cusp of
+// its reduced form, and keeps its own numerator and denominator on its line.
+// The cusp of 1/2 is 1 + sqrt(3) i (tr W_{1/2} is quadratic in mu, its root exact).
+TEST(CertifyEndToEnd, LinearCuspsAndFractionsNotInLowestTerms) {
+    struct Case {
+        const char* fraction;
+        const char* line;  // the whole line, digits and radius included
+    };
+    const Case cases[] = {
+        {"0/1", "0 1 0.0000000000 2.0000000000 0"},
+        {"1/1", "1 1 2.0000000000 2.0000000000 0"},
+        {"0/3", "0 3 0.0000000000 2.0000000000 0"},
+        {"2/2", "2 2 2.0000000000 2.0000000000 0"},
+        {"7/7", "7 7 2.0000000000 2.0000000000 0"},
+        // 1.7320508075|688772... : ten digits, the radius below half a unit
+        {"1/2", "1 2 1.0000000000 1.7320508076 "},
+        {"2/4", "2 4 1.0000000000 1.7320508076 "},
+        {"3/6", "3 6 1.0000000000 1.7320508076 "},
+    };
+    for (const std::string identify : {"-identify", "-noidentify"}) {
+        for (const Case& c : cases) {
+            ScratchDirectory dir;
+            const BinaryRun run =
+                runCertifyBinary({identify, "-cusp", c.fraction, "-digits", "11"}, dir);
+            EXPECT_EQ(run.status, 0) << c.fraction << " " << identify << ": " << run.out << run.err;
+            EXPECT_EQ(run.out.rfind(c.line, 0), 0u) << c.fraction << " " << identify << ": " << run.out;
+        }
+    }
 }
 
 }  // namespace

@@ -53,8 +53,18 @@ TEST(LimitProgram, BadInputIsRefusedWithOneLineAndNothingWritten) {
         {"-mu", "1,x", "-text", "a.txt"},
         {"-mu", "1,nan", "-text", "a.txt"},
         {"-mu", "1,1.9", "-cusp", "1/2", "-text", "a.txt"},     // two parameters
-        {"-cusp", "2/4", "-text", "a.txt"},                     // not in lowest terms
         {"-cusp", "3/2", "-text", "a.txt"},
+        {"-cusp", "6/4", "-text", "a.txt"},                     // 3/2 in lowest terms
+        {"-cusp", "2/102", "-text", "a.txt"},                   // 1/51
+        {"-cusp", "+1/2", "-text", "a.txt"},                    // numbers read whole
+        {"-cusp", "1/ 2", "-text", "a.txt"},
+        {"-cusp", "1/2 ", "-text", "a.txt"},
+        {"-mu", " 1,1.9", "-text", "a.txt"},
+        {"-mu", "1, 1.9", "-text", "a.txt"},
+        {"-mu", "+1,1.9", "-text", "a.txt"},
+        {"-mu", "1,1.9e999", "-text", "a.txt"},
+        {"-mu", "0x1,1.9", "-text", "a.txt"},
+        {"-cusp", "1/2", "-data", "", "-text", "a.txt"},        // an empty file name
         {"-cusp", "1/51", "-text", "a.txt"},
         {"-cusp", "1", "-text", "a.txt"},
         {"-mu", "1,1.9", "-data", "x.txt", "-text", "a.txt"},   // -data without -cusp
@@ -204,6 +214,48 @@ TEST(LimitProgram, TheCuspComesFromTheWalkOrFromADataFile) {
     EXPECT_EQ(absent.status, 2);
     EXPECT_NE(absent.err.find("holds no cusp of 3/7"), std::string::npos) << absent.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "absent.txt"));
+}
+
+// A fraction not in lowest terms is the cusp of its reduced form, as in
+// corvane-certify: the same file, byte for byte, as for the reduced form.
+TEST(LimitProgram, AFractionNotInLowestTermsIsItsReducedForm) {
+    ScratchDirectory dir;
+    ASSERT_EQ(runProgram(CORVANE_BINARY, {"-qmax", "5", "-rayqmax", "0", "-text", "run.txt"}, dir)
+                  .status,
+              0);
+    struct Case {
+        std::vector<std::string> reduced, written;
+    };
+    const Case cases[] = {
+        {{"-cusp", "1/2"}, {"-cusp", "2/4"}},
+        {{"-cusp", "2/5"}, {"-cusp", "6/15"}},
+        {{"-cusp", "1/1"}, {"-cusp", "3/3"}},
+        {{"-cusp", "2/5", "-data", "run.txt"}, {"-cusp", "4/10", "-data", "run.txt"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> a = c.reduced, b = c.written;
+        for (auto* args : {&a, &b}) args->insert(args->end(), {"-eps", "0.02", "-text"});
+        a.push_back("reduced.txt");
+        b.push_back("written.txt");
+        const BinaryRun reduced = runLimit(a, dir);
+        const BinaryRun written = runLimit(b, dir);
+        ASSERT_EQ(reduced.status, 0) << reduced.err;
+        ASSERT_EQ(written.status, 0) << c.written[1] << ": " << written.err;
+        EXPECT_EQ(readFile(dir / "written.txt"), readFile(dir / "reduced.txt")) << c.written[1];
+    }
+}
+
+// The version or help that cannot be written says so.
+TEST(LimitProgram, VersionToAFullOutputFailsWithItsMessage) {
+    ScratchDirectory dir;
+    for (const std::string flag : {"--version", "-h"}) {
+        const BinaryRun run = runCommand(
+            "{ " + shellQuote(CORVANE_LIMIT_BINARY) + " " + flag + " >/dev/full; }", dir);
+        EXPECT_EQ(run.status, 1) << flag;
+        EXPECT_EQ(run.err, std::string("corvane-limit: cannot write the ") +
+                               (flag == "-h" ? "help" : "version") + " to standard output\n")
+            << flag;
+    }
 }
 
 TEST(LimitProgram, AFileThatCannotBeWrittenIsReported) {

@@ -9,9 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "analysis/image_circle_analysis.hpp"
+#include "analysis/trace_derivative_analysis.hpp"
 #include "boundary/slice_computation.hpp"
 #include "files/number_format.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
+#include "output/result_writers.hpp"
+#include "output/viewport_fit.hpp"
 #include "slice/slice_family.hpp"
 
 using namespace corvane;
@@ -41,7 +45,7 @@ SliceComputation& computedRun(int qmax, int rayqmax) {
         run->computeBoundary(runStartFraction, runEndFraction, family.startValue());
         run->computePositiveRays();
         run->computeNegativeRays();
-        run->computeViewport(1.41421);
+        computeViewport(*run, 1.41421);
     }
     return *run;
 }
@@ -93,7 +97,7 @@ void BM_TraceDerivativeAnalysis(benchmark::State& state) {
     SliceComputation& computation = computedRun(1000, 10);
     computation.kernel = kernelOf(state);
     const std::string file = scratchFile("tda.txt");
-    for (auto _ : state) benchmark::DoNotOptimize(computation.traceDerivativeAnalysis(file).ok);
+    for (auto _ : state) benchmark::DoNotOptimize(traceDerivativeAnalysis(computation, file).ok);
     computation.kernel = TraceKernel::fast;
     std::remove(file.c_str());
     setKernelLabel(state);
@@ -104,7 +108,7 @@ void BM_ImageCircleAnalysis(benchmark::State& state) {
     SliceComputation& computation = computedRun(1000, 10);
     computation.kernel = kernelOf(state);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(computation.imageCircleAnalysis(1.0, 80, "").min);
+        benchmark::DoNotOptimize(imageCircleAnalysis(computation, 1.0, 80, "").min);
     }
     computation.kernel = TraceKernel::fast;
     setKernelLabel(state);
@@ -116,7 +120,7 @@ BENCHMARK(BM_ImageCircleAnalysis)->DenseRange(0, 1)->Unit(benchmark::kMillisecon
 void BM_WriteText(benchmark::State& state) {
     const SliceComputation& computation = computedRun(1000, 10);
     const std::string file = scratchFile("text.txt");
-    for (auto _ : state) benchmark::DoNotOptimize(computation.writeText(file).ok);
+    for (auto _ : state) benchmark::DoNotOptimize(writeText(computation, file).ok);
     std::remove(file.c_str());
 }
 BENCHMARK(BM_WriteText)->Unit(benchmark::kMillisecond);
@@ -124,7 +128,7 @@ BENCHMARK(BM_WriteText)->Unit(benchmark::kMillisecond);
 void BM_WriteMathematica(benchmark::State& state) {
     const SliceComputation& computation = computedRun(1000, 10);
     const std::string file = scratchFile("mathematica.txt");
-    for (auto _ : state) benchmark::DoNotOptimize(computation.writeMathematica(file).ok);
+    for (auto _ : state) benchmark::DoNotOptimize(writeMathematica(computation, file).ok);
     std::remove(file.c_str());
 }
 BENCHMARK(BM_WriteMathematica)->Unit(benchmark::kMillisecond);
@@ -132,7 +136,7 @@ BENCHMARK(BM_WriteMathematica)->Unit(benchmark::kMillisecond);
 void BM_WritePostScript(benchmark::State& state) {
     const SliceComputation& computation = computedRun(1000, 10);
     const std::string file = scratchFile("picture.ps");
-    for (auto _ : state) benchmark::DoNotOptimize(computation.writePostScript(file).ok);
+    for (auto _ : state) benchmark::DoNotOptimize(writePostScript(computation, file).ok);
     std::remove(file.c_str());
 }
 BENCHMARK(BM_WritePostScript)->Unit(benchmark::kMillisecond);

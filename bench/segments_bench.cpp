@@ -15,7 +15,7 @@
 #include "boundary/farey_sequence.hpp"
 #include "boundary/run_setup.hpp"
 #include "boundary/slice_computation.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 #include "slice/slice_family.hpp"
 
 using namespace corvane;

@@ -11,7 +11,7 @@
 #include "measured_clock.hpp"
 #include "boundary/farey_sequence.hpp"
 #include "boundary/slice_computation.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 #include "slice/fast_root_finder.hpp"
 #include "slice/slice_family.hpp"
 #include "slice/stern_brocot_path.hpp"

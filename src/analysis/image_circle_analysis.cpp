@@ -21,6 +21,8 @@
 // an infinite radius, whose samples and images are not finite; the fold
 // takes a NaN distance by its rules.
 
+#include "analysis/image_circle_analysis.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -89,9 +91,8 @@ private:
 // circle of radius epsilon about 2; the result is the smallest and the largest
 // distance of the image points from 2. With a file name the image points are
 // also saved as the Mathematica list imagecircles.
-ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int steps,
-                                                        const std::string& fileName,
-                                                        std::span<Complex> keptImages) const {
+ImageCircleResult imageCircleAnalysis(const SliceComputation& computation, double epsilon, int steps,
+                                      const std::string& fileName, std::span<Complex> keptImages) {
     ImageCircleResult result;
 
     OutputFile out;
@@ -106,7 +107,7 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
 
     const Complex two{2.0, 0.0};
     const SampleAngles angles(steps);
-    const int threadCount = effectiveThreads(threads);
+    const int threadCount = effectiveThreads(computation.threads);
     const long long sampleCount = std::max(steps, 0);
     // Circles are independent, so a chunk of samples is taken (and its text
     // formatted) on any thread; the text is written and the extremes folded
@@ -119,12 +120,12 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
         samplesPerCircle > circleChunkSamples
             ? (samplesPerCircle + circleChunkSamples - 1) / circleChunkSamples
             : 0;
-    const std::size_t fairShare = points.size() / (8 * static_cast<std::size_t>(threadCount));
+    const std::size_t fairShare = computation.points.size() / (8 * static_cast<std::size_t>(threadCount));
     const std::size_t perChunk =
         std::max<std::size_t>(1, std::min(circleChunkSamples / samplesPerCircle, fairShare));
     const std::size_t chunks = piecesPerCircle > 0
-                                   ? points.size() * piecesPerCircle
-                                   : (points.size() + perChunk - 1) / perChunk;
+                                   ? computation.points.size() * piecesPerCircle
+                                   : (computation.points.size() + perChunk - 1) / perChunk;
     // A chunk's text and summary wait in slot c % window between its work and
     // its delivery; the window keeps the slots of waiting chunks apart.
     // Without a file a chunk leaves only its summary waiting: no bound needed.
@@ -136,10 +137,10 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
     // Samples begin .. end-1 of the circle about point i.
     auto sampleCircle = [&](std::size_t i, long long begin, long long end, std::string& line,
                             DistanceSummary& summary) {
-        const BoundaryPoint& point = points[i];
+        const BoundaryPoint& point = computation.points[i];
         // Target 0, so that the function is the trace itself.
-        const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
-        const Complex derivative = derivativeAt(trace, point.mu);
+        const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, computation.family);
+        const Complex derivative = computation.derivativeAt(trace, point.mu);
         if (saving && begin == 0) {
             line += '{';
             appendFraction(line, point.fraction.p, point.fraction.q);
@@ -158,7 +159,7 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
                     Complex{point.mu.re + radius * angles.cosine(k),
                             point.mu.im + radius * angles.sine(k)};
             }
-            const NewtonLanes images = tracesAt(trace, samples, count);
+            const NewtonLanes images = computation.tracesAt(trace, samples, count);
             for (int j = 0; j < count; ++j) {
                 const Complex w = images[static_cast<std::size_t>(j)];
                 if (saving) {
@@ -172,7 +173,7 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
                 summary.addModulusOf(w - two);
             }
         }
-        if (saving && end == sampleCount) line += i + 1 < points.size() ? "}},\n" : "}}\n";
+        if (saving && end == sampleCount) line += i + 1 < computation.points.size() ? "}},\n" : "}}\n";
     };
     auto sampleChunk = [&](std::size_t c) {
         // The chunk's text and summary are this thread's own until it is done:
@@ -188,7 +189,7 @@ ImageCircleResult SliceComputation::imageCircleAnalysis(double epsilon, int step
             if (saving) line.reserve(static_cast<std::size_t>(end - begin) * 44 + 32);
             sampleCircle(c / piecesPerCircle, begin, end, line, summary);
         } else {
-            const std::size_t end = std::min(points.size(), (c + 1) * perChunk);
+            const std::size_t end = std::min(computation.points.size(), (c + 1) * perChunk);
             if (saving) line.reserve((end - c * perChunk) * (samplesPerCircle * 44 + 32));
             for (std::size_t i = c * perChunk; i < end; ++i) {
                 sampleCircle(i, 0, sampleCount, line, summary);

@@ -1,3 +1,5 @@
+#include "analysis/trace_derivative_analysis.hpp"
+
 #include <algorithm>
 #include <vector>
 
@@ -16,24 +18,24 @@ constexpr double derivativeLineSeconds = 400e-9;
 
 // The derivative of each cusp's word trace at the cusp, as the Mathematica
 // list tracederivatives of {p/q, derivative} pairs.
-WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileName) const {
+WriteStatus traceDerivativeAnalysis(const SliceComputation& computation, const std::string& fileName) {
     OutputFile out;
     if (!out.open(fileName)) return {false, out.error()};
 
     out.write("tracederivatives = {\n");
-    writeChunked(out, effectiveThreads(threads), points.size(), 1024,
+    writeChunked(out, effectiveThreads(computation.threads), computation.points.size(), 1024,
                  [&](std::string& line, std::size_t begin, std::size_t end) {
                      for (std::size_t i = begin; i < end; ++i) {
-                         const BoundaryPoint& point = points[i];
+                         const BoundaryPoint& point = computation.points[i];
                          // Target 0, so that the function is the trace itself.
-                         const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, family);
-                         const Complex derivative = derivativeAt(trace, point.mu);
+                         const FareyWordTrace trace(point.fraction, Complex{0.0, 0.0}, computation.family);
+                         const Complex derivative = computation.derivativeAt(trace, point.mu);
                          line += '{';
                          appendFraction(line, point.fraction.p, point.fraction.q);
                          line += ',';
                          appendMathematicaComplex(line, derivative);
                          line += '}';
-                         if (i + 1 < points.size()) line += ',';
+                         if (i + 1 < computation.points.size()) line += ',';
                          line += '\n';
                      }
                  },
@@ -47,18 +49,18 @@ WriteStatus SliceComputation::traceDerivativeAnalysis(const std::string& fileNam
     return {};
 }
 
-std::vector<Complex> SliceComputation::traceDerivatives() const {
-    std::vector<Complex> derivatives(points.size());
+std::vector<Complex> traceDerivatives(const SliceComputation& computation) {
+    std::vector<Complex> derivatives(computation.points.size());
     // Chunks of records, each its own work; nothing is delivered in order.
     constexpr std::size_t perChunk = 1024;
-    const std::size_t chunks = (points.size() + perChunk - 1) / perChunk;
+    const std::size_t chunks = (computation.points.size() + perChunk - 1) / perChunk;
     forEachInOrder(
-        effectiveThreads(threads), chunks,
+        effectiveThreads(computation.threads), chunks,
         [&](std::size_t c) {
-            const std::size_t end = std::min(points.size(), (c + 1) * perChunk);
+            const std::size_t end = std::min(computation.points.size(), (c + 1) * perChunk);
             for (std::size_t i = c * perChunk; i < end; ++i) {
-                const FareyWordTrace trace(points[i].fraction, Complex{0.0, 0.0}, family);
-                derivatives[i] = derivativeAt(trace, points[i].mu);
+                const FareyWordTrace trace(computation.points[i].fraction, Complex{0.0, 0.0}, computation.family);
+                derivatives[i] = computation.derivativeAt(trace, computation.points[i].mu);
             }
         },
         [](std::size_t) {});

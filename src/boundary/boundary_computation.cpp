@@ -8,7 +8,7 @@
 #include "boundary/farey_sequence.hpp"
 #include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 #include "parallel/small_work.hpp"
 #include "resources/available_cpus.hpp"
 

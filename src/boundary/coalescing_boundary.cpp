@@ -37,7 +37,7 @@
 #include "boundary/farey_sequence.hpp"
 #include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 #include "resources/available_cpus.hpp"
 
 namespace corvane {

@@ -23,7 +23,7 @@
 
 #include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 #include "resources/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "parallel/small_work.hpp"

@@ -17,10 +17,12 @@
 // minacc, so the points keep about that spacing in the plane.
 //
 // The order of a run (run_driver.cpp): applyRunSetup (run_setup.hpp), the
-// switch values copied in, computeBoundary, computePositiveRays (pray),
-// computeNegativeRays (nray), computeViewport, then the writers in the fixed
-// order Mathematica, text, PostScript, trace derivative analysis, image circle
-// analysis.
+// settings filled in, computeBoundary, computePositiveRays (pray),
+// computeNegativeRays (nray), then, on the floors above, which read the
+// computed records through a const SliceComputation: computeViewport
+// (output/viewport_fit.hpp, which sets viewport), the writers in the fixed
+// order Mathematica, text, PostScript (output/), the trace derivative
+// analysis and the image circle analysis (analysis/).
 //
 // Where each operation lives:
 //   computeBoundary, expectedBoundaryTotal     boundary/boundary_computation.cpp
@@ -28,12 +30,6 @@
 //     traceRays, traceRay                      boundary/pleating_rays.cpp
 //   solve, derivativeAt, tracesAt (the seam
 //     between the kernels, trace_kernel.hpp)   boundary/trace_kernel.cpp
-//   computeViewport                            output/viewport_fit.cpp
-//   writePostScript                            output/picture.cpp
-//   writeText                                  output/text_output.cpp
-//   writeMathematica                           output/mathematica_output.cpp
-//   traceDerivativeAnalysis, traceDerivatives  analysis/trace_derivative_analysis.cpp
-//   imageCircleAnalysis                        analysis/image_circle_analysis.cpp
 //
 // The two roles of viewport: until the rays are traced it is the tracing
 // region (rayTracingRegion, 0 < Re mu < 2, 1 < Im mu < 3), which bounds every
@@ -55,17 +51,14 @@
 // pointers that the computation does not own.
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "boundary/boundary_segments.hpp"
-#include "boundary/image_circle_result.hpp"
 #include "boundary/ray_store.hpp"
 #include "boundary/run_setup.hpp"
 #include "boundary/trace_kernel.hpp"
 #include "boundary/viewport.hpp"
-#include "files/write_status.hpp"
 #include "slice/complex.hpp"
 #include "slice/fraction.hpp"
 #include "slice/root_finder.hpp"
@@ -85,7 +78,9 @@ struct BoundaryPoint {
 };
 
 // The central object of a run: the cusps with their rays, and the operations
-// that compute and write them. The family, device and reporter are not owned.
+// that compute them. What is made of them (the viewport's fit, the files, the
+// analyses) is on the floors above. The family, device and reporter are not
+// owned.
 class SliceComputation {
 public:
     explicit SliceComputation(const SliceFamily* family) : family(family) {}
@@ -117,27 +112,11 @@ public:
     void computePositiveRays();
     void computeNegativeRays();
 
-    // The smallest rectangle of width / height aspectRatio with the centre of
-    // the cusps' bounding box that contains it; ray points do not count.
-    void computeViewport(double aspectRatio);
-
-    // The writers replace the named file whole, or leave it as it was and
-    // return the reason in the status; they read only the records, the
-    // fitted viewport, rayCount and the flags pray and nray.
-    WriteStatus writeMathematica(const std::string& fileName) const;
-    WriteStatus writeText(const std::string& fileName) const;
-    WriteStatus writePostScript(const std::string& fileName) const;
-    WriteStatus traceDerivativeAnalysis(const std::string& fileName) const;
-    // The derivatives that traceDerivativeAnalysis writes, one per record in
-    // walk order, as values (for callers that keep them in memory).
-    std::vector<Complex> traceDerivatives() const;
-    // An empty file name computes without writing a file; a file that cannot
-    // be opened ends the analysis at once with the starting values 1000 and 0.
-    // When keptImages is not empty it must hold points.size() * steps
-    // values; the image of sample k about record i is stored at
-    // i * steps + k.
-    ImageCircleResult imageCircleAnalysis(double epsilon, int steps, const std::string& fileName,
-                                          std::span<Complex> keptImages = {}) const;
+    // The seam between the kernels (trace_kernel.hpp), for the analyses too:
+    // the derivative of a word trace at z, and its values at the first count
+    // of the lanes z (the fast kernel walks all lanes at once).
+    Complex derivativeAt(const FareyWordTrace& trace, Complex z) const;
+    NewtonLanes tracesAt(const FareyWordTrace& trace, const NewtonLanes& z, int count) const;
 
     std::vector<BoundaryPoint> points;
     // The rays of each sign, by index into points; computeBoundary empties
@@ -178,9 +157,6 @@ private:
     void runSegments(const Fraction& start, const Fraction& end, Complex startValue,
                      std::size_t records, const std::vector<BoundarySegment>& plan,
                      std::vector<SegmentOutcome>* outcomes);
-    Complex derivativeAt(const FareyWordTrace& trace, Complex z) const;
-    // The first count lanes are wanted; the fast kernel walks all lanes at once.
-    NewtonLanes tracesAt(const FareyWordTrace& trace, const NewtonLanes& z, int count) const;
     void traceRays(bool positive);
     // One ray of the point, into ray (which the caller has emptied).
     void traceRay(const BoundaryPoint& point, bool positive, PleatingRay& ray) const;

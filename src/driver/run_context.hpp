@@ -5,7 +5,7 @@
 #include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
 #include "driver/switch_table.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 #include "slice/slice_family.hpp"
 
 namespace corvane {

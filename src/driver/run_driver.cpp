@@ -15,12 +15,16 @@
 #include <functional>
 #include <string>
 
+#include "analysis/image_circle_analysis.hpp"
+#include "analysis/trace_derivative_analysis.hpp"
 #include "driver/run_checks.hpp"
 #include "driver/run_context.hpp"
 #include "driver/switch_registry.hpp"
 #include "driver/version.hpp"
 #include "driver/zoom_request.hpp"
 #include "files/number_format.hpp"
+#include "output/result_writers.hpp"
+#include "output/viewport_fit.hpp"
 #include "resources/available_cpus.hpp"
 
 namespace corvane {
@@ -125,7 +129,7 @@ int runSteps(RunContext& context, int argc, const char* const* argv, std::ostrea
     computation.computeBoundary(start, end, startValue);
     if (sw.pray) computation.computePositiveRays();
     if (sw.nray) computation.computeNegativeRays();
-    computation.computeViewport(sw.ar);
+    computeViewport(computation, sw.ar);
 
     // The outputs in their fixed order, whatever the order of the switches.
     // Each is announced on the console before it runs; a failed file is
@@ -133,13 +137,13 @@ int runSteps(RunContext& context, int argc, const char* const* argv, std::ostrea
     // are still written.
     const OutputStep steps[] = {
         {!sw.mathematica.empty(), "Writing Mathematica output to file " + sw.mathematica,
-         sw.mathematica, [&] { return computation.writeMathematica(sw.mathematica); }},
+         sw.mathematica, [&] { return writeMathematica(computation, sw.mathematica); }},
         {!sw.text.empty(), "Writing text output to file " + sw.text, sw.text,
-         [&] { return computation.writeText(sw.text); }},
+         [&] { return writeText(computation, sw.text); }},
         {!sw.ps.empty(), "Writing postscript output to file " + sw.ps, sw.ps,
-         [&] { return computation.writePostScript(sw.ps); }},
+         [&] { return writePostScript(computation, sw.ps); }},
         {!sw.tda.empty(), "Running trace derivative analysis and saving to file " + sw.tda, sw.tda,
-         [&] { return computation.traceDerivativeAnalysis(sw.tda); }},
+         [&] { return traceDerivativeAnalysis(computation, sw.tda); }},
         // With a file named the analysis always saves; icanosave alone runs it
         // without a file.
         {imageCircles,
@@ -148,7 +152,7 @@ int runSteps(RunContext& context, int argc, const char* const* argv, std::ostrea
          sw.ica,
          [&] {
              const ImageCircleResult result =
-                 computation.imageCircleAnalysis(sw.icaeps, sw.icasteps, sw.ica);
+                 imageCircleAnalysis(computation, sw.icaeps, sw.icasteps, sw.ica);
              // Without its file the starting values 1000 and 0 are no results.
              if (result.status.ok) {
                  console << "Results: Min = " << formatDefault(result.min)

@@ -18,7 +18,7 @@
 
 #include "files/chunked_text.hpp"
 #include "files/output_file.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 
 namespace corvane {
 

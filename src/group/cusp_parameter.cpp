@@ -6,7 +6,7 @@
 #include "boundary/run_setup.hpp"
 #include "boundary/slice_computation.hpp"
 #include "files/text_data_reader.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 #include "slice/slice_family.hpp"
 
 namespace corvane::limit {

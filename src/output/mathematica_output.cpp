@@ -6,6 +6,8 @@
 // (chunked_text.hpp), so the bytes are the same on any thread count; written
 // through OutputFile, so a failed write leaves an earlier file whole.
 
+#include "output/result_writers.hpp"
+
 #include "boundary/slice_computation.hpp"
 #include "files/chunked_text.hpp"
 #include "files/number_format.hpp"
@@ -56,38 +58,38 @@ void writeRaySection(OutputFile& out, int threads, const std::vector<BoundaryPoi
 
 // One assignment of a nested list to maskitbdy: the viewport, the cusps with
 // their fractions, then the positive and the negative rays when traced.
-WriteStatus SliceComputation::writeMathematica(const std::string& fileName) const {
+WriteStatus writeMathematica(const SliceComputation& computation, const std::string& fileName) {
     OutputFile out;
     if (!out.open(fileName)) return {false, out.error()};
 
     std::string text = "maskitbdy = {\n{";
-    appendMathematicaReal(text, viewport.left);
+    appendMathematicaReal(text, computation.viewport.left);
     text += ',';
-    appendMathematicaReal(text, viewport.bottom);
+    appendMathematicaReal(text, computation.viewport.bottom);
     text += ',';
-    appendMathematicaReal(text, viewport.right);
+    appendMathematicaReal(text, computation.viewport.right);
     text += ',';
-    appendMathematicaReal(text, viewport.top);
+    appendMathematicaReal(text, computation.viewport.top);
     text += "},\n{\n";
     out.write(text);
 
-    const int threadCount = effectiveThreads(threads);
-    writeChunked(out, threadCount, points.size(), 4096,
+    const int threadCount = effectiveThreads(computation.threads);
+    writeChunked(out, threadCount, computation.points.size(), 4096,
                  [&](std::string& line, std::size_t begin, std::size_t end) {
                      for (std::size_t i = begin; i < end; ++i) {
                          line += '{';
-                         appendMathematicaComplex(line, points[i].mu);
+                         appendMathematicaComplex(line, computation.points[i].mu);
                          line += ',';
-                         appendFraction(line, points[i].fraction.p, points[i].fraction.q);
+                         appendFraction(line, computation.points[i].fraction.p, computation.points[i].fraction.q);
                          line += '}';
-                         if (i + 1 < points.size()) line += ',';
+                         if (i + 1 < computation.points.size()) line += ',';
                          line += '\n';
                      }
                  });
     out.write("}");
 
-    if (pray) writeRaySection(out, threadCount, points, positiveRays);
-    if (nray) writeRaySection(out, threadCount, points, negativeRays);
+    if (computation.pray) writeRaySection(out, threadCount, computation.points, computation.positiveRays);
+    if (computation.nray) writeRaySection(out, threadCount, computation.points, computation.negativeRays);
     out.write("\n};\n");
 
     if (!out.commit()) return {false, out.error()};

@@ -1,3 +1,5 @@
+#include "output/result_writers.hpp"
+
 #include <utility>
 
 #include "boundary/slice_computation.hpp"
@@ -27,26 +29,26 @@ WriteStatus failedPictureStatus(const PostScriptDevice& device) {
 
 // Negative rays first, positive rays over them, the boundary last in black
 // over both, on an upright 7 x 11 inch page showing the viewport.
-WriteStatus SliceComputation::writePostScript(const std::string& fileName) const {
+WriteStatus writePostScript(const SliceComputation& computation, const std::string& fileName) {
     PostScriptDevice device;
-    device.setRegion(viewport.left, viewport.bottom, viewport.right, viewport.top);
+    device.setRegion(computation.viewport.left, computation.viewport.bottom, computation.viewport.right, computation.viewport.top);
     device.setPageSize(7.0, 11.0);
     device.setFileName(fileName);
     if (!device.open()) return failedPictureStatus(device);
-    const int threadCount = effectiveThreads(threads);
+    const int threadCount = effectiveThreads(computation.threads);
 
-    if (nray) {
-        for (std::size_t k = 0; k < negativeRays.sizeWithin(points.size()); ++k) {
-            const RayStore::Entry& entry = negativeRays.entry(k);
-            const BoundaryPoint& point = points[entry.record];
+    if (computation.nray) {
+        for (std::size_t k = 0; k < computation.negativeRays.sizeWithin(computation.points.size()); ++k) {
+            const RayStore::Entry& entry = computation.negativeRays.entry(k);
+            const BoundaryPoint& point = computation.points[entry.record];
             device.setColor(fractionValue(point.fraction), 1.0, 0.0);
             drawRay(device, point, entry.ray, threadCount);
         }
     }
-    if (pray) {
-        for (std::size_t k = 0; k < positiveRays.sizeWithin(points.size()); ++k) {
-            const RayStore::Entry& entry = positiveRays.entry(k);
-            const BoundaryPoint& point = points[entry.record];
+    if (computation.pray) {
+        for (std::size_t k = 0; k < computation.positiveRays.sizeWithin(computation.points.size()); ++k) {
+            const RayStore::Entry& entry = computation.positiveRays.entry(k);
+            const BoundaryPoint& point = computation.points[entry.record];
             device.setColor(1.0, 0.0, fractionValue(point.fraction));
             drawRay(device, point, entry.ray, threadCount);
         }
@@ -55,11 +57,11 @@ WriteStatus SliceComputation::writePostScript(const std::string& fileName) const
     // The boundary is an open polyline whose first lineTo repeats its start.
     // Without any cusp there is no path to draw.
     device.setColor(0.0, 0.0, 0.0);
-    if (!points.empty()) {
-        const Complex first = points.front().mu;
+    if (!computation.points.empty()) {
+        const Complex first = computation.points.front().mu;
         device.moveTo(first.re, first.im);
-        device.lineToEach(points.size(), threadCount, [&](std::size_t i) {
-            return std::pair{points[i].mu.re, points[i].mu.im};
+        device.lineToEach(computation.points.size(), threadCount, [&](std::size_t i) {
+            return std::pair{computation.points[i].mu.re, computation.points[i].mu.im};
         });
         device.stroke();
     }

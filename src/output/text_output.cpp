@@ -9,6 +9,8 @@
 // interrupted write leaves an earlier file whole, and the reason comes back
 // in the status.
 
+#include "output/result_writers.hpp"
+
 #include <string>
 #include <vector>
 
@@ -82,30 +84,30 @@ void writeRaySection(OutputFile& out, int threads, const char* header, int rayCo
 // The zoom request reads this file's first block back: three lines, the count
 // line starting with N, then N lines starting with x y p q. That block must
 // keep its layout.
-WriteStatus SliceComputation::writeText(const std::string& fileName) const {
+WriteStatus writeText(const SliceComputation& computation, const std::string& fileName) {
     OutputFile out;
     if (!out.open(fileName)) return {false, out.error()};
 
     std::string line;
     line += "Viewport (left bottom right top)\n";
-    appendGeneral(line, viewport.left, digits);
+    appendGeneral(line, computation.viewport.left, digits);
     line += ',';
-    appendGeneral(line, viewport.bottom, digits);
+    appendGeneral(line, computation.viewport.bottom, digits);
     line += ',';
-    appendGeneral(line, viewport.right, digits);
+    appendGeneral(line, computation.viewport.right, digits);
     line += ',';
-    appendGeneral(line, viewport.top, digits);
+    appendGeneral(line, computation.viewport.top, digits);
     line += '\n';
     line += "Boundary (x y p q)\n";
-    appendInt(line, static_cast<long long>(points.size()));
+    appendInt(line, static_cast<long long>(computation.points.size()));
     line += " points in total\n";
     out.write(line);
 
-    const int threadCount = effectiveThreads(threads);
-    writeChunked(out, threadCount, points.size(), 4096,
+    const int threadCount = effectiveThreads(computation.threads);
+    writeChunked(out, threadCount, computation.points.size(), 4096,
                  [&](std::string& text, std::size_t begin, std::size_t end) {
                      for (std::size_t i = begin; i < end; ++i) {
-                         const BoundaryPoint& point = points[i];
+                         const BoundaryPoint& point = computation.points[i];
                          appendPoint(text, point.mu);
                          text += ' ';
                          appendInt(text, point.fraction.p);
@@ -117,15 +119,15 @@ WriteStatus SliceComputation::writeText(const std::string& fileName) const {
 
     // The count after " rays in total" is the number the boundary computation
     // announced, not the number of blocks that follow.
-    if (pray) {
+    if (computation.pray) {
         writeRaySection(out, threadCount,
                         "pray - Positive Rays (x y) or (newray n p q) with n number of ray points\n",
-                        rayCount, points, positiveRays, true);
+                        computation.rayCount, computation.points, computation.positiveRays, true);
     }
-    if (nray) {
+    if (computation.nray) {
         writeRaySection(out, threadCount,
                         "nray - Negative Rays (x y) or (newray n p q) with n number of ray points\n",
-                        rayCount, points, negativeRays, false);
+                        computation.rayCount, computation.points, computation.negativeRays, false);
     }
     out.write("end\n");
 

@@ -6,6 +6,8 @@
 // without width or height would divide by zero, so each degenerate shape
 // gets its own rule.
 
+#include "output/viewport_fit.hpp"
+
 #include <cmath>
 #include <optional>
 
@@ -48,11 +50,11 @@ private:
 // width asks for, a thin one the width that its height asks for, and a single
 // point (also an empty boundary, taken as the point 0) a rectangle of height 1
 // about it. aspectRatio must be positive and finite.
-void SliceComputation::computeViewport(double aspectRatio) {
+void computeViewport(SliceComputation& computation, double aspectRatio) {
     const double a = aspectRatio;
     Extent real;
     Extent imaginary;
-    for (const BoundaryPoint& point : points) {
+    for (const BoundaryPoint& point : computation.points) {
         real.include(point.mu.re);
         imaginary.include(point.mu.im);
     }
@@ -94,7 +96,7 @@ void SliceComputation::computeViewport(double aspectRatio) {
         left = left - hw;
         right = right + hw;
     }
-    viewport = Viewport{left, bottom, right, top};
+    computation.viewport = Viewport{left, bottom, right, top};
 }
 
 }  // namespace corvane

@@ -14,9 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/image_circle_analysis.hpp"
+#include "analysis/trace_derivative_analysis.hpp"
 #include "boundary/run_setup.hpp"
 #include "boundary/slice_computation.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
+#include "output/viewport_fit.hpp"
 #include "python/binding.hpp"
 #include "python/numpy_arrays.hpp"
 #include "python/walk_request.hpp"
@@ -103,7 +106,7 @@ py::dict compute(int qmax, int rayqmax, std::optional<std::pair<int, int>> start
         computation.computeBoundary(walk.start, walk.end, walk.startCusp);
         if (positive) computation.computePositiveRays();
         if (negative) computation.computeNegativeRays();
-        computation.computeViewport(ar);
+        computeViewport(computation, ar);
     }
 
     py::dict result = boundaryRecords(computation.points);
@@ -151,7 +154,7 @@ ComplexArray traceDerivatives(const IntArray& p, const IntArray& q, const Comple
     std::vector<Complex> derivatives;
     {
         py::gil_scoped_release unlocked;
-        derivatives = run.computation.traceDerivatives();
+        derivatives = traceDerivatives(run.computation);
     }
     return complexArray(derivatives);
 }
@@ -167,7 +170,7 @@ py::tuple imageCircles(const IntArray& p, const IntArray& q, const ComplexArray&
     ImageCircleResult result;
     {
         py::gil_scoped_release unlocked;
-        result = run.computation.imageCircleAnalysis(epsilon, steps, "", buffer);
+        result = imageCircleAnalysis(run.computation, epsilon, steps, "", buffer);
     }
     py::object samples = py::none();
     if (keepSamples) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "computation_fixture.hpp"
+#include "analysis/image_circle_analysis.hpp"
+#include "analysis/trace_derivative_analysis.hpp"
 #include "output/mathematica_format.hpp"
 #include "maskit_matrices.hpp"
 #include "output_test_support.hpp"
@@ -44,7 +46,7 @@ SliceComputation twoCusps() {
 }
 
 std::string traceDerivativeFile(const SliceComputation& computation) {
-    return writtenFile(computation, &SliceComputation::traceDerivativeAnalysis);
+    return writtenFile(computation, &traceDerivativeAnalysis);
 }
 
 TEST(TraceDerivativeAnalysis, DerivativesAtTheCusps) {
@@ -159,7 +161,7 @@ TEST(ImageCircleAnalysis, CircleOfTheFirstCuspHasRadiusEpsilon) {
     for (const double epsilon : {1.0, 0.25}) {
         ScratchDirectory scratch;
         const std::string name = scratch.file("ica.m");
-        const ImageCircleResult result = computation.imageCircleAnalysis(epsilon, steps, name);
+        const ImageCircleResult result = imageCircleAnalysis(computation, epsilon, steps, name);
         ASSERT_TRUE(result.status.ok) << result.status.error;
         EXPECT_NEAR(result.min, epsilon, tolerance * epsilon);
         EXPECT_NEAR(result.max, epsilon, tolerance * epsilon);
@@ -194,7 +196,7 @@ TEST(ImageCircleAnalysis, CircleBeyondTheHeldAnglesIsRoundToo) {
     SliceComputation computation = twoCusps();
     computation.points.resize(1);
     const int steps = (1 << 20) + 3;
-    const ImageCircleResult result = computation.imageCircleAnalysis(0.5, steps, "");
+    const ImageCircleResult result = imageCircleAnalysis(computation, 0.5, steps, "");
     ASSERT_TRUE(result.status.ok);
     EXPECT_NEAR(result.min, 0.5, 1e-7 * 0.5);
     EXPECT_NEAR(result.max, 0.5, 1e-7 * 0.5);
@@ -217,7 +219,7 @@ TEST(ImageCircleAnalysis, NoSamplesLeaveTheStartingValues) {
         computation.points = c.points;
         ScratchDirectory scratch;
         const std::string name = scratch.file("ica.m");
-        const ImageCircleResult result = computation.imageCircleAnalysis(1.0, c.steps, name);
+        const ImageCircleResult result = imageCircleAnalysis(computation, 1.0, c.steps, name);
         EXPECT_EQ(result.min, 1000.0) << c.steps;
         EXPECT_EQ(result.max, 0.0) << c.steps;
         EXPECT_EQ(readFile(name), c.file) << c.steps;
@@ -227,14 +229,14 @@ TEST(ImageCircleAnalysis, NoSamplesLeaveTheStartingValues) {
 TEST(ImageCircleAnalysis, SavingDoesNotChangeTheResult) {
     const SliceComputation computation = twoCusps();
     ScratchDirectory scratch;
-    const ImageCircleResult saved = computation.imageCircleAnalysis(0.5, 16, scratch.file("ica.m"));
+    const ImageCircleResult saved = imageCircleAnalysis(computation, 0.5, 16, scratch.file("ica.m"));
     ASSERT_TRUE(saved.status.ok) << saved.status.error;
 
     // Without a name nothing is written, not even in the working directory.
     ScratchDirectory workingDirectory;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(workingDirectory.path());
-    const ImageCircleResult unsaved = computation.imageCircleAnalysis(0.5, 16, "");
+    const ImageCircleResult unsaved = imageCircleAnalysis(computation, 0.5, 16, "");
     std::filesystem::current_path(previous);
     EXPECT_TRUE(unsaved.status.ok);
     EXPECT_EQ(unsaved.status.error, "");
@@ -265,13 +267,13 @@ TEST(ImageCircleAnalysis, NotANumberReplacesMinAndNeverBecomesMax) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     SliceComputation computation = twoCusps();
     computation.points[1].mu = {nan, nan};
-    const ImageCircleResult nanLast = computation.imageCircleAnalysis(1.0, 8, "");
+    const ImageCircleResult nanLast = imageCircleAnalysis(computation, 1.0, 8, "");
     EXPECT_TRUE(std::isnan(nanLast.min));
     EXPECT_NEAR(nanLast.max, 1.0, 1e-7);
 
     // After a NaN any distance replaces min again.
     std::swap(computation.points[0], computation.points[1]);
-    const ImageCircleResult nanFirst = computation.imageCircleAnalysis(1.0, 8, "");
+    const ImageCircleResult nanFirst = imageCircleAnalysis(computation, 1.0, 8, "");
     EXPECT_NEAR(nanFirst.min, 1.0, 1e-7);
     EXPECT_NEAR(nanFirst.max, 1.0, 1e-7);
 }
@@ -280,7 +282,7 @@ TEST(ImageCircleAnalysis, FileThatCannotBeOpenedStopsAtOnce) {
     const SliceComputation computation = twoCusps();
     ScratchDirectory scratch;
     const std::string name = scratch.file("missing/ica.m");
-    const ImageCircleResult result = computation.imageCircleAnalysis(1.0, 80, name);
+    const ImageCircleResult result = imageCircleAnalysis(computation, 1.0, 80, name);
     EXPECT_FALSE(result.status.ok);
     EXPECT_FALSE(result.status.error.empty());
     EXPECT_EQ(result.min, 1000.0);
@@ -298,7 +300,7 @@ TEST(AnalysisValues, AreTheNumbersOfTheFiles) {
     ASSERT_EQ(derivativeLines.size(), records + 2);
     constexpr int steps = 7;
     ScratchDirectory scratch;
-    ASSERT_TRUE(f.computation.imageCircleAnalysis(0.3, steps, scratch.file("ica.m")).status.ok);
+    ASSERT_TRUE(imageCircleAnalysis(f.computation, 0.3, steps, scratch.file("ica.m")).status.ok);
     std::vector<std::string> imageLines;
     for (const std::string& line : splitLines(readFile(scratch.file("ica.m")))) {
         if (line.find("+I*") != std::string::npos) imageLines.push_back(line);
@@ -307,7 +309,7 @@ TEST(AnalysisValues, AreTheNumbersOfTheFiles) {
 
     for (const int threads : {1, 4}) {
         f.computation.threads = threads;
-        const std::vector<Complex> derivatives = f.computation.traceDerivatives();
+        const std::vector<Complex> derivatives = traceDerivatives(f.computation);
         ASSERT_EQ(derivatives.size(), records);
         for (std::size_t i = 0; i < records; ++i) {
             const std::string text = formatMathematicaComplex(derivatives[i]);
@@ -315,7 +317,7 @@ TEST(AnalysisValues, AreTheNumbersOfTheFiles) {
                 << threads << " threads: " << derivativeLines[i + 1] << " against " << text;
         }
         std::vector<Complex> kept(records * steps, Complex{NAN, NAN});
-        const ImageCircleResult result = f.computation.imageCircleAnalysis(0.3, steps, "", kept);
+        const ImageCircleResult result = imageCircleAnalysis(f.computation, 0.3, steps, "", kept);
         EXPECT_LE(result.min, result.max);
         for (std::size_t k = 0; k < kept.size(); ++k) {
             EXPECT_EQ(imageLines[k].rfind(formatMathematicaComplex(kept[k]), 0), 0u)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/text_data_reader.hpp"
+#include "output/result_writers.hpp"
 #include "output_test_support.hpp"
 
 using namespace corvane;
@@ -202,7 +203,7 @@ TEST(TextDataFileReader, ReadsWhatTheWriterWrote) {
     computation.rayCount = 7;
     computation.pray = true;
     computation.nray = true;
-    ASSERT_TRUE(computation.writeText(dir.file("out.txt")).ok);
+    ASSERT_TRUE(writeText(computation, dir.file("out.txt")).ok);
 
     TextDataFile data;
     TextDataError error;

@@ -13,6 +13,7 @@
 
 #include "files/number_format.hpp"
 #include "output/mathematica_format.hpp"
+#include "output/result_writers.hpp"
 #include "output_test_support.hpp"
 
 using namespace corvane;
@@ -115,7 +116,7 @@ TEST(FormatMathematicaReal, MatchesPrintfOverManyValues) {
 }
 
 TEST(WriteMathematica, ExampleWithRaysForOneHalf) {
-    EXPECT_EQ(writtenFile(smallComputation(), &SliceComputation::writeMathematica),
+    EXPECT_EQ(writtenFile(smallComputation(), &writeMathematica),
               "maskitbdy = {\n"
               "{0,1,2,3},\n"
               "{\n"
@@ -157,7 +158,7 @@ TEST(WriteMathematica, SectionsFollowTheFlags) {
             computation.negativeRays.clear();
         }
         const std::string name = scratch.file("bdy.m");
-        ASSERT_TRUE(computation.writeMathematica(name).ok);
+        ASSERT_TRUE(writeMathematica(computation, name).ok);
         EXPECT_EQ(readFile(name), head + c.tail) << "pray " << c.pray << " nray " << c.nray;
     }
 }
@@ -171,7 +172,7 @@ TEST(WriteMathematica, SeveralRaysAreSeparatedAndOnePointHasNoComma) {
     computation.nray = false;
     ScratchDirectory scratch;
     const std::string name = scratch.file("bdy.m");
-    ASSERT_TRUE(computation.writeMathematica(name).ok);
+    ASSERT_TRUE(writeMathematica(computation, name).ok);
     EXPECT_EQ(readFile(name),
               "maskitbdy = {\n"
               "{-0.5,1*10^-005,2*10^+015,3},\n"
@@ -190,7 +191,7 @@ TEST(WriteMathematica, SeveralRaysAreSeparatedAndOnePointHasNoComma) {
     computation.points.resize(1);
     computation.pray = false;
     computation.points[0].mu = {nan, -inf};
-    ASSERT_TRUE(computation.writeMathematica(name).ok);
+    ASSERT_TRUE(writeMathematica(computation, name).ok);
     EXPECT_EQ(readFile(name),
               "maskitbdy = {\n{-0.5,1*10^-005,2*10^+015,3},\n{\n"
               "{Indeterminate+I*-Infinity,1/3}\n}\n};\n");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output_test_support.hpp"
+#include "output/result_writers.hpp"
 
 using namespace corvane;
 
@@ -15,7 +16,7 @@ constexpr std::size_t prologueLines = 17;
 // The drawing lines between the device's prologue and its trailer.
 std::vector<std::string> pageBody(const SliceComputation& computation) {
     const std::vector<std::string> lines =
-        splitLines(writtenFile(computation, &SliceComputation::writePostScript));
+        splitLines(writtenFile(computation, &writePostScript));
     if (lines.size() < prologueLines + 2) {
         ADD_FAILURE() << "the file is too short for prologue and trailer";
         return {};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output_test_support.hpp"
+#include "output/result_writers.hpp"
 
 using namespace corvane;
 
@@ -25,7 +26,7 @@ const std::string negativeHeader =
     "nray - Negative Rays (x y) or (newray n p q) with n number of ray points\n";
 
 std::string writtenText(const SliceComputation& computation) {
-    return writtenFile(computation, &SliceComputation::writeText);
+    return writtenFile(computation, &writeText);
 }
 
 TEST(WriteText, BothSectionsCountTheirPointLines) {
@@ -157,7 +158,7 @@ TEST(WriteText, ReplacesAnEarlierFile) {
     SliceComputation computation = smallComputation();
     computation.pray = false;
     computation.nray = false;
-    ASSERT_TRUE(computation.writeText(name).ok);
+    ASSERT_TRUE(writeText(computation, name).ok);
     EXPECT_EQ(readFile(name), boundaryBlock + "end\n");
 }
 

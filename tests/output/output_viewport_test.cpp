@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output_test_support.hpp"
+#include "output/viewport_fit.hpp"
 
 using namespace corvane;
 
@@ -19,7 +20,7 @@ Viewport fitted(const std::vector<Complex>& cusps, double aspectRatio) {
     for (const Complex& mu : cusps) computation.points.push_back({{0, 1}, mu});
     // The ray-tracing region the run driver leaves there must be overwritten.
     computation.viewport = rayTracingRegion;
-    computation.computeViewport(aspectRatio);
+    computeViewport(computation, aspectRatio);
     return computation.viewport;
 }
 
@@ -93,7 +94,7 @@ TEST(ComputeViewport, RayPointsDoNotCount) {
     computation.points = {{{0, 1}, {0, 0}}, {{1, 2}, {2, 1}}};
     computation.positiveRays.assign(0, {{10, 10}});
     computation.negativeRays.assign(0, {{-10, -10}});
-    computation.computeViewport(2.0);
+    computeViewport(computation, 2.0);
     EXPECT_EQ(computation.viewport.left, 0);
     EXPECT_EQ(computation.viewport.bottom, 0);
     EXPECT_EQ(computation.viewport.right, 2);

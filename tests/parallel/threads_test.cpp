@@ -18,7 +18,7 @@
 
 #include "analysis/distance_extremes.hpp"
 #include "driver/run_context.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 #include "resources/available_cpus.hpp"
 #include "parallel/ordered_parallel.hpp"
 #include "recording_device.hpp"

@@ -9,6 +9,10 @@
 #include <string>
 
 #include "computation_fixture.hpp"
+#include "analysis/image_circle_analysis.hpp"
+#include "analysis/trace_derivative_analysis.hpp"
+#include "output/result_writers.hpp"
+#include "output/viewport_fit.hpp"
 #include "resources/available_memory.hpp"
 
 using namespace corvane;
@@ -49,11 +53,11 @@ int statusUnderCap(std::uint64_t budget, int threads, std::uint64_t more) {
             f.computation.computeBoundary(runStartFraction, runEndFraction, f.family.startValue());
             f.computation.computePositiveRays();
             f.computation.computeNegativeRays();
-            f.computation.computeViewport(1.0);
-            const bool written = f.computation.writeText("/dev/null").ok &&
-                                 f.computation.writeMathematica("/dev/null").ok &&
-                                 f.computation.traceDerivativeAnalysis("/dev/null").ok &&
-                                 f.computation.imageCircleAnalysis(0.01, 50, "/dev/null").status.ok;
+            computeViewport(f.computation, 1.0);
+            const bool written = writeText(f.computation, "/dev/null").ok &&
+                                 writeMathematica(f.computation, "/dev/null").ok &&
+                                 traceDerivativeAnalysis(f.computation, "/dev/null").ok &&
+                                 imageCircleAnalysis(f.computation, 0.01, 50, "/dev/null").status.ok;
             // Mapped, not touched: the address space is what counts. Kept
             // where the compiler cannot drop the allocation.
             const std::unique_ptr<char[]> rest(new char[more]);

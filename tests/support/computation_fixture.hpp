@@ -4,7 +4,7 @@
 
 #include "boundary/progress_reporter.hpp"
 #include "boundary/slice_computation.hpp"
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 #include "slice/slice_family.hpp"
 
 // A computation set up as a run sets it up, with its own family, live device

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/image_circle_analysis.hpp"
+#include "analysis/trace_derivative_analysis.hpp"
 #include "boundary/slice_computation.hpp"
+#include "output/result_writers.hpp"
 #include "slice/slice_family.hpp"
 #include "test_support.hpp"
 
@@ -40,17 +43,17 @@ inline const std::vector<ResultWriter>& resultWriters() {
     using corvane::SliceComputation;
     static const std::vector<ResultWriter> writers = {
         {"Mathematica",
-         [](const SliceComputation& c, const std::string& f) { return c.writeMathematica(f); }},
-        {"text", [](const SliceComputation& c, const std::string& f) { return c.writeText(f); }},
+         [](const SliceComputation& c, const std::string& f) { return writeMathematica(c, f); }},
+        {"text", [](const SliceComputation& c, const std::string& f) { return writeText(c, f); }},
         {"PostScript",
-         [](const SliceComputation& c, const std::string& f) { return c.writePostScript(f); }},
+         [](const SliceComputation& c, const std::string& f) { return writePostScript(c, f); }},
         {"trace derivative analysis",
          [](const SliceComputation& c, const std::string& f) {
-             return c.traceDerivativeAnalysis(f);
+             return traceDerivativeAnalysis(c, f);
          }},
         {"image circle analysis",
          [](const SliceComputation& c, const std::string& f) {
-             return c.imageCircleAnalysis(1.0, 8, f).status;
+             return imageCircleAnalysis(c, 1.0, 8, f).status;
          }},
     };
     return writers;
@@ -58,14 +61,13 @@ inline const std::vector<ResultWriter>& resultWriters() {
 
 // The bytes that one of the computation's writers writes, by way of a scratch
 // file; a failed write fails the test.
-using WriterOperation =
-    corvane::WriteStatus (corvane::SliceComputation::*)(const std::string&) const;
+using WriterOperation = corvane::WriteStatus (*)(const corvane::SliceComputation&, const std::string&);
 
 inline std::string writtenFile(const corvane::SliceComputation& computation,
                                WriterOperation writer) {
     ScratchDirectory scratch;
     const std::string name = scratch.file("out");
-    const corvane::WriteStatus status = (computation.*writer)(name);
+    const corvane::WriteStatus status = writer(computation, name);
     EXPECT_TRUE(status.ok) << status.error;
     return readFile(name);
 }

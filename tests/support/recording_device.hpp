@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gfxwrapper.hpp"
+#include "graphics/graphics_device.hpp"
 
 // A live drawing device that records what the computations send it: the
 // colours in order, the number of lines, and every setColor and line call as

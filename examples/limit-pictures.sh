@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's pictures of corvane-limit from scratch:
+# Makes the manual's pictures of corvane-limit (docs/) from scratch:
 #   limit-slice.png      the boundary of the slice (corvane's default run) with
 #                        the two parameters below marked, drawn by gnuplot
 #   limit-point.png      the limit set at mu = 1 + 1.9i, inside the slice

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's two pictures from scratch:
+# Makes the manual's two pictures (docs/) from scratch:
 #   default-run.png          the PostScript picture of a default run, cut to
 #                            its viewport rectangle by Ghostscript
 #   zoom-third-to-half.png   the stretch 1/3..1/2 at order 400, with rays up

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,8 +8,8 @@
 #include "run_binary.hpp"
 #include "test_support.hpp"
 
-// The manual page and the README's section must document every option that
-// the program's own listing shows.
+// The manual page must document every option that the program's own listing
+// shows, and no other; the manual (docs/corvane-certify.md) links to it.
 
 namespace {
 
@@ -27,22 +28,31 @@ std::vector<std::string> listedOptions() {
     return options;
 }
 
-TEST(CertifyManual, ThePageAndTheReadmeDocumentEveryListedOption) {
-    const auto options = listedOptions();
-    ASSERT_EQ(options.size(), 10u);
-    const std::string page = readFile(sourceDir / "man/corvane-certify.1");
-    const std::string readme = readFile(sourceDir / "README.md");
-    const std::string section = readme.substr(readme.find("\n## corvane-certify\n"));
-    for (const auto& option : options) {
-        // roff writes the minus of an option as \-
-        // an option with a value as .BI, a flag as .B
-        EXPECT_TRUE(page.find(".BI \\" + option + " ") != std::string::npos ||
-                    page.find(".B \\" + option + "\n") != std::string::npos)
-            << option;
-        EXPECT_TRUE(section.find("| `" + option + " ") != std::string::npos ||
-                    section.find("| `" + option + "` ") != std::string::npos)
-            << option;
+// The options a manual page describes: its ".B \-name" and ".BI \-name"
+// tag lines in OPTIONS.
+std::vector<std::string> pageOptions(const std::string& page) {
+    std::vector<std::string> options;
+    bool inOptions = false;
+    for (const auto& line : splitLines(page)) {
+        if (line.rfind(".SH", 0) == 0) inOptions = line == ".SH OPTIONS";
+        if (!inOptions) continue;
+        for (const char* tag : {".B \\-", ".BI \\-"}) {
+            if (line.rfind(tag, 0) != 0) continue;
+            const std::string rest = line.substr(std::string(tag).size());
+            options.push_back("-" + rest.substr(0, rest.find_first_of(" \\")));
+        }
     }
+    return options;
+}
+
+TEST(CertifyManual, ThePageDocumentsExactlyTheListedOptions) {
+    auto options = listedOptions();
+    ASSERT_EQ(options.size(), 10u);
+    auto described = pageOptions(readFile(sourceDir / "man/corvane-certify.1"));
+    std::sort(options.begin(), options.end());
+    std::sort(described.begin(), described.end());
+    described.erase(std::unique(described.begin(), described.end()), described.end());
+    EXPECT_EQ(described, options);
 }
 
 }  // namespace

@@ -349,7 +349,9 @@ TEST(LimitProgram, ASearchBeyondTheMemoryItMayUseStopsCleanly) {
     EXPECT_EQ(readFile(dir / "a.txt"), readFile(unlimited / "a.txt"));
 }
 
-TEST(LimitProgram, ThePageAndTheReadmeDocumentEveryListedOption) {
+// The manual page documents every option of the listing; the manual
+// (docs/corvane-limit.md) links to it instead of copying its table.
+TEST(LimitProgram, ThePageDocumentsEveryListedOption) {
     ScratchDirectory dir;
     const BinaryRun run = runLimit({"-h"}, dir);
     std::vector<std::string> options;
@@ -360,16 +362,17 @@ TEST(LimitProgram, ThePageAndTheReadmeDocumentEveryListedOption) {
     ASSERT_GE(options.size(), 10u);
     const std::filesystem::path source = CORVANE_SOURCE_DIR;
     const std::string page = readFile(source / "man/corvane-limit.1");
-    const std::string readme = readFile(source / "README.md");
-    const std::size_t start = readme.find("\n## corvane-limit\n");
-    ASSERT_NE(start, std::string::npos);
-    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
     for (std::string option : options) {
         if (!option.empty() && option.back() == ',') option.pop_back();  // "-h, --help"
         if (option == "-h") continue;
         // roff writes the minus of an option as \-
         EXPECT_NE(page.find(".BI \\" + option + " "), std::string::npos) << option;
-        EXPECT_NE(section.find("| `" + option + " "), std::string::npos) << option;
+    }
+    // Each option the page describes is one the program knows.
+    for (const auto& line : splitLines(page)) {
+        if (line.rfind(".BI \\-", 0) != 0) continue;
+        const std::string option = "-" + line.substr(6, line.find(' ', 6) - 6);
+        EXPECT_NE(std::find(options.begin(), options.end(), option), options.end()) << option;
     }
 }
 

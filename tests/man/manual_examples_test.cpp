@@ -20,9 +20,9 @@
 #include "run_binary.hpp"
 #include "test_support.hpp"
 
-// Every example command of the README and of the manual pages is run as a
-// reader would type it, in the order the text gives, each document in a
-// directory of its own; every one must succeed without a word on standard
+// Every example command of the README, of every page of the manual (docs/)
+// and of the manual pages (man/) is run as a reader would type it, in the
+// order the text gives, each document in a directory of its own; every one must succeed without a word on standard
 // error. Where the text says what a command gives, in words a machine can
 // check (counts, sizes, file contents, console lines), the claim is read from
 // the text and held to what the command gave.
@@ -208,7 +208,10 @@ void expectShownAsWritten(const std::string& shown, const std::string& written) 
         ASSERT_NE(found, std::string::npos) << pieces[i];
         position = found + pieces[i].size();
     }
-    EXPECT_EQ(position, written.size()) << "the file goes on after the text shown";
+    // A shown text that ends in "…" stands for the file's beginning alone.
+    if (!pieces.back().empty()) {
+        EXPECT_EQ(position, written.size()) << "the file goes on after the text shown";
+    }
 }
 
 std::pair<unsigned, unsigned> pngSize(const fs::path& file) {
@@ -321,23 +324,82 @@ TEST(ManualExamples, ShownFilesMatchWithEllipses) {
     expectShownAsWritten("a\nb\n\u2026\nz\n", "a\nb\nc\nd\nz\n");
     EXPECT_FATAL_FAILURE(expectShownAsWritten("a\nb\n\u2026\nz\n", "a\nc\nz\n"), "b\n");
     EXPECT_NONFATAL_FAILURE(expectShownAsWritten("a\n\u2026\nz\n", "a\nz\nextra\n"), "goes on");
+    expectShownAsWritten("a\nb\n\u2026\n", "a\nb\nc\n");
+    EXPECT_FATAL_FAILURE(expectShownAsWritten("a\nx\n\u2026\n", "a\nb\nc\n"), "a\nx\n");
 }
 
-TEST(ManualExamples, ReadmeCommandsDoWhatTheReadmeSays) {
-    const std::string readme = readFile(sourceDir / "README.md");
-    const std::string small =
-        "corvane -qmax 3 -rayqmax 2 -initstep 0.5 -text small.txt -mathematica small.m "
-        "-ps small.ps -tda small.tda -ica small.ica -icasteps 4";
-    const std::vector<Claim> claims = {
+// The documents whose examples are run: the front page and every page of the
+// manual, each in a directory of its own.
+std::vector<fs::path> documents() {
+    std::vector<fs::path> found = {"README.md"};
+    for (const char* folder : {"docs", "docs/design"}) {
+        for (const auto& entry : fs::directory_iterator(sourceDir / folder)) {
+            if (entry.path().extension() == ".md") {
+                found.push_back(fs::relative(entry.path(), sourceDir));
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string documentText(const std::string& name) { return readFile(sourceDir / name); }
+
+// The second block of example text after marker: the output shown under the
+// command that the first block holds.
+std::string outputShownAfter(const std::string& text, const std::string& marker) {
+    const std::size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos) << marker;
+    if (at == std::string::npos) return "";
+    const auto blocks = readmeBlocks(text.substr(at));
+    if (blocks.size() < 2) return "";
+    std::string joined;
+    for (const auto& line : blocks[1]) joined += line + "\n";
+    return joined;
+}
+
+std::pair<unsigned, unsigned> saidSize(const std::vector<std::string>& groups) {
+    return {static_cast<unsigned>(std::stoi(groups[1])), static_cast<unsigned>(std::stoi(groups[2]))};
+}
+
+// What each document says of its commands, in words a machine can check.
+std::map<std::string, std::vector<Claim>> documentClaims() {
+    std::map<std::string, std::vector<Claim>> claims;
+    const std::string readme = documentText("README.md");
+    claims["README.md"] = {
+        {"./build/corvane-plot --labels 4 corvane.txt figure.png",
+         [readme](const BinaryRun&, const fs::path& dir) {
+             const auto size = said(readme, "The figure is ([0-9]+) × ([0-9]+) pixels");
+             EXPECT_EQ(pngSize(dir / "figure.png"), saidSize(size));
+         }},
+        {"./build/corvane-plot --labels 7 zoom.txt zoom.png",
+         [](const BinaryRun&, const fs::path& dir) { pngSize(dir / "zoom.png"); }},
+        {"./build/src/limit/corvane-limit -cusp 1/2 -svg half.svg -ps half.ps",
+         [](const BinaryRun&, const fs::path& dir) {
+             EXPECT_NE(readFile(dir / "half.svg").find("<svg"), std::string::npos);
+             EXPECT_EQ(readFile(dir / "half.ps").rfind("%!", 0), 0u);
+         }},
+    };
+    if (CORVANE_CERTIFY_BUILT) {
+        claims["README.md"].push_back(
+            {"./build/src/certify/corvane-certify -cusp 3/7 -digits 100",
+             [readme](const BinaryRun& run, const fs::path&) {
+                 EXPECT_EQ(run.out, outputShownAfter(readme, "**A proven cusp to quote**"));
+             }});
+    }
+
+    const std::string corvane = documentText("docs/corvane.md");
+    const std::string formats = documentText("docs/file-formats.md");
+    claims["docs/corvane.md"] = {
         {"./build/corvane -ps default-run.ps -text default-run.txt",
-         [&](const BinaryRun&, const fs::path& dir) {
-             const auto counts = said(readme, "computes the ([0-9]+) cusps of order 80 [^.]* and the ([0-9]+) rays of the ([0-9]+) cusps");
+         [corvane](const BinaryRun&, const fs::path& dir) {
+             const auto counts = said(corvane, "computes the ([0-9]+) cusps of order 80 [^.]* and the ([0-9]+) rays of the ([0-9]+) cusps");
              const std::string text = readFile(dir / "default-run.txt");
              EXPECT_NE(text.find("\n" + counts[1] + " points in total\n"), std::string::npos);
              auto rays = rayBlocks(text);
              EXPECT_EQ(std::to_string(rays["pray"].size() + rays["nray"].size()), counts[2]);
              EXPECT_EQ(std::to_string(rays["pray"].size()), counts[3]);
-             // The spacing of consecutive ray points, as the switch table gives it.
+             // The spacing of consecutive ray points, as the switches' summary gives it.
              std::vector<double> gaps;
              for (const auto& section : rays) {
                  for (const auto& block : section.second) {
@@ -349,15 +411,15 @@ TEST(ManualExamples, ReadmeCommandsDoWhatTheReadmeSays) {
              }
              ASSERT_FALSE(gaps.empty());
              std::sort(gaps.begin(), gaps.end());
-             const auto spacing = said(readme, "the median distance between consecutive ray points is ([0-9.]+) \\(10th percentile ([0-9.]+), 90th ([0-9.]+), largest ([0-9.]+)\\)");
+             const auto spacing = said(corvane, "the median distance between consecutive ray points is ([0-9.]+) \\(10th percentile ([0-9.]+), 90th ([0-9.]+), largest ([0-9.]+)\\)");
              EXPECT_EQ(roundedLike(quantile(gaps, 0.5), spacing[1]), spacing[1]);
              EXPECT_EQ(roundedLike(quantile(gaps, 0.1), spacing[2]), spacing[2]);
              EXPECT_EQ(roundedLike(quantile(gaps, 0.9), spacing[3]), spacing[3]);
              EXPECT_EQ(roundedLike(gaps.back(), spacing[4]), spacing[4]);
          }},
         {"./build/corvane -qmax 400 -rayqmax 30 -zoom default-run.txt:1/3,1/2 -text zoom.txt",
-         [&](const BinaryRun& run, const fs::path& dir) {
-             const auto claim = said(readme, "writes `([0-9]+) rays in total` over ([0-9]+) blocks \\(the console's `consisting of ([0-9]+) rays`");
+         [formats](const BinaryRun& run, const fs::path& dir) {
+             const auto claim = said(formats, "writes `([0-9]+) rays in total` over ([0-9]+) blocks \\(the console's `consisting of ([0-9]+) rays`");
              const std::string text = readFile(dir / "zoom.txt");
              EXPECT_NE(text.find("\n" + claim[1] + " rays in total\n"), std::string::npos);
              auto rays = rayBlocks(text);
@@ -365,55 +427,133 @@ TEST(ManualExamples, ReadmeCommandsDoWhatTheReadmeSays) {
              EXPECT_EQ(std::to_string(rays["nray"].size()), claim[2]);
              EXPECT_NE(run.out.find("consisting of " + claim[3] + " rays\n"), std::string::npos);
          }},
+    };
+
+    const std::string plot = documentText("docs/corvane-plot.md");
+    claims["docs/corvane-plot.md"] = {
         {"./build/corvane-plot --labels 4 default-run.txt default-run-axes.png",
-         [&](const BinaryRun&, const fs::path& dir) {
-             const auto size = said(readme, "\\| `-s`, `--size` \\*w\\*`,`\\*h\\* \\| [^|]* \\| ([0-9]+),([0-9]+) \\|");
-             EXPECT_EQ(pngSize(dir / "default-run-axes.png"),
-                       std::make_pair(static_cast<unsigned>(std::stoi(size[1])),
-                                      static_cast<unsigned>(std::stoi(size[2]))));
+         [plot](const BinaryRun&, const fs::path& dir) {
+             const auto size = said(plot, "The first figure is ([0-9]+) × ([0-9]+) pixels");
+             EXPECT_EQ(pngSize(dir / "default-run-axes.png"), saidSize(size));
          }},
+    };
+
+    const std::string small =
+        "corvane -qmax 3 -rayqmax 2 -initstep 0.5 -text small.txt -mathematica small.m "
+        "-ps small.ps -tda small.tda -ica small.ica -icasteps 4";
+    claims["docs/file-formats.md"] = {
         {small,
-         [&](const BinaryRun& run, const fs::path& dir) {
+         [formats](const BinaryRun& run, const fs::path& dir) {
              const std::map<std::string, std::string> shown = {
-                 {"small.txt", blockAfter(readme, "### Text data file")},
-                 {"small.m", blockAfter(readme, "### Mathematica file")},
-                 {"small.ps", blockAfter(readme, "### PostScript picture")},
-                 {"small.tda", blockAfter(readme, "### Trace derivative analysis (`-tda`)")},
-                 {"small.ica", blockAfter(readme, "### Image circle analysis (`-ica`)")},
+                 {"small.txt", blockAfter(formats, "### Text data file")},
+                 {"small.m", blockAfter(formats, "### Mathematica file")},
+                 {"small.ps", blockAfter(formats, "### PostScript picture")},
+                 {"small.tda", blockAfter(formats, "### Trace derivative analysis (`-tda`)")},
+                 {"small.ica", blockAfter(formats, "### Image circle analysis (`-ica`)")},
              };
              for (const auto& [file, text] : shown) {
                  SCOPED_TRACE(file);
                  expectShownAsWritten(text, readFile(dir / file));
              }
-             const auto console = said(readme, "the console shows `(Results: [^`]*)`");
+             const auto console = said(formats, "the console shows `(Results: [^`]*)`");
              EXPECT_NE(run.out.find(console[1] + "\n"), std::string::npos) << run.out;
          }},
+    };
+
+    const std::string analyses = documentText("docs/analyses.md");
+    claims["docs/analyses.md"] = {
+        {"./build/corvane -icaeps 0.1 -icanosave -notpray -notnray",
+         [analyses](const BinaryRun& run, const fs::path&) {
+             const auto row = said(analyses, "\\| 0\\.1 \\| ([0-9.e-]+) \\| ([0-9.e-]+) \\|");
+             EXPECT_NE(run.out.find("Results: Min = " + row[1] + ", Max = " + row[2] + "\n"),
+                       std::string::npos)
+                 << run.out;
+         }},
+    };
+
+    const std::string pictures = documentText("docs/pictures.md");
+    claims["docs/pictures.md"] = {
         {"gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -sDEVICE=eps2write -sOutputFile=corvane.eps corvane.ps",
-         [&](const BinaryRun&, const fs::path& dir) {
-             const auto box = said(readme, "`(%%BoundingBox: [0-9 ]+)` for a default run");
+         [pictures](const BinaryRun&, const fs::path& dir) {
+             const auto box = said(pictures, "`(%%BoundingBox: [0-9 ]+)` for a default run");
              EXPECT_NE(readFile(dir / "corvane.eps").find("\n" + box[1] + "\n"), std::string::npos);
          }},
         {"gs -dSAFER -dBATCH -dNOPAUSE -dQUIET -sDEVICE=pdfwrite "
          "-dDEVICEWIDTHPOINTS=504 -dDEVICEHEIGHTPOINTS=356 -dFIXEDMEDIA "
          "-sOutputFile=corvane-viewport.pdf -c \"-14.4 -14.4 translate\" -f corvane.ps",
-         [&](const BinaryRun&, const fs::path& dir) {
-             const auto sizes = said(readme, "The first gives a PNG of ([0-9]+) × ([0-9]+) pixels, the second a PDF of ([0-9]+) × ([0-9]+) points");
-             EXPECT_EQ(pngSize(dir / "corvane.png"),
-                       std::make_pair(static_cast<unsigned>(std::stoi(sizes[1])),
-                                      static_cast<unsigned>(std::stoi(sizes[2]))));
+         [pictures](const BinaryRun&, const fs::path& dir) {
+             const auto sizes = said(pictures, "The first gives a PNG of ([0-9]+) × ([0-9]+) pixels, the second a PDF of ([0-9]+) × ([0-9]+) points");
+             EXPECT_EQ(pngSize(dir / "corvane.png"), saidSize(sizes));
              EXPECT_NE(readFile(dir / "corvane-viewport.pdf")
                            .find("/MediaBox [0 0 " + sizes[3] + " " + sizes[4] + "]"),
                        std::string::npos);
          }},
     };
-    std::vector<Claim> all = claims;
+
+    const std::string limit = documentText("docs/corvane-limit.md");
+    claims["docs/corvane-limit.md"] = {
+        {"./build/src/limit/corvane-limit -mu 1,1.9 -text a.txt",
+         [limit](const BinaryRun&, const fs::path& dir) {
+             expectShownAsWritten(outputShownAfter(limit, "The text file (`-text`):"),
+                                  readFile(dir / "a.txt"));
+         }},
+    };
+
     if (CORVANE_CERTIFY_BUILT) {
-        all.push_back({"./build/src/certify/corvane-certify -report proof.txt corvane.txt",
-                       [&](const BinaryRun& run, const fs::path&) {
-                           EXPECT_EQ(run.out, blockAfter(readme, "Standard output carries only the summary:"));
-                       }});
+        const std::string certify = documentText("docs/corvane-certify.md");
+        claims["docs/corvane-certify.md"] = {
+            {"./build/src/certify/corvane-certify -report proof.txt corvane.txt",
+             [certify](const BinaryRun& run, const fs::path& dir) {
+                 EXPECT_EQ(run.out, blockAfter(certify, "Standard output carries only the summary"));
+                 // One report line per cusp and ray point, every one identified.
+                 const auto lines = splitLines(readFile(dir / "proof.txt"));
+                 EXPECT_FALSE(lines.empty());
+                 for (const auto& line : lines) {
+                     EXPECT_NE(line.find(" identified"), std::string::npos) << line;
+                 }
+             }},
+            {"./build/src/certify/corvane-certify -cusp 3/7 -digits 100",
+             [](const BinaryRun& run, const fs::path&) {
+                 // p q re im radius, both parts to the place of the 100th digit of the
+                 // larger (1.6...), and a radius below half a unit there.
+                 const std::regex line("3 7 0\\.([0-9]{99}) 1\\.([0-9]{99}) ([0-9.]+e-[0-9]+)\n");
+                 std::smatch parts;
+                 ASSERT_TRUE(std::regex_match(run.out, parts, line)) << run.out;
+                 EXPECT_LT(std::stod(parts[3].str()), 0.5e-99);
+             }},
+        };
     }
-    runDocument(commandsOf(readmeBlocks(readme)), all);
+    return claims;
+}
+
+TEST(ManualExamples, EveryDocumentsCommandsDoWhatItSays) {
+    const auto docs = documents();
+    EXPECT_GE(docs.size(), 10u);
+    auto claims = documentClaims();
+    for (const auto& doc : docs) {
+        SCOPED_TRACE(doc.string());
+        const std::vector<Claim> own = claims[doc.string()];
+        claims.erase(doc.string());
+        runDocument(commandsOf(readmeBlocks(documentText(doc.string()))), own);
+    }
+    for (const auto& [doc, unused] : claims) ADD_FAILURE() << "no document " << doc;
+}
+
+// The pages that hold examples hold the ones the reader needs first.
+TEST(ManualExamples, ThePagesRunTheirOwnExamples) {
+    const std::map<std::string, std::string> first = {
+        {"docs/corvane.md", "./build/corvane -ps default-run.ps -text default-run.txt"},
+        {"docs/file-formats.md", "corvane -qmax 3 -rayqmax 2 -initstep 0.5 -text small.txt"},
+        {"docs/pictures.md", "./build/corvane -ps corvane.ps"},
+        {"docs/corvane-plot.md", "./build/corvane -text default-run.txt"},
+        {"docs/corvane-limit.md", "./build/src/limit/corvane-limit -mu 1,1.9"},
+        {"README.md", "./build/corvane -ps corvane.ps -text corvane.txt"},
+    };
+    for (const auto& [doc, command] : first) {
+        const auto commands = commandsOf(readmeBlocks(documentText(doc)));
+        ASSERT_FALSE(commands.empty()) << doc;
+        EXPECT_EQ(commands.front().rfind(command, 0), 0u) << doc << ": " << commands.front();
+    }
 }
 
 TEST(ManualExamples, ManualPageCommandsDoWhatThePagesSay) {

@@ -11,8 +11,8 @@
 #include "test_support.hpp"
 
 // The manual pages must format without a single groff warning, and the
-// switches they and the README describe must be those of the help listing,
-// with the same defaults.
+// switches they describe must be those of the help listing, with the same
+// defaults; the manual (docs/) links to them instead of copying their tables.
 
 namespace fs = std::filesystem;
 
@@ -229,32 +229,6 @@ std::map<std::string, std::string> manualPageListedTexts(const std::string& page
     return texts;
 }
 
-// The rows of the README's switch table: | `-name` *value* | default | ... |
-// The rows of the switch table, in the section "## Switches" (other tables,
-// such as corvane-plot's options, also begin with a dash).
-SwitchDefaults readmeDefaults(const std::string& readme) {
-    SwitchDefaults defaults;
-    bool inSwitches = readme.find("## Switches") == std::string::npos;
-    for (const std::string& line : splitLines(readme)) {
-        if (line.rfind("## ", 0) == 0) inSwitches = line == "## Switches";
-        // | `-name` ... | default | meaning |
-        if (!inSwitches || line.rfind("| `-", 0) != 0) continue;
-        const std::size_t firstBar = line.find(" | ", 2);
-        if (firstBar == std::string::npos) continue;
-        const std::size_t secondBar = line.find(" | ", firstBar + 3);
-        if (secondBar == std::string::npos) continue;
-        const std::string names = line.substr(2, firstBar - 2);
-        std::string value = line.substr(firstBar + 3, secondBar - firstBar - 3);
-        value.erase(std::remove(value.begin(), value.end(), '`'), value.end());
-        if (isLowerWord(value) && value != "none") value = "-" + value;
-        for (const auto& name : switchNames(names)) {
-            EXPECT_EQ(defaults.count(name), 0u) << "-" << name << " described twice";
-            defaults[name] = value;
-        }
-    }
-    return defaults;
-}
-
 TEST(ManualPages, HelpListingParsesIntoAllTwentySwitches) {
     const SwitchDefaults listing = helpListingDefaults();
     EXPECT_EQ(listing.size(), 20u);
@@ -278,9 +252,34 @@ TEST(ManualPages, ManualPageQuotesTheHelpTextOfEverySwitch) {
     EXPECT_EQ(manualPageListedTexts(readFile(sourceDir / "man" / "corvane.1")), listing);
 }
 
-TEST(ManualPages, ReadmeDescribesEverySwitchWithItsDefault) {
-    const SwitchDefaults readme = readmeDefaults(readFile(sourceDir / "README.md"));
-    EXPECT_EQ(readme, helpListingDefaults());
+// The option tables live in the manual pages alone: no page of the manual
+// and not the front page holds a table row that begins with a switch of
+// corvane's listing, which would have to be kept in step by hand.
+TEST(ManualPages, TheManualLinksToThePagesInsteadOfCopyingTheirTables) {
+    std::vector<fs::path> documents = {sourceDir / "README.md"};
+    for (const char* folder : {"docs", "docs/design"}) {
+        for (const auto& entry : fs::directory_iterator(sourceDir / folder)) {
+            if (entry.path().extension() == ".md") documents.push_back(entry.path());
+        }
+    }
+    const SwitchDefaults listing = helpListingDefaults();
+    ASSERT_EQ(listing.size(), 20u);
+    for (const auto& document : documents) {
+        for (const std::string& line : splitLines(readFile(document))) {
+            if (line.rfind("| `-", 0) != 0) continue;
+            for (const auto& name : switchNames(line.substr(0, line.find(" | ", 2)))) {
+                EXPECT_EQ(listing.count(name), 0u) << document << ": " << line;
+            }
+        }
+    }
+    // The pages it links to are there.
+    for (const char* page : {"corvane.1", "corvane-certify.1", "corvane-limit.1", "corvane-plot.1"}) {
+        EXPECT_TRUE(fs::exists(sourceDir / "man" / page)) << page;
+        EXPECT_NE(readFile(sourceDir / "docs/conventions-and-exit-statuses.md")
+                      .find(std::string("(../man/") + page + ")"),
+                  std::string::npos)
+            << page;
+    }
 }
 
 // The parsers must see a wrong default, or the comparisons above prove
@@ -296,9 +295,6 @@ TEST(ManualPages, ParsersNoticeAWrongDefault) {
         ".SH OPTIONS\n.TP\n.BI \\-tda \" file\"\nRun.\n"
         "Listed by \\fB\\-h\\fR as \\(lqdon\\(aqt run\\(rq.\nDefault: none.\n");
     EXPECT_EQ(quoted, (std::map<std::string, std::string>{{"tda", "don't run"}}));
-    const SwitchDefaults row = readmeDefaults("| `-ar` *r* | 2 | ratio |\n| `-nray`, `-notnray` | "
-                                              "`notnray` | rays |\n");
-    EXPECT_EQ(row, (SwitchDefaults{{"ar", "2"}, {"nray", "-notnray"}, {"notnray", "-notnray"}}));
 }
 
 }  // namespace

@@ -134,6 +134,31 @@ def test_a_damaged_text_file_names_its_line(tmp_path, edit, message):
     assert message in str(fault.value)
 
 
+@pytest.mark.parametrize("cusp", ["nan nan", "0.2 inf", "-inf 1.8"])
+def test_a_cusp_that_is_not_finite_is_refused_with_its_line(tmp_path, cusp):
+    assert run_corvane("-qmax", "5", "-rayqmax", "2", "-text", "good.txt", cwd=tmp_path).returncode == 0
+    lines = (tmp_path / "good.txt").read_text().split("\n")
+    assert lines[7].endswith(" 1 3")  # line 8: 0/1, 1/5, 1/4, 1/3
+    lines[7] = cusp + " 1 3"
+    bad = tmp_path / "bad.txt"
+    bad.write_text("\n".join(lines))
+    fault = f"{bad}, line 8: the cusp of 1/3 is not a finite number ({cusp})"
+    with pytest.raises(ValueError) as read:
+        corvane.read_text(bad)
+    assert str(read.value) == fault
+    with pytest.raises(ValueError) as zoomed:
+        corvane.boundary(qmax=8, start="1/3", end="1/2", zoom=bad)
+    assert str(zoomed.value) == f"Failed to load zoom file. (zoom file {fault})"
+
+
+@pytest.mark.parametrize("cusp", [complex("nan"), complex(0.1, float("-inf")),
+                                  complex(float("inf"), 2), complex(1, float("nan"))])
+def test_a_start_cusp_that_is_not_finite_is_refused(cusp):
+    with pytest.raises(ValueError, match=r"^start_cusp must be a finite complex number, not \(") as e:
+        corvane.boundary(qmax=10, start="1/3", start_cusp=cusp)
+    assert str(e.value).endswith(repr(cusp).strip("()") + ")")
+
+
 @pytest.mark.parametrize("call,exception", [
     (lambda: corvane.boundary(qmax=-1), ValueError),
     (lambda: corvane.boundary(qmax=2.5), TypeError),

@@ -39,17 +39,22 @@ ZoomCuspLookup lookUpZoomCusp(const std::string& dataFile, const Fraction& start
     }
     if (sameAsWritten(end, runEndFraction)) endFound = true;
 
+    BoundaryRecord startRecord;
+    bool startRead = false;
     const bool read = readBoundaryBlock(
         dataFile,
         [&](const BoundaryRecord& record) {
             if (record.p == start.p && record.q == start.q) {
+                startRecord = record;
+                startRead = true;
                 lookup.startCusp = Complex{record.x, record.y};
                 startFound = true;
             }
             if (record.p == end.p && record.q == end.q) endFound = true;
         },
         lookup.fault);
-    if (!read) {
+    if (!read || (startRead && !finiteCusp(startRecord, dataFile, lookup.fault))) {
+        // A start that is not a finite number would make every cusp NaN.
         lookup.unreadable = true;
         lookup.refusal = "Failed to load zoom file.";
     } else if (!startFound || !endFound) {

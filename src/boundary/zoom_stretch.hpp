@@ -13,7 +13,8 @@
 // The file is read by the lenient boundary reader (files/text_data_reader.hpp),
 // which hand-made and older files rely on; a file it refuses (cut short, a
 // directory, a record that is not four numbers) is a refusal with the fault
-// and its line.
+// and its line, and so is a start record whose cusp is not a finite number
+// (every cusp of the walk would be NaN); other records may hold nan or inf.
 
 #include <string>
 #include <string_view>

@@ -18,6 +18,8 @@
 
 #include "files/text_data_reader.hpp"
 
+#include "files/number_format.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -40,6 +42,17 @@ std::string TextDataError::describe() const {
     text += ": ";
     text += what;
     return text;
+}
+
+bool finiteCusp(const BoundaryRecord& record, const std::string& fileName, TextDataError& error) {
+    if (std::isfinite(record.x) && std::isfinite(record.y)) return true;
+    std::string written = record.xText.empty() ? formatGeneral(record.x, 15) : record.xText;
+    written += " ";
+    written += record.yText.empty() ? formatGeneral(record.y, 15) : record.yText;
+    error = TextDataError{fileName, record.line,
+                          "the cusp of " + std::to_string(record.p) + "/" + std::to_string(record.q) +
+                              " is not a finite number (" + written + ")"};
+    return false;
 }
 
 namespace {

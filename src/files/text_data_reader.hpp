@@ -109,6 +109,14 @@ struct TextDataFile {
     long long endLine = 0;  // line of "end"
 };
 
+// A cusp that is not a finite number can only mislead whoever starts a walk,
+// a limit set or a picture at it: true when the record's x and y are both
+// finite; otherwise false, with error naming fileName, the record's line and
+// "the cusp of p/q is not a finite number (nan nan)". The readers take such
+// records back (a run stores whatever its root finder returned); each caller
+// that uses a cusp asks this of the records it uses.
+bool finiteCusp(const BoundaryRecord& record, const std::string& fileName, TextDataError& error);
+
 // Reads the whole of fileName in the strict layout. False, with error filled
 // for the first line that does not fit, otherwise; data is then partly filled
 // and must not be used.

@@ -31,16 +31,18 @@ bool cuspFromDataFile(const std::string& file, const Fraction& cusp, Complex& mu
                       std::string& why) {
     TextDataError error;
     bool found = false;
+    BoundaryRecord used;
     const bool read = readBoundaryBlock(
         file,
         [&](const BoundaryRecord& record) {
             if (!found && record.q > 0 && sameValue(Fraction{record.p, record.q}, cusp)) {
                 mu = {record.x, record.y};
+                used = record;
                 found = true;
             }
         },
         error);
-    if (!read) {
+    if (!read || (found && !finiteCusp(used, file, error))) {
         why = "data file " + error.describe();
         return false;
     }

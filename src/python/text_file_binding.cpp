@@ -35,6 +35,9 @@ py::dict readText(const std::string& fileName) {
         read = readTextDataFile(fileName, data, error);
     }
     if (!read) throw std::invalid_argument(error.describe());
+    for (const BoundaryRecord& record : data.boundary) {
+        if (!finiteCusp(record, fileName, error)) throw std::invalid_argument(error.describe());
+    }
 
     const auto& records = data.boundary;
     py::dict result;

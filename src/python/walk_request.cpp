@@ -1,5 +1,7 @@
 #include "python/walk_request.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "boundary/run_setup.hpp"
@@ -22,6 +24,14 @@ std::string fractionText(const Fraction& f) {
 }
 
 bool sameAsWritten(const Fraction& a, const Fraction& b) { return a.p == b.p && a.q == b.q; }
+
+// x as Python's repr writes a float: the shortest text that reads back as x.
+std::string shortest(double x) {
+    if (std::isnan(x)) return "nan";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+    return std::string(buffer, result.ptr);
+}
 
 }  // namespace
 
@@ -50,7 +60,14 @@ Walk resolveWalk(const WalkArguments& arguments) {
         if (!lookup.found()) throw std::invalid_argument(std::string(lookup.refusal));
         walk.startCusp = lookup.startCusp;
     } else if (arguments.startCusp) {
-        walk.startCusp = *arguments.startCusp;
+        // Every cusp of the walk would be NaN.
+        const Complex c = *arguments.startCusp;
+        if (!std::isfinite(c.re) || !std::isfinite(c.im)) {
+            throw std::invalid_argument("start_cusp must be a finite complex number, not (" +
+                                        shortest(c.re) + (std::signbit(c.im) ? "" : "+") +
+                                        shortest(c.im) + "j)");
+        }
+        walk.startCusp = c;
     } else if (!sameAsWritten(walk.start, runStartFraction)) {
         throw std::invalid_argument("the walk from " + fractionText(walk.start) +
                                     " needs the cusp of " + fractionText(walk.start) +

@@ -49,8 +49,44 @@ TEST(DamagedZoomFile, RefusedWithTheFileAndTheLine) {
     }
 }
 
+// A start cusp that is not a finite number would make every cusp of the
+// walk NaN: the zoom is refused with the record's line, and nothing is
+// written; corvane-limit's -data refuses the same record in the same words.
+// The record of 1/3 is line 8 of a file of order 5 (0/1, 1/5, 1/4, 1/3).
+TEST(DamagedZoomFile, AStartCuspThatIsNotFiniteIsRefusedWithItsLine) {
+    ScratchDirectory dir;
+    ASSERT_EQ(runBinary({"-text", "out.txt", "-qmax", "5", "-notpray", "-notnray"}, dir).status, 0);
+    const std::string lines = readFile(dir / "out.txt");
+    std::string before, after;  // the file around line 8
+    {
+        std::size_t at = 0;
+        for (int line = 1; line < 8; ++line) at = lines.find('\n', at) + 1;
+        before = lines.substr(0, at);
+        ASSERT_EQ(lines.substr(at, lines.find('\n', at) - at).substr(lines.find('\n', at) - at - 4),
+                  " 1 3");
+        after = lines.substr(lines.find('\n', at));
+    }
+    for (const std::string cusp : {"nan nan", "0.2 inf", "-inf 1.8", "nan 1.8"}) {
+        std::ofstream(dir / "bad.txt", std::ios::binary) << before << cusp << " 1 3" << after;
+        const std::string fault =
+            "bad.txt, line 8: the cusp of 1/3 is not a finite number (" + cusp + ")\n";
+        const BinaryRun run =
+            runBinary({"-zoom", "bad.txt:1/3,1/2", "-qmax", "8", "-text", "zoom.txt"}, dir);
+        EXPECT_EQ(run.status, 255) << cusp;
+        EXPECT_EQ(run.out, "Failed to load zoom file.\n") << cusp;
+        EXPECT_EQ(run.err, "corvane: zoom file " + fault) << cusp;
+        EXPECT_FALSE(std::filesystem::exists(dir / "zoom.txt")) << cusp;
+        const BinaryRun limit = runProgram(
+            CORVANE_LIMIT_BINARY, {"-cusp", "1/3", "-data", "bad.txt", "-text", "limit.txt"}, dir);
+        EXPECT_EQ(limit.status, 2) << cusp;
+        EXPECT_EQ(limit.err, "corvane-limit: data file " + fault) << cusp;
+        EXPECT_FALSE(std::filesystem::exists(dir / "limit.txt")) << cusp;
+    }
+}
+
 // The program's own nan and inf values are read back: a record holding them
-// neither ends the reading nor hides the records after it.
+// neither ends the reading nor hides the records after it, and only the
+// start's own cusp must be finite.
 TEST(DamagedZoomFile, NanAndInfRecordsAreReadBack) {
     ScratchDirectory dir;
     ASSERT_EQ(runBinary({"-text", "out.txt", "-qmax", "12", "-notpray", "-notnray"}, dir).status, 0);

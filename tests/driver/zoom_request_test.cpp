@@ -118,11 +118,17 @@ TEST(ZoomRequest, ReadDataFile) {
          0, 0},
         {std::string(header) + "9999999999 points in total\n0.5 1.5 1 3\n", ":1/3,1/1", false,
          notFound, 0, 0},
-        // Everything the text writer writes is read back, nan and inf too.
+        // Everything the text writer writes is read back, nan and inf too,
+        // but a start cusp that is not finite would make the whole walk NaN.
         {std::string(header) + "3 points\n0.5 1.5 1 3\nnan 1 1 2\n1 2 2 3\n", ":1/3,2/3", true, "",
          0.5, 1.5},
-        {std::string(header) + "2 points\nnan -inf 1 3\n1 2 2 3\n", ":1/3,2/3", true, "", NAN,
-         -INFINITY},
+        {std::string(header) + "2 points\nnan -inf 1 3\n1 2 2 3\n", ":1/3,2/3", false, failed, 0, 0,
+         "<file>, line 5: the cusp of 1/3 is not a finite number (nan -inf)\n"},
+        {std::string(header) + "2 points\n0.5 inf 1 3\n1 2 2 3\n", ":1/3,2/3", false, failed, 0, 0,
+         "<file>, line 5: the cusp of 1/3 is not a finite number (0.5 inf)\n"},
+        // A later finite record of the start overrides the earlier one.
+        {std::string(header) + "3 points\nnan nan 1 3\n0.5 1.5 1 3\n1 2 2 3\n", ":1/3,2/3", true,
+         "", 0.5, 1.5},
         // The last record may have been cut inside its denominator (2 37 read
         // as 2 3), so a file ending right after a number is refused...
         {std::string(header) + "2 points\n0.5 1.5 1 3\n1 2 2 3", ":1/3,2/3", false, failed, 0, 0,

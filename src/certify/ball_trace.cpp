@@ -1,8 +1,12 @@
 #include "certify/ball_trace.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "certify/arb_ball.hpp"
+#include "certify/double_ball.hpp"
 
 namespace corvane::certify {
 
@@ -14,65 +18,103 @@ namespace {
 // coefficients kept.
 constexpr int maxOrder = 6;
 
+// The walk is written once for two kinds of ball: Arb's (ArbArith) and the
+// discs of doubles of double_ball.hpp (DoubleArith), each with its own
+// operations, so that both take the very same steps.
+template <class A>
 struct Jet {
-    Acb c[maxOrder + 1];
+    typename A::Ball c[maxOrder + 1];
 };
 
-// Scratch balls of one evaluation, so that a walk allocates nothing per step.
-struct Scratch {
-    Acb a, b;
+// Arb's balls at a precision.
+struct ArbArith {
+    using Ball = Acb;
+    slong prec = 64;
     int order = 1;
+    Acb a, b;  // scratch, so that a walk allocates nothing per step
+    ArbArith(slong precision, int jetOrder) : prec(precision), order(jetOrder) {}
+    void mul(Acb& r, const Acb& x, const Acb& y) { acb_mul(r, x, y, prec); }
+    void addTo(Acb& r, const Acb& x) { acb_add(r, r, x, prec); }
+    void sub(Acb& r, const Acb& x, const Acb& y) { acb_sub(r, x, y, prec); }
+    static void twice(Acb& r, const Acb& x) { acb_mul_2exp_si(r, x, 1); }
+    static void zero(Acb& r) { acb_zero(r); }
+    static void one(Acb& r) { acb_one(r); }
+    static void swap(Acb& x, Acb& y) { acb_swap(x, y); }
+    static void set(Acb& r, const Acb& x) { acb_set(r, x); }
 };
 
-void setJet(Jet& to, const Jet& from, int order) {
-    for (int k = 0; k <= order; ++k) acb_set(to.c[k], from.c[k]);
+// Discs of doubles (double_ball.hpp); prec is not used.
+struct DoubleArith {
+    using Ball = DoubleBall;
+    int order = 1;
+    DoubleBall a, b;
+    static void mul(DoubleBall& r, const DoubleBall& x, const DoubleBall& y) { r = corvane::certify::mul(x, y); }
+    static void addTo(DoubleBall& r, const DoubleBall& x) { r = add(r, x); }
+    static void sub(DoubleBall& r, const DoubleBall& x, const DoubleBall& y) { r = corvane::certify::sub(x, y); }
+    static void twice(DoubleBall& r, const DoubleBall& x) { r = corvane::certify::twice(x); }
+    static void zero(DoubleBall& r) { r = DoubleBall{}; }
+    static void one(DoubleBall& r) { r = DoubleBall{1.0, 0.0, 0.0}; }
+    static void swap(DoubleBall& x, DoubleBall& y) { std::swap(x, y); }
+    static void set(DoubleBall& r, const DoubleBall& x) { r = x; }
+};
+
+template <class A>
+void setJet(Jet<A>& to, const Jet<A>& from, const A& a) {
+    for (int k = 0; k <= a.order; ++k) A::set(to.c[k], from.c[k]);
 }
 
-void swapJet(Jet& x, Jet& y) {
-    for (int k = 0; k <= maxOrder; ++k) acb_swap(x.c[k], y.c[k]);
+template <class A>
+void swapJet(Jet<A>& x, Jet<A>& y) {
+    for (int k = 0; k <= maxOrder; ++k) A::swap(x.c[k], y.c[k]);
 }
 
 // r = x * y, truncated; r may be neither x nor y.
-void mulJet(Jet& r, const Jet& x, const Jet& y, slong prec, Scratch& s) {
-    for (int k = 0; k <= s.order; ++k) {
-        acb_mul(r.c[k], x.c[0], y.c[k], prec);
+template <class A>
+void mulJet(Jet<A>& r, const Jet<A>& x, const Jet<A>& y, A& a) {
+    for (int k = 0; k <= a.order; ++k) {
+        a.mul(r.c[k], x.c[0], y.c[k]);
         for (int i = 1; i <= k; ++i) {
-            acb_mul(s.a, x.c[i], y.c[k - i], prec);
-            acb_add(r.c[k], r.c[k], s.a, prec);
+            a.mul(a.a, x.c[i], y.c[k - i]);
+            a.addTo(r.c[k], a.a);
         }
     }
 }
 
 // r = x - y (any aliasing).
-void subJet(Jet& r, const Jet& x, const Jet& y, slong prec, const Scratch& s) {
-    for (int k = 0; k <= s.order; ++k) acb_sub(r.c[k], x.c[k], y.c[k], prec);
+template <class A>
+void subJet(Jet<A>& r, const Jet<A>& x, const Jet<A>& y, A& a) {
+    for (int k = 0; k <= a.order; ++k) a.sub(r.c[k], x.c[k], y.c[k]);
 }
 
-void twiceJet(Jet& r, const Jet& x, const Scratch& s) {
-    for (int k = 0; k <= s.order; ++k) acb_mul_2exp_si(r.c[k], x.c[k], 1);
+template <class A>
+void twiceJet(Jet<A>& r, const Jet<A>& x, const A& a) {
+    for (int k = 0; k <= a.order; ++k) A::twice(r.c[k], x.c[k]);
 }
 
-void zeroJet(Jet& r) {
-    for (int k = 0; k <= maxOrder; ++k) acb_zero(r.c[k]);
+template <class A>
+void zeroJet(Jet<A>& r) {
+    for (int k = 0; k <= maxOrder; ++k) A::zero(r.c[k]);
 }
 
 // The balls of one run power: the pair (U_k, U_{k-1}) and temporaries.
+template <class A>
 struct RunState {
-    Jet a, b, t1, t2, t3;
+    Jet<A> a, b, t1, t2, t3;
 };
 
 // m steps of x_{k+1} = c x_k - s x_{k-1} from (x0, x1): x1 <- x_{m+1} and
 // x0 <- x_m, m >= 1; s null stands for 1.
-void runPower(const Jet& c, const Jet* s, Jet& x0, Jet& x1, std::int64_t m, slong prec,
-              RunState& r, Scratch& sc) {
+template <class A>
+void runPower(const Jet<A>& c, const Jet<A>* s, Jet<A>& x0, Jet<A>& x1, std::int64_t m,
+              RunState<A>& r, A& sc) {
     if (m <= 3) {
         for (std::int64_t k = 0; k < m; ++k) {
-            mulJet(r.t1, c, x1, prec, sc);
+            mulJet(r.t1, c, x1, sc);
             if (s != nullptr) {
-                mulJet(r.t2, *s, x0, prec, sc);
-                subJet(r.t1, r.t1, r.t2, prec, sc);
+                mulJet(r.t2, *s, x0, sc);
+                subJet(r.t1, r.t1, r.t2, sc);
             } else {
-                subJet(r.t1, r.t1, x0, prec, sc);
+                subJet(r.t1, r.t1, x0, sc);
             }
             swapJet(x0, x1);
             swapJet(x1, r.t1);
@@ -82,34 +124,34 @@ void runPower(const Jet& c, const Jet* s, Jet& x0, Jet& x1, std::int64_t m, slon
     // (a, b) = (U_k, U_{k-1}) from k = 0: (1, 0), then the digits of n.
     const std::int64_t n = m;
     zeroJet(r.a);
-    acb_one(r.a.c[0]);
+    A::one(r.a.c[0]);
     zeroJet(r.b);
     int top = 62;
     while (top >= 0 && ((n >> top) & 1) == 0) --top;
     for (int bit = top; bit >= 0; --bit) {
         // doubling: U_{2k} = a^2 - s b^2, U_{2k-1} = b (2a - c b)
-        mulJet(r.t1, r.a, r.a, prec, sc);
-        mulJet(r.t2, r.b, r.b, prec, sc);
+        mulJet(r.t1, r.a, r.a, sc);
+        mulJet(r.t2, r.b, r.b, sc);
         if (s != nullptr) {
-            mulJet(r.t3, *s, r.t2, prec, sc);
-            subJet(r.t1, r.t1, r.t3, prec, sc);
+            mulJet(r.t3, *s, r.t2, sc);
+            subJet(r.t1, r.t1, r.t3, sc);
         } else {
-            subJet(r.t1, r.t1, r.t2, prec, sc);
+            subJet(r.t1, r.t1, r.t2, sc);
         }
-        mulJet(r.t2, c, r.b, prec, sc);
+        mulJet(r.t2, c, r.b, sc);
         twiceJet(r.t3, r.a, sc);
-        subJet(r.t3, r.t3, r.t2, prec, sc);
-        mulJet(r.t2, r.b, r.t3, prec, sc);
+        subJet(r.t3, r.t3, r.t2, sc);
+        mulJet(r.t2, r.b, r.t3, sc);
         swapJet(r.a, r.t1);
         swapJet(r.b, r.t2);
         if (((n >> bit) & 1) != 0) {
             // step: (U_{k+1}, U_k) = (c a - s b, a)
-            mulJet(r.t1, c, r.a, prec, sc);
+            mulJet(r.t1, c, r.a, sc);
             if (s != nullptr) {
-                mulJet(r.t2, *s, r.b, prec, sc);
-                subJet(r.t1, r.t1, r.t2, prec, sc);
+                mulJet(r.t2, *s, r.b, sc);
+                subJet(r.t1, r.t1, r.t2, sc);
             } else {
-                subJet(r.t1, r.t1, r.b, prec, sc);
+                subJet(r.t1, r.t1, r.b, sc);
             }
             swapJet(r.b, r.a);
             swapJet(r.a, r.t1);
@@ -117,70 +159,103 @@ void runPower(const Jet& c, const Jet* s, Jet& x0, Jet& x1, std::int64_t m, slon
     }
     // a = U_m, b = U_{m-1}.
     // x_{m+1} = a x1 - s b x0
-    mulJet(r.t1, r.a, x1, prec, sc);
-    mulJet(r.t2, r.b, x0, prec, sc);
+    mulJet(r.t1, r.a, x1, sc);
+    mulJet(r.t2, r.b, x0, sc);
     if (s != nullptr) {
-        mulJet(r.t3, *s, r.t2, prec, sc);
-        subJet(r.t1, r.t1, r.t3, prec, sc);
+        mulJet(r.t3, *s, r.t2, sc);
+        subJet(r.t1, r.t1, r.t3, sc);
     } else {
-        subJet(r.t1, r.t1, r.t2, prec, sc);
+        subJet(r.t1, r.t1, r.t2, sc);
     }
     // x_m = b x1 - (c b - a) x0
-    mulJet(r.t2, c, r.b, prec, sc);
-    subJet(r.t2, r.t2, r.a, prec, sc);
-    mulJet(r.t3, r.t2, x0, prec, sc);
-    mulJet(r.t2, r.b, x1, prec, sc);
-    subJet(x0, r.t2, r.t3, prec, sc);
+    mulJet(r.t2, c, r.b, sc);
+    subJet(r.t2, r.t2, r.a, sc);
+    mulJet(r.t3, r.t2, x0, sc);
+    mulJet(r.t2, r.b, x1, sc);
+    subJet(x0, r.t2, r.t3, sc);
     swapJet(x1, r.t1);
 }
 
-// How a walk gets the shift s of a run: none (s = 1), or (i u)^(2 kc) for a
-// fixed neighbour of denominator kc.
-struct Shift {
-    acb_srcptr u = nullptr;  // null: s = 1
-};
-
-void shiftOf(const Shift& shift, std::int64_t kc, Jet& s, slong prec, Scratch& sc) {
-    // s = (i u)^(2 kc) = (-1)^kc u^e, e = 2 kc, whose Taylor coefficients
-    // are (-1)^kc binom(e, j) u^(e - j).
+// The shift s = (i u)^(2 kc) of a run with a fixed neighbour of
+// denominator kc: (-1)^kc u^e, e = 2 kc, whose Taylor coefficients are
+// (-1)^kc binom(e, j) u^(e - j).
+void shiftOf(const Acb& u, std::int64_t kc, Jet<ArbArith>& s, ArbArith& sc) {
     const auto e = static_cast<ulong>(2 * kc);
     zeroJet(s);
     Arb binomial;
     for (int j = 0; j <= sc.order && static_cast<ulong>(j) <= e; ++j) {
-        acb_pow_ui(sc.b, shift.u, e - static_cast<ulong>(j), prec);
-        arb_bin_uiui(binomial, e, static_cast<ulong>(j), prec);
-        acb_mul_arb(s.c[j], sc.b, binomial, prec);
+        acb_pow_ui(sc.b, u, e - static_cast<ulong>(j), sc.prec);
+        arb_bin_uiui(binomial, e, static_cast<ulong>(j), sc.prec);
+        acb_mul_arb(s.c[j], sc.b, binomial, sc.prec);
         if (kc % 2 != 0) acb_neg(s.c[j], s.c[j]);
     }
 }
 
+// The same in discs of doubles: u^(e - j) by squaring, binom(e, j) exact in
+// 128-bit integers (e^6 / 720 < 2^127 for e below 2^20) and then rounded,
+// with that rounding in the radius. Larger e gives a ball that is not
+// finite, so that the caller takes Arb's.
+__extension__ typedef unsigned __int128 Wide;
+
+DoubleBall powerOf(const DoubleBall& u, std::uint64_t n) {
+    DoubleBall result{1.0, 0.0, 0.0}, base = u;
+    while (n != 0) {
+        if ((n & 1) != 0) result = mul(result, base);
+        n >>= 1;
+        if (n != 0) base = mul(base, base);
+    }
+    return result;
+}
+
+void shiftOf(const DoubleBall& u, std::int64_t kc, Jet<DoubleArith>& s, DoubleArith& sc) {
+    const auto e = static_cast<std::uint64_t>(2 * kc);
+    zeroJet(s);
+    if (e >= (std::uint64_t{1} << 20)) {
+        s.c[0].rad = std::numeric_limits<double>::infinity();
+        return;
+    }
+    const int top = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(sc.order), e));
+    DoubleBall power = powerOf(u, e - static_cast<std::uint64_t>(top));
+    for (int j = top; j >= 0; --j) {
+        Wide binomial = 1;
+        for (int i = 1; i <= j; ++i) binomial = binomial * (e - static_cast<std::uint64_t>(i) + 1) / static_cast<unsigned>(i);
+        const auto rounded = static_cast<double>(binomial);
+        const DoubleBall b{kc % 2 != 0 ? -rounded : rounded, 0.0,
+                           doubleball::mulUp(rounded, doubleball::unitRoundoff)};
+        s.c[j] = mul(power, b);
+        if (j > 0) power = mul(power, u);
+    }
+}
+
 // The walk down the path from the base jets (left 0/1, right 1/0, middle 1/1);
-// the result is the middle jet.
-void walk(const SternBrocotPath& path, Jet& left, Jet& right, Jet& middle, const Shift& shift,
-          slong prec, Scratch& sc) {
-    RunState state;
-    Jet s;
+// the result is the middle jet. u null: the plain recursion (s = 1).
+template <class A>
+void walk(const SternBrocotPath& path, Jet<A>& left, Jet<A>& right, Jet<A>& middle,
+          const typename A::Ball* u, A& sc) {
+    RunState<A> state;
+    Jet<A> s;
     std::int64_t kLeft = 1, kRight = 0, kMiddle = 1;
     for (int i = 0; i < path.runCount(); ++i) {
         const std::int64_t m = path.run(i);
         if (m == 0) continue;
         const bool rightTurns = i % 2 == 0;
-        const Jet& c = rightTurns ? right : left;
-        Jet& previous = rightTurns ? left : right;
+        const Jet<A>& c = rightTurns ? right : left;
+        Jet<A>& previous = rightTurns ? left : right;
         const std::int64_t kc = rightTurns ? kRight : kLeft;
-        const Jet* sp = nullptr;
-        if (shift.u != nullptr && kc > 0) {
-            shiftOf(shift, kc, s, prec, sc);
+        const Jet<A>* sp = nullptr;
+        if (u != nullptr && kc > 0) {
+            shiftOf(*u, kc, s, sc);
             sp = &s;
         }
-        runPower(c, sp, previous, middle, m, prec, state, sc);
+        runPower(c, sp, previous, middle, m, state, sc);
         (rightTurns ? kLeft : kRight) = kMiddle + (m - 1) * kc;
         kMiddle += m * kc;
     }
 }
 
-void plainBases(acb_srcptr mu, slong prec, Jet& left, Jet& right, Jet& middle) {
-    // tL = -i mu, tR = 2, tM = -i mu + 2i; derivatives -i, 0, -i.
+// tL = -i mu, tR = 2, tM = -i mu + 2i; derivatives -i, 0, -i.
+void plainBases(acb_srcptr mu, ArbArith& sc, Jet<ArbArith>& left, Jet<ArbArith>& right,
+                Jet<ArbArith>& middle) {
     zeroJet(left);
     zeroJet(right);
     zeroJet(middle);
@@ -189,26 +264,39 @@ void plainBases(acb_srcptr mu, slong prec, Jet& left, Jet& right, Jet& middle) {
     arb_set_si(acb_imagref(left.c[1]), -1);
     acb_set_si(right.c[0], 2);
     acb_set(middle.c[0], left.c[0]);
-    arb_add_si(acb_imagref(middle.c[0]), acb_imagref(middle.c[0]), 2, prec);
+    arb_add_si(acb_imagref(middle.c[0]), acb_imagref(middle.c[0]), 2, sc.prec);
     acb_set(middle.c[1], left.c[1]);
+}
+
+void plainBases(const DoubleBall& mu, DoubleArith&, Jet<DoubleArith>& left,
+                Jet<DoubleArith>& right, Jet<DoubleArith>& middle) {
+    zeroJet(left);
+    zeroJet(right);
+    zeroJet(middle);
+    left.c[0] = DoubleBall{mu.im, -mu.re, mu.rad};  // exact
+    left.c[1] = DoubleBall{0.0, -1.0, 0.0};
+    right.c[0] = DoubleBall{2.0, 0.0, 0.0};
+    middle.c[0] = add(left.c[0], DoubleBall{0.0, 2.0, 0.0});
+    middle.c[1] = left.c[1];
 }
 
 // One run of turns with the same fixed neighbour c: next = c*cur - prev,
 // then prev <- cur, cur <- next.
-void walkRunStepwise(const Jet& c, Jet& previous, Jet& current, int turns, slong prec, Jet& next,
-                     Scratch& sc) {
+void walkRunStepwise(const Jet<ArbArith>& c, Jet<ArbArith>& previous, Jet<ArbArith>& current,
+                     int turns, Jet<ArbArith>& next, ArbArith& sc) {
     for (int step = 0; step < turns; ++step) {
-        mulJet(next, c, current, prec, sc);
-        subJet(next, next, previous, prec, sc);
+        mulJet(next, c, current, sc);
+        subJet(next, next, previous, sc);
         swapJet(previous, current);
         swapJet(current, next);
     }
 }
 
 // The Taylor coefficients of tr W_{p/q} at mu to the given order.
-void plainWalk(const SternBrocotPath& path, acb_srcptr mu, slong prec, Scratch& sc, Jet& result) {
-    Jet left, right;
-    plainBases(mu, prec, left, right, result);
+template <class A>
+void plainWalk(const SternBrocotPath& path, const typename A::Ball& mu, A& sc, Jet<A>& result) {
+    Jet<A> left, right;
+    plainBases(mu, sc, left, right, result);
     switch (path.kind()) {
         case SternBrocotPath::Kind::base01:
             swapJet(result, left);
@@ -217,46 +305,105 @@ void plainWalk(const SternBrocotPath& path, acb_srcptr mu, slong prec, Scratch& 
         case SternBrocotPath::Kind::unusable:
             return;
         case SternBrocotPath::Kind::walk:
-            walk(path, left, right, result, Shift{}, prec, sc);
+            walk<A>(path, left, right, result, nullptr, sc);
             return;
     }
+}
+
+// The bases of the rescaled recursion: tau_{0/1} = 1 + (2p/q) u,
+// tau_{1/0} = 2, tau_{1/1} = 1 + (2p/q - 2) u.
+void rescaledBases(const Fraction& reduced, const Acb& u, ArbArith& sc, Jet<ArbArith>& left,
+                   Jet<ArbArith>& right, Jet<ArbArith>& middle) {
+    zeroJet(left);
+    zeroJet(right);
+    zeroJet(middle);
+    Arb mean;
+    arb_set_si(mean, 2 * static_cast<slong>(reduced.p));
+    arb_div_si(mean, mean, reduced.q, sc.prec);
+    acb_mul_arb(left.c[0], u, mean, sc.prec);
+    acb_add_ui(left.c[0], left.c[0], 1, sc.prec);
+    if (sc.order >= 1) acb_set_arb(left.c[1], mean);
+    arb_sub_si(mean, mean, 2, sc.prec);
+    acb_mul_arb(middle.c[0], u, mean, sc.prec);
+    acb_add_ui(middle.c[0], middle.c[0], 1, sc.prec);
+    if (sc.order >= 1) acb_set_arb(middle.c[1], mean);
+    acb_set_si(right.c[0], 2);
+}
+
+void rescaledBases(const Fraction& reduced, const DoubleBall& u, DoubleArith& sc,
+                   Jet<DoubleArith>& left, Jet<DoubleArith>& right, Jet<DoubleArith>& middle) {
+    zeroJet(left);
+    zeroJet(right);
+    zeroJet(middle);
+    // 2p/q correctly rounded, and 2p/q - 2 from it
+    const double m = static_cast<double>(2 * static_cast<std::int64_t>(reduced.p)) /
+                     static_cast<double>(reduced.q);
+    const DoubleBall mean{m, 0.0, doubleball::mulUp(std::fabs(m), doubleball::unitRoundoff)};
+    const DoubleBall one{1.0, 0.0, 0.0};
+    left.c[0] = add(mul(u, mean), one);
+    if (sc.order >= 1) left.c[1] = mean;
+    const DoubleBall shifted = sub(mean, DoubleBall{2.0, 0.0, 0.0});
+    middle.c[0] = add(mul(u, shifted), one);
+    if (sc.order >= 1) middle.c[1] = shifted;
+    right.c[0] = DoubleBall{2.0, 0.0, 0.0};
+}
+
+// The Taylor coefficients of tau at u to the given order.
+template <class A>
+void rescaledWalk(const Fraction& reduced, const typename A::Ball& u, A& sc, Jet<A>& middle) {
+    const SternBrocotPath path(reduced);
+    Jet<A> left, right;
+    rescaledBases(reduced, u, sc, left, right, middle);
+    if (path.kind() == SternBrocotPath::Kind::walk) walk<A>(path, left, right, middle, &u, sc);
+}
+
+
+// The double walk's coefficients into Arb's balls; false (nothing written)
+// when one is not finite.
+bool intoAcb(const Jet<DoubleArith>& jet, int order, Acb* coefficients) {
+    for (int k = 0; k <= order; ++k) {
+        if (!finite(jet.c[k])) return false;
+    }
+    for (int k = 0; k <= order; ++k) toAcb(jet.c[k], coefficients[k]);
+    return true;
 }
 
 }  // namespace
 
 void traceBall(const SternBrocotPath& path, acb_srcptr mu, slong prec, acb_ptr value,
                acb_ptr derivative) {
-    Scratch sc;
-    sc.order = derivative != nullptr ? 1 : 0;
-    Jet result;
-    plainWalk(path, mu, prec, sc, result);
+    ArbArith sc(prec, derivative != nullptr ? 1 : 0);
+    Jet<ArbArith> result;
+    Acb point;
+    acb_set(point, mu);
+    plainWalk(path, point, sc, result);
     acb_set(value, result.c[0]);
     if (derivative != nullptr) acb_set(derivative, result.c[1]);
 }
 
 void traceTaylorBall(const SternBrocotPath& path, acb_srcptr mu, slong prec, int order,
                      Acb* coefficients) {
-    Scratch sc;
-    sc.order = order;
-    Jet result;
-    plainWalk(path, mu, prec, sc, result);
+    ArbArith sc(prec, order);
+    Jet<ArbArith> result;
+    Acb point;
+    acb_set(point, mu);
+    plainWalk(path, point, sc, result);
     for (int k = 0; k <= order; ++k) acb_set(coefficients[k], result.c[k]);
 }
 
 void traceBallStepwise(const SternBrocotPath& path, acb_srcptr mu, slong prec, acb_ptr value,
                        acb_ptr derivative) {
-    Jet left, right, middle, next;
-    Scratch sc;
-    sc.order = derivative != nullptr ? 1 : 0;
-    plainBases(mu, prec, left, right, middle);
+    Jet<ArbArith> left, right, middle, next;
+    ArbArith sc(prec, derivative != nullptr ? 1 : 0);
+    plainBases(mu, sc, left, right, middle);
     if (path.kind() == SternBrocotPath::Kind::base01) {
-        setJet(middle, left, sc.order);
+        setJet(middle, left, sc);
     } else if (path.kind() == SternBrocotPath::Kind::walk) {
         for (int i = 0; i < path.runCount(); ++i) {
             if (i % 2 == 0) {
-                walkRunStepwise(right, left, middle, path.run(i), prec, next, sc);
+                walkRunStepwise(right, left, middle, path.run(i), next, sc);
             } else {
-                walkRunStepwise(left, right, middle, path.run(i), prec, next, sc);
+                walkRunStepwise(left, right, middle, path.run(i), next, sc);
             }
         }
     }
@@ -264,51 +411,59 @@ void traceBallStepwise(const SternBrocotPath& path, acb_srcptr mu, slong prec, a
     if (derivative != nullptr) acb_set(derivative, middle.c[1]);
 }
 
-namespace {
-
-// The Taylor coefficients of tau at u to the given order.
-void rescaledWalk(const Fraction& reduced, acb_srcptr u, slong prec, Scratch& sc, Jet& middle) {
-    const SternBrocotPath path(reduced);
-    Jet left, right;
-    zeroJet(left);
-    zeroJet(right);
-    zeroJet(middle);
-    // tau_{0/1} = 1 + (2p/q) u, tau_{1/0} = 2, tau_{1/1} = 1 + (2p/q - 2) u.
-    Arb mean;
-    arb_set_si(mean, 2 * static_cast<slong>(reduced.p));
-    arb_div_si(mean, mean, reduced.q, prec);
-    acb_mul_arb(left.c[0], u, mean, prec);
-    acb_add_ui(left.c[0], left.c[0], 1, prec);
-    if (sc.order >= 1) acb_set_arb(left.c[1], mean);
-    arb_sub_si(mean, mean, 2, prec);
-    acb_mul_arb(middle.c[0], u, mean, prec);
-    acb_add_ui(middle.c[0], middle.c[0], 1, prec);
-    if (sc.order >= 1) acb_set_arb(middle.c[1], mean);
-    acb_set_si(right.c[0], 2);
-    if (path.kind() == SternBrocotPath::Kind::walk) {
-        walk(path, left, right, middle, Shift{u}, prec, sc);
-    }
-}
-
-}  // namespace
-
 void rescaledTraceBall(const Fraction& reduced, acb_srcptr u, slong prec, acb_ptr value,
                        acb_ptr derivative) {
-    Scratch sc;
-    sc.order = derivative != nullptr ? 1 : 0;
-    Jet middle;
-    rescaledWalk(reduced, u, prec, sc, middle);
+    ArbArith sc(prec, derivative != nullptr ? 1 : 0);
+    Jet<ArbArith> middle;
+    Acb point;
+    acb_set(point, u);
+    rescaledWalk(reduced, point, sc, middle);
     acb_set(value, middle.c[0]);
     if (derivative != nullptr) acb_set(derivative, middle.c[1]);
 }
 
 void rescaledTaylorBall(const Fraction& reduced, acb_srcptr u, slong prec, int order,
                         Acb* coefficients) {
-    Scratch sc;
-    sc.order = order;
-    Jet middle;
-    rescaledWalk(reduced, u, prec, sc, middle);
+    ArbArith sc(prec, order);
+    Jet<ArbArith> middle;
+    Acb point;
+    acb_set(point, u);
+    rescaledWalk(reduced, point, sc, middle);
     for (int k = 0; k <= order; ++k) acb_set(coefficients[k], middle.c[k]);
+}
+
+bool traceTaylorDouble(const SternBrocotPath& path, acb_srcptr mu, int order, Acb* coefficients) {
+    const DoubleBall point = fromAcb(mu);
+    if (!finite(point)) return false;
+    DoubleArith sc;
+    sc.order = order;
+    Jet<DoubleArith> result;
+    plainWalk(path, point, sc, result);
+    return intoAcb(result, order, coefficients);
+}
+
+bool rescaledTaylorDouble(const Fraction& reduced, acb_srcptr u, int order, Acb* coefficients) {
+    const DoubleBall point = fromAcb(u);
+    if (!finite(point)) return false;
+    DoubleArith sc;
+    sc.order = order;
+    Jet<DoubleArith> result;
+    rescaledWalk(reduced, point, sc, result);
+    return intoAcb(result, order, coefficients);
+}
+
+void traceTaylor(const SternBrocotPath& path, acb_srcptr mu, slong prec, int order,
+                 Acb* coefficients, bool doubles) {
+    if (!doubles || !traceTaylorDouble(path, mu, order, coefficients)) {
+        traceTaylorBall(path, mu, prec, order, coefficients);
+    }
+}
+
+void rescaledTaylor(const Fraction& reduced, acb_srcptr u, slong prec, int order,
+                    Acb* coefficients, bool doubles) {
+    if (!doubles || !rescaledTaylorDouble(reduced, u, order, coefficients)) {
+        rescaledTaylorBall(reduced, u, prec, order, coefficients);
+    }
 }
 
 }  // namespace corvane::certify

@@ -44,6 +44,18 @@
 // tau_{0/1} = 1 + (2p/q) u, tau_{1/0} = 2, tau_{1/1} = 1 + (2p/q - 2) u.
 // Evaluated over a disc |u| <= 1/R it bounds the trace far from 2p/q, where a
 // direct evaluation would only see huge numbers.
+//
+// Two kinds of ball. The walk is written once and taken either in Arb's
+// balls at a precision or in the discs of doubles of double_ball.hpp, some
+// fifteen times cheaper an operation: the same steps, each enclosing, so
+// either result encloses the true coefficients. A disc's rounding terms are
+// those of 53 bits (2^11 times Arb's at 64), and its exponents end near
+// 2^±1000: where a disc is not finite (a midpoint or radius beyond about
+// 2^511, a path whose shifts need binomials beyond 2^127, an input outside
+// the double range) the *Double functions say so and the callers take Arb's
+// ball instead (traceTaylor, rescaledTaylor); where a disc is finite but
+// too wide for the test it serves, the caller decides (ray_tube.hpp,
+// point_proof.hpp).
 
 #include <acb.h>
 
@@ -81,5 +93,18 @@ void rescaledTraceBall(const Fraction& reduced, acb_srcptr u, slong prec, acb_pt
 // the ball u, into coefficients[0 .. order].
 void rescaledTaylorBall(const Fraction& reduced, acb_srcptr u, slong prec, int order,
                         Acb* coefficients);
+
+// The Taylor coefficients of traceTaylorBall and rescaledTaylorBall in
+// discs of doubles, converted to Arb's balls that hold them; false, with
+// nothing written, when a disc is not finite.
+bool traceTaylorDouble(const SternBrocotPath& path, acb_srcptr mu, int order, Acb* coefficients);
+bool rescaledTaylorDouble(const Fraction& reduced, acb_srcptr u, int order, Acb* coefficients);
+
+// In doubles when doubles is true and the discs are finite, else in Arb at
+// prec.
+void traceTaylor(const SternBrocotPath& path, acb_srcptr mu, slong prec, int order,
+                 Acb* coefficients, bool doubles);
+void rescaledTaylor(const Fraction& reduced, acb_srcptr u, slong prec, int order,
+                    Acb* coefficients, bool doubles);
 
 }  // namespace corvane::certify

@@ -9,7 +9,7 @@ namespace {
 constexpr int taylorOrder = 5;
 
 bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong prec,
-                    KrawczykBox& box, bool taylor);
+                    KrawczykBox& box, bool taylor, bool doubles);
 
 }  // namespace
 
@@ -18,35 +18,36 @@ bool prepareKrawczyk(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr 
     acb_set(box.centre, centre);
     acb_get_mid(box.centre, box.centre);
     traceBall(path, box.centre, prec, box.valueAtCentre, box.derivativeAtCentre);
-    return finishKrawczyk(path, halfWidth, prec, box, false);
+    return finishKrawczyk(path, halfWidth, prec, box, false, false);
 }
 
 bool prepareKrawczykTaylor(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
-                           slong prec, KrawczykBox& box) {
+                           slong prec, KrawczykBox& box, bool doubles) {
     acb_set(box.centre, centre);
     acb_get_mid(box.centre, box.centre);
-    return finishKrawczyk(path, halfWidth, prec, box, true);
+    return finishKrawczyk(path, halfWidth, prec, box, true, doubles);
 }
 
 bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcptr value,
-                       acb_srcptr derivative, mag_srcptr halfWidth, slong prec, KrawczykBox& box) {
+                       acb_srcptr derivative, mag_srcptr halfWidth, slong prec, KrawczykBox& box,
+                       bool doubles) {
     acb_set(box.centre, centre);
     acb_set(box.valueAtCentre, value);
     acb_set(box.derivativeAtCentre, derivative);
-    return finishKrawczyk(path, halfWidth, prec, box, false);
+    return finishKrawczyk(path, halfWidth, prec, box, false, doubles);
 }
 
 namespace {
 
 bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong prec,
-                    KrawczykBox& box, bool taylor) {
+                    KrawczykBox& box, bool taylor, bool doubles) {
     setKrawczykSquare(box, halfWidth, prec);
     // The Taylor form of order taylorOrder: c_1 .. c_(N-1) at the centre,
     // c_N over the square.
     constexpr int n = taylorOrder;
     Acb atCentre[n];
     if (taylor) {
-        traceTaylorBall(path, box.centre, prec, n - 1, atCentre);
+        traceTaylor(path, box.centre, prec, n - 1, atCentre, doubles);
         acb_set(box.valueAtCentre, atCentre[0]);
         acb_set(box.derivativeAtCentre, atCentre[1]);
     }
@@ -56,7 +57,7 @@ bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong pre
     Acb value, derivative;
     if (taylor) {
         Acb overSquare[n + 1];
-        traceTaylorBall(path, box.square, prec, n, overSquare);
+        traceTaylor(path, box.square, prec, n, overSquare, doubles);
         acb_set(derivative, overSquare[1]);
         // Horner: c1 + d (2 c2 + d (3 c3 + ... + d (N c_N(X))))
         Acb form, term;
@@ -73,7 +74,9 @@ bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong pre
             acb_swap(derivative, form);
         }
     } else {
-        traceBall(path, box.square, prec, value, derivative);
+        Acb overSquare[2];
+        traceTaylor(path, box.square, prec, 1, overSquare, doubles);
+        acb_swap(derivative, overSquare[1]);
     }
     if (!acb_is_finite(derivative)) return false;
     return krawczykContracts(box, derivative, prec);

@@ -47,9 +47,11 @@ bool prepareKrawczyk(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr 
                      slong prec, KrawczykBox& box);
 
 // The same with tr W and tr W' at the centre (an exact point) already
-// evaluated at prec: one evaluation, over the square.
+// evaluated at prec: one evaluation, over the square (in doubles when
+// doubles is true, as below).
 bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcptr value,
-                       acb_srcptr derivative, mag_srcptr halfWidth, slong prec, KrawczykBox& box);
+                       acb_srcptr derivative, mag_srcptr halfWidth, slong prec, KrawczykBox& box,
+                       bool doubles = false);
 
 // The same for wide squares: f' over X from a Taylor form about the centre
 // of order N = 5,
@@ -63,9 +65,11 @@ bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcpt
 // than f' varies; the Taylor form leaves that loss only in the last term,
 // times |d|^(N-1) (near the cusps of small p/q, order 5 lets squares some
 // five times wider pass than order 3). The narrower of the two is used.
-// Two evaluations (point to order N - 1, square to order N).
+// Two evaluations (point to order N - 1, square to order N), in discs of
+// doubles when doubles is true (ball_trace.hpp; Arb's balls where a disc is
+// not finite), else in Arb's balls at prec.
 bool prepareKrawczykTaylor(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
-                           slong prec, KrawczykBox& box);
+                           slong prec, KrawczykBox& box, bool doubles = false);
 
 // The steps every preparation shares, for a function g of its own (tr W in
 // w, or the chart's G): X = c + [-r, r] + i [-r, r] and X - c about

@@ -11,63 +11,126 @@ namespace {
 
 constexpr slong directPrecision = 128;
 
-bool directProof(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
-                 acb_ptr enclosure, acb_ptr lone) {
-    Acb trace, value, derivative;
-    traceBall(path, written, directPrecision, trace, derivative);
-    acb_set(value, trace);
-    arb_sub_arf(acb_realref(value), acb_realref(value), target, directPrecision);
-    if (!acb_is_finite(value) || !acb_is_finite(derivative)) return false;
-    // r = 2 |f(c)| / |f'(c)| + 2^-(prec - 32) (1 + |c|)
-    Mag f, lower, r, floor;
+// The square of half-width r = 2 |f(c)| / |f'(c)| + 2^-(prec - 32) (1 + |c|)
+// about the written point, from f(c) and f'(c).
+void directHalfWidth(acb_srcptr value, acb_srcptr derivative, acb_srcptr written, mag_ptr r) {
+    Mag f, lower, floor;
     acb_get_mag(f, value);
     acb_get_mag_lower(lower, derivative);
-    if (mag_is_zero(lower)) return false;
     mag_div(r, f, lower);
     mag_mul_2exp_si(r, r, 1);
     acb_get_mag(floor, written);
     mag_add_ui(floor, floor, 1);
     mag_mul_2exp_si(floor, floor, -(directPrecision - 32));
     mag_add(r, r, floor);
+}
 
-    // The plain ball of f' over the square first; where the long runs of a
-    // word widen it too much (1/q for large q), the Taylor form.
-    KrawczykBox box;
+// The direct test with f(c) in Arb's balls at 128 bits, and f'(c) and f'
+// over X in discs of doubles: true with box and enclosure set when K lies in
+// X. f(c) is taken from Arb because K and the square's size are as wide as
+// its rounding, which the doubles make some 2^-45 of the values in the walk
+// (and the long runs of a word blow up); Y and C stand the doubles' rounding
+// of f' (K's width grows by |C| r, a small fraction of the distance).
+bool directProofInDoubles(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
+                          KrawczykBox& box, acb_ptr enclosure) {
+    Acb atPoint[2], trace, value;
+    if (!traceTaylorDouble(path, written, 1, atPoint)) return false;
+    traceBall(path, written, directPrecision, trace, nullptr);
+    acb_set(value, trace);
+    arb_sub_arf(acb_realref(value), acb_realref(value), target, directPrecision);
+    if (!acb_is_finite(value)) return false;
+    Mag lower, r;
+    acb_get_mag_lower(lower, atPoint[1]);
+    if (mag_is_zero(lower)) return false;
+    directHalfWidth(value, atPoint[1], written, r);
     Arb t;
     arb_set_arf(t, target);
-    if (!(prepareKrawczykAt(path, written, trace, derivative, r, directPrecision, box) &&
-          krawczykHolds(box, t, directPrecision, enclosure)) &&
-        !(prepareKrawczykTaylor(path, written, r, directPrecision, box) &&
-          krawczykHolds(box, t, directPrecision, enclosure))) {
-        return false;
+    return (prepareKrawczykAt(path, written, trace, atPoint[1], r, directPrecision, box, true) &&
+            krawczykHolds(box, t, directPrecision, enclosure)) ||
+           (prepareKrawczykTaylor(path, written, r, directPrecision, box, true) &&
+            krawczykHolds(box, t, directPrecision, enclosure));
+}
+
+bool directProofInArb(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
+                      KrawczykBox& box, acb_ptr enclosure) {
+    Acb trace, value, derivative;
+    traceBall(path, written, directPrecision, trace, derivative);
+    acb_set(value, trace);
+    arb_sub_arf(acb_realref(value), acb_realref(value), target, directPrecision);
+    if (!acb_is_finite(value) || !acb_is_finite(derivative)) return false;
+    Mag lower, r;
+    acb_get_mag_lower(lower, derivative);
+    if (mag_is_zero(lower)) return false;
+    directHalfWidth(value, derivative, written, r);
+    // The plain ball of f' over the square first; where the long runs of a
+    // word widen it too much (1/q for large q), the Taylor form.
+    Arb t;
+    arb_set_arf(t, target);
+    return (prepareKrawczykAt(path, written, trace, derivative, r, directPrecision, box) &&
+            krawczykHolds(box, t, directPrecision, enclosure)) ||
+           (prepareKrawczykTaylor(path, written, r, directPrecision, box) &&
+            krawczykHolds(box, t, directPrecision, enclosure));
+}
+
+// K is about |C| r wide; for a point far from its root (r large) that can
+// show in the distance's digits. A Krawczyk step on K itself tightens it:
+// the root lies in K, inside X, so with the same Y and C (C holds
+// 1 - Y f' over X, hence over K) it lies in
+//     K' = c' - Y (f(c') - t) + C (K - c'),  c' = mid K,
+// since g(root) = root and g maps K into K'. One value, no derivative.
+// Each step narrows by |C|. True when K' was formed and is finite.
+bool narrowStep(const SternBrocotPath& path, arf_srcptr target, const KrawczykBox& box,
+                acb_ptr enclosure) {
+    Acb centre, fc, term;
+    acb_get_mid(centre, enclosure);
+    traceBall(path, centre, directPrecision, fc, nullptr);
+    arb_sub_arf(acb_realref(fc), acb_realref(fc), target, directPrecision);
+    acb_mul(fc, fc, box.y, directPrecision);
+    acb_sub(term, enclosure, centre, directPrecision);
+    acb_mul(term, term, box.contraction, directPrecision);
+    acb_sub(centre, centre, fc, directPrecision);
+    acb_add(centre, centre, term, directPrecision);
+    if (!acb_is_finite(centre)) return false;
+    acb_set(enclosure, centre);
+    return true;
+}
+
+// Whether K is at most 2^-bits of its distance from the written point wide.
+bool narrowAgainstGap(acb_srcptr enclosure, acb_srcptr written, slong bits) {
+    Mag width, gap;
+    Acb shift;
+    mag_max(width, arb_radref(acb_realref(enclosure)), arb_radref(acb_imagref(enclosure)));
+    acb_sub(shift, enclosure, written, directPrecision);
+    acb_get_mag_lower(gap, shift);
+    mag_mul_2exp_si(gap, gap, -bits);
+    return mag_cmp(width, gap) <= 0;
+}
+
+// The distance's figure: rounded up to 30 bits (a magnitude) and then to 3
+// digits, it is the same for every K whose width is below 2^-40 of its gap
+// but where a rounding boundary falls in between, about once in 10^9.
+constexpr slong tightBits = 40;
+
+bool directProof(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
+                 acb_ptr enclosure, acb_ptr lone) {
+    KrawczykBox box;
+    // In doubles first (directProofInDoubles), with one more step in Arb
+    // where K is wider than 2^-40 of its distance; where that leaves it
+    // wider still (rounding of f' that a word's long runs blow up), the
+    // test is made again in Arb alone.
+    if (directProofInDoubles(path, target, written, box, enclosure) &&
+        (narrowAgainstGap(enclosure, written, tightBits) ||
+         (narrowStep(path, target, box, enclosure) &&
+          narrowAgainstGap(enclosure, written, tightBits)))) {
+        if (lone != nullptr) acb_set(lone, box.square);
+        return true;
     }
+    if (!directProofInArb(path, target, written, box, enclosure)) return false;
     if (lone != nullptr) acb_set(lone, box.square);
-    // K is about |C| r wide; for a point far from its root (r large) that
-    // can show in the distance's digits. A Krawczyk step on K itself
-    // tightens it: the root lies in K, inside X, so with the same Y and C
-    // (C holds 1 - Y f' over X, hence over K) it lies in
-    //     K' = c' - Y (f(c') - t) + C (K - c'),  c' = mid K,
-    // since g(root) = root and g maps K into K'. One value, no derivative.
-    // Each step narrows by |C|; a few steps at most, and only for points far
-    // from their roots.
-    Acb shift, centre, fc, term;
+    // A few steps at most, and only for points far from their roots.
     for (int step = 0; step < 8; ++step) {
-        Mag width, gap;
-        mag_max(width, arb_radref(acb_realref(enclosure)), arb_radref(acb_imagref(enclosure)));
-        acb_sub(shift, enclosure, written, directPrecision);
-        acb_get_mag_lower(gap, shift);
-        mag_mul_2exp_si(gap, gap, -20);
-        if (mag_cmp(width, gap) <= 0) break;
-        acb_get_mid(centre, enclosure);
-        traceBall(path, centre, directPrecision, fc, nullptr);
-        arb_sub_arf(acb_realref(fc), acb_realref(fc), target, directPrecision);
-        acb_mul(fc, fc, box.y, directPrecision);
-        acb_sub(term, enclosure, centre, directPrecision);
-        acb_mul(term, term, box.contraction, directPrecision);
-        acb_sub(centre, centre, fc, directPrecision);
-        acb_add(centre, centre, term, directPrecision);
-        if (!acb_is_finite(centre)) break;
-        acb_set(enclosure, centre);
+        if (narrowAgainstGap(enclosure, written, 20)) break;
+        if (!narrowStep(path, target, box, enclosure)) break;
     }
     return true;
 }

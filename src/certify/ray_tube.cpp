@@ -13,6 +13,11 @@ namespace corvane::certify {
 namespace {
 
 constexpr slong tubePrecision = 64;
+// The tube's evaluations are made in discs of doubles (ball_trace.hpp), with
+// Arb's balls where a disc is not finite, and a square that fails in doubles
+// where the rounding of its centre's values may be what failed it is tried
+// again in Arb's (followDown).
+constexpr bool tubeDoubles = true;
 constexpr int largestRadiusExponent = 20;  // R up to 2^20
 constexpr std::size_t maxBoxes = 400000;
 // A square that fails shrinks by shrinkFactor; after maxHalvings failures in
@@ -91,12 +96,15 @@ namespace {
 // a ball is not finite. derivative may be null.
 bool chartValue(const Fraction& f, acb_srcptr zeta, arf_srcptr theta, slong turn, slong prec,
                 acb_ptr value, acb_ptr derivative) {
-    Acb u, tau, dtau, rotation, rotated;
+    Acb u, rotation, rotated;
     acb_neg(u, zeta);
     acb_exp(u, u, prec);
     acb_mul_onei(u, u);
     acb_neg(u, u);
-    rescaledTraceBall(f, u, prec, tau, derivative != nullptr ? dtau.get() : nullptr);
+    Acb coefficients[2];
+    rescaledTaylor(f, u, prec, derivative != nullptr ? 1 : 0, coefficients, tubeDoubles);
+    const Acb& tau = coefficients[0];
+    const Acb& dtau = coefficients[1];
     if (!acb_is_finite(tau)) return false;
     // e^(-i theta)
     Arb angle;
@@ -148,8 +156,8 @@ bool chartDerivativeOver(const Fraction& f, acb_srcptr square, arf_srcptr theta,
     acb_get_mid(um, um);
     acb_sub(d, u, um, prec);
     Acb atCentre[n], over[n + 1];
-    rescaledTaylorBall(f, um, prec, n - 1, atCentre);
-    rescaledTaylorBall(f, u, prec, n, over);
+    rescaledTaylor(f, um, prec, n - 1, atCentre, tubeDoubles);
+    rescaledTaylor(f, u, prec, n, over, tubeDoubles);
     Acb tau, dtau, term;
     acb_set(tau, over[n]);
     acb_mul_ui(dtau, over[n], n, prec);
@@ -249,9 +257,16 @@ bool rescaledBoundHolds(const Fraction& reduced, arf_srcptr radius, slong prec) 
         arb_mul(acb_imagref(u), s, inverse, prec);
         arb_add_error_mag(acb_realref(u), half);
         arb_add_error_mag(acb_imagref(u), half);
-        rescaledTraceBall(reduced, u, prec, tau, nullptr);
+        // In doubles first; a square over the bound is looked at again in
+        // Arb's balls, whose rounding is finer.
+        rescaledTaylor(reduced, u, prec, 0, &tau, tubeDoubles);
         acb_sub_ui(tau, tau, 1, prec);
         acb_get_mag(eps, tau);
+        if (!(mag_cmp_2exp_si(eps, -1) <= 0)) {
+            rescaledTraceBall(reduced, u, prec, tau, nullptr);
+            acb_sub_ui(tau, tau, 1, prec);
+            acb_get_mag(eps, tau);
+        }
         if (!(mag_cmp_2exp_si(eps, -1) <= 0)) return false;
     }
     return true;
@@ -299,7 +314,7 @@ void chooseChart(const Fraction& f, acb_srcptr zeta, slong prec, arf_ptr theta, 
     acb_exp(u, u, prec);
     acb_mul_onei(u, u);
     acb_neg(u, u);
-    rescaledTraceBall(f, u, prec, tau, nullptr);
+    rescaledTaylor(f, u, prec, 0, &tau, tubeDoubles);
     Arb angle;
     acb_arg(angle, tau, prec);
     const double a = arf_get_d(arb_midref(angle), ARF_RND_NEAR);
@@ -348,6 +363,28 @@ bool chartsAgree(const Fraction& f, acb_srcptr z, arf_srcptr theta0, slong turn0
 }
 
 }  // namespace
+
+// Whether a square that failed in discs of doubles may have failed for
+// their rounding alone, so that Arb's balls may pass it: the values at the
+// centre, an exact point, carry rounding only, and K is at least
+// |Y| rad f(c) wide and |C| at least |Y| rad f'(c). If either takes more
+// than 1/32 of what the test allows (the half-width, and 1), or the
+// preconditioner was never formed, the square is tried again in Arb.
+bool roundingMayMatter(const KrawczykBox& box, double halfWidth) {
+    if (!acb_is_finite(box.y) || acb_is_zero(box.y) || !acb_is_finite(box.valueAtCentre) ||
+        !acb_is_finite(box.derivativeAtCentre)) {
+        return true;
+    }
+    Mag y, value, slope, limit;
+    acb_get_mag(y, box.y);
+    mag_max(value, arb_radref(acb_realref(box.valueAtCentre)), arb_radref(acb_imagref(box.valueAtCentre)));
+    mag_max(slope, arb_radref(acb_realref(box.derivativeAtCentre)),
+            arb_radref(acb_imagref(box.derivativeAtCentre)));
+    mag_mul(value, value, y);
+    mag_mul(slope, slope, y);
+    mag_set_d(limit, halfWidth / 32.0);
+    return mag_cmp(value, limit) > 0 || mag_cmp_2exp_si(slope, -5) > 0;
+}
 
 struct RayTube::Walk {
     SternBrocotPath path;
@@ -607,8 +644,14 @@ bool RayTube::followDown(Walk& walk, arf_srcptr floor) {
         mag_set_d(h, walk.halfWidth);
         arb_set_interval_arf(targets, low, walk.t, prec);
         arb_set_arf(tHigh, walk.t);
-        const bool prepared = prepareKrawczykTaylor(walk.path, centre, h, prec, *box);
-        bool ok = prepared && krawczykHolds(*box, targets, prec, k);
+        bool ok = prepareKrawczykTaylor(walk.path, centre, h, prec, *box, tubeDoubles) &&
+                  krawczykHolds(*box, targets, prec, k);
+        if (!ok && tubeDoubles) {
+            if (roundingMayMatter(*box, walk.halfWidth)) {
+                ok = prepareKrawczykTaylor(walk.path, centre, h, prec, *box, false) &&
+                     krawczykHolds(*box, targets, prec, k);
+            }
+        }
 
         if (ok) {
             if (walk.previous == nullptr) {

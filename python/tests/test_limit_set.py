@@ -4,6 +4,7 @@ the comparison is to the bit), its refusals and warnings, and the strip the
 limit set of a group of the slice lies in."""
 
 import re
+from decimal import Decimal
 
 import numpy as np
 import pytest
@@ -65,7 +66,11 @@ def test_the_vertices_are_those_of_the_program(workdir, monkeypatch, name, switc
     assert tuple(float(v) for v in stated.group(2, 3, 4, 5)) == computed.window
     assert int(stated.group(6)) == computed.levmax
     assert int(stated.group(7)) == len(computed.vertices)
-    assert "%.3g" % computed.error_bound == stated.group(9)
+    # The stated bound is the bound rounded up in its third digit: not below
+    # it, and less than one unit of that digit above it (exact decimals).
+    bound, text = Decimal(computed.error_bound), Decimal(stated.group(9))
+    unit = Decimal(1).scaleb(text.adjusted() - 2)
+    assert bound <= text < bound + unit, (stated.group(9), computed.error_bound)
 
 
 def test_the_limit_set_lies_in_the_strip_between_0_and_im_mu():

@@ -22,6 +22,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
 
 namespace corvane {
 
@@ -148,6 +150,48 @@ void appendGeneralByLibrary(std::string& out, double x, int precision) {
 std::string formatGeneral(double x, int precision) {
     std::string text;
     appendGeneral(text, x, precision);
+    return text;
+}
+
+// The exact decimal digits of x (a double has at most 767 significant
+// ones), cut at precision digits and raised by one unit when anything
+// non-zero was cut. The raised decimal has at most 15 digits, so the double
+// nearest it is written back with exactly those digits by appendGeneral.
+void appendUpperBound(std::string& out, double x, int precision) {
+    if (!(x > 0.0) || !std::isfinite(x) || precision < 1 || precision > 15) {
+        appendGeneral(out, x, precision);
+        return;
+    }
+    char exact[800];
+    const auto written =
+        std::to_chars(exact, exact + sizeof exact, x, std::chars_format::scientific, 770);
+    const std::string_view text(exact, static_cast<std::size_t>(written.ptr - exact));
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (std::size_t i = 0; i < e; ++i) {
+        if (text[i] != '.') digits += text[i];
+    }
+    int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+    std::string head = digits.substr(0, static_cast<std::size_t>(precision));
+    if (digits.find_first_not_of('0', head.size()) != std::string::npos) {
+        int i = precision - 1;
+        for (; i >= 0 && head[static_cast<std::size_t>(i)] == '9'; --i) {
+            head[static_cast<std::size_t>(i)] = '0';
+        }
+        if (i >= 0) {
+            ++head[static_cast<std::size_t>(i)];
+        } else {
+            head = "1" + head.substr(0, head.size() - 1);
+            ++exponent;
+        }
+    }
+    const std::string raised = head.substr(0, 1) + "." + head.substr(1) + "e" + std::to_string(exponent);
+    appendGeneral(out, std::strtod(raised.c_str(), nullptr), precision);
+}
+
+std::string formatUpperBound(double x, int precision) {
+    std::string text;
+    appendUpperBound(text, x, precision);
     return text;
 }
 

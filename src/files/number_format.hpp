@@ -17,6 +17,14 @@ bool appendFixedGeneral(std::string& out, double x, int precision);
 void appendGeneralByLibrary(std::string& out, double x, int precision);
 std::string formatGeneral(double x, int precision);
 
+// A stated bound: x >= 0 as %.{precision}g would write it, but rounded up in
+// the last digit written instead of to nearest, so that the text is never
+// below x (8.16334711640388e-11 at 3 digits is 8.17e-11, not 8.16e-11; 0.5
+// stays 0.5). precision from 1 to 15; a negative, infinite or NaN x is
+// written as appendGeneral writes it.
+void appendUpperBound(std::string& out, double x, int precision);
+std::string formatUpperBound(double x, int precision);
+
 // What a standard stream writes for a double by default (six significant
 // digits), with the same NaN rule.
 inline std::string formatDefault(double x) { return formatGeneral(x, 6); }

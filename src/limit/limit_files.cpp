@@ -88,7 +88,7 @@ std::string textHeader(const RunDescription& run, const LimitSet& set) {
     h += " vertices in ";
     appendInt(h, static_cast<long long>(set.pieceStarts.size()));
     h += " pieces, in circular order, re im, a blank line between pieces; each vertex within ";
-    appendGeneral(h, set.errorBound, 3);
+    appendUpperBound(h, set.errorBound, 3);  // a bound: never below the proven one
     h += " of a limit point; ";
     appendInt(h, set.guarded);
     h += " branches ended by the depth guard\n";

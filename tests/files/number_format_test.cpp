@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <limits>
 #include <random>
 #include <vector>
@@ -75,6 +77,38 @@ TEST(NumberFormat, FixedNotationPathMatchesPrintf) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// A stated bound is rounded up in its last digit: the exact decimal value of
+// each double (worked out by hand from its binary value) against the text.
+TEST(NumberFormat, UpperBoundsAreRoundedUpInTheirLastDigit) {
+    struct Case {
+        double x;
+        int precision;
+        const char* text;
+    };
+    const Case cases[] = {
+        {8.16334711640388e-11, 3, "8.17e-11"},  // nearest would be 8.16e-11
+        {4.191838e-07, 3, "4.2e-07"},           // 4.19|1838 raised to 4.20
+        {0.5, 3, "0.5"},                        // exact: nothing to raise
+        {0.25, 1, "0.3"},
+        {1.0, 3, "1"},
+        {0.1, 3, "0.101"},                      // the double 0.1 is 0.1000000000000000055...
+        {0.125, 2, "0.13"},                     // a tie rounds up too
+        {0.00999, 2, "0.01"},                   // the carry gives a new digit
+        {999.01, 3, "1e+03"},
+        {9.5, 1, "1e+01"},
+        {1e-320, 3, "1e-320"},                  // the subnormal is 9.99988867182683e-321
+        {123456.7, 6, "123457"},
+        {3.0e300, 2, "3.1e+300"},               // 3e300 as a double lies above 3e300
+        {0.0, 3, "0"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = corvane::formatUpperBound(c.x, c.precision);
+        EXPECT_EQ(text, c.text) << c.x;
+        // Never below x: the double nearest the text is at least x.
+        EXPECT_GE(std::strtod(text.c_str(), nullptr), c.x) << c.x;
+    }
 }
 
 }  // namespace

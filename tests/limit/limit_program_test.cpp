@@ -376,6 +376,32 @@ TEST(LimitProgram, ThePageDocumentsEveryListedOption) {
     }
 }
 
+// The listing's exit statuses are the manual page's: each number the page's
+// EXIT STATUS section gives ("N " at the start of a clause) is in the
+// listing's "exit status:" part, and the listing names no other.
+TEST(LimitProgram, TheListingGivesThePagesExitStatuses) {
+    ScratchDirectory dir;
+    const BinaryRun run = runLimit({"-h"}, dir);
+    const std::size_t at = run.out.find("exit status: ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const auto statusesIn = [](const std::string& text, const std::regex& clause) {
+        std::vector<std::string> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), clause), end; it != end; ++it) {
+            found.push_back((*it)[1].str());
+        }
+        return found;
+    };
+    const std::string listing = run.out.substr(at + 13);
+    const auto listed = statusesIn(listing, std::regex("(?:^|, |\n)([0-9]+) "));
+    const std::string page = readFile(std::filesystem::path(CORVANE_SOURCE_DIR) / "man/corvane-limit.1");
+    const std::size_t section = page.find(".SH EXIT STATUS\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::string statusText = page.substr(section + 16, page.find(".SH", section + 4) - section - 16);
+    const auto documented = statusesIn(statusText, std::regex("(?:^|; |\n)([0-9]+) "));
+    EXPECT_EQ(listed, (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(documented, listed);
+}
+
 TEST(LimitProgram, ThePictureScriptDrawsTheReadmePictures) {
     if (!haveTool("gs") || !haveTool("gnuplot")) GTEST_SKIP() << "Ghostscript or gnuplot missing";
     ScratchDirectory dir;

@@ -41,6 +41,24 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}/auto" --target hel
 string(FIND "${targets}" "corvane-certify" at)
 expect("at;EQUAL;-1" "the build without Arb has a corvane-certify target" "${targets}")
 
+# Installing a build of corvane alone puts in bin and man1 only what was
+# built: corvane and corvane-plot with their pages, no page of corvane-limit
+# (not built) or corvane-certify (no target).
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${WORK_DIR}/auto" --prefix "${WORK_DIR}/prefix"
+                RESULT_VARIABLE installed OUTPUT_VARIABLE install_out ERROR_VARIABLE install_err)
+expect("installed;EQUAL;0" "installing the build of corvane alone failed" "${install_out}${install_err}")
+foreach(folder bin share/man/man1)
+  file(GLOB present RELATIVE "${WORK_DIR}/prefix/${folder}" "${WORK_DIR}/prefix/${folder}/*")
+  list(SORT present)
+  string(JOIN "," present ${present})
+  if(folder STREQUAL "bin")
+    set(wanted "corvane,corvane-plot")
+  else()
+    set(wanted "corvane-plot.1,corvane.1")
+  endif()
+  expect("present;STREQUAL;${wanted}" "${folder} holds '${present}', not '${wanted}'" "${install_out}")
+endforeach()
+
 configure(forced_on -DCORVANE_CERTIFY=ON)
 expect("NOT;forced_on_result;EQUAL;0" "CORVANE_CERTIFY=ON configured without Arb" "${forced_on_output}")
 string(FIND "${forced_on_output}" "CORVANE_CERTIFY is ON, but the Arb library" at)

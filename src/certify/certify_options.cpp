@@ -28,7 +28,7 @@ void printUsage(std::ostream& out) {
         << maxDigits
         << ")\n"
            "  -out FILE         with -digits: one line per cusp, p q re im radius\n"
-           "  -mathematica FILE with -digits: the same as a Mathematica list\n"
+           "  -mathematica FILE with -digits or -cusp: the cusps as a Mathematica list\n"
            "  -threads N        threads to use, 1 to 4096 (default: every CPU the process may use)\n"
            "  -cusp P/Q         the cusp of P/Q from nothing (no data file), to 20 proven\n"
            "                    digits or -digits N; may be given several times\n"
@@ -108,10 +108,9 @@ bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, st
         if (!options.dataFile.empty()) {
             return refuse("-cusp takes no data file: " + options.dataFile);
         }
-        if (!options.reportFile.empty() || !options.outFile.empty() ||
-            !options.mathematicaFile.empty()) {
-            return refuse("-cusp writes its cusps to standard output, without -report, -out or "
-                          "-mathematica");
+        if (!options.reportFile.empty() || !options.outFile.empty()) {
+            return refuse("-cusp writes its cusps to standard output (and with -mathematica FILE "
+                          "as a Mathematica list), without -report or -out");
         }
         if (options.digits > 0) options.cuspDigits = options.digits;
         return true;

@@ -73,9 +73,18 @@ std::vector<std::string> digitsLines(const DataFile& file, const std::vector<Cus
     return lines;
 }
 
+// The fractions of the file's cusps, as written.
+std::vector<Fraction> fractionsOf(const DataFile& file) {
+    std::vector<Fraction> fractions;
+    fractions.reserve(file.cuspCount);
+    for (std::size_t i = 0; i < file.cuspCount; ++i) fractions.push_back(file.points[i].fraction);
+    return fractions;
+}
+
 // {{p/q, re + I*im, radius}, ...}; a cusp whose digits are not proven stands
 // as {p/q, Indeterminate, Infinity}, so that the list keeps one entry a cusp.
-std::vector<std::string> mathematicaLines(const DataFile& file,
+// fractions[i] is the fraction of digits[i], as written.
+std::vector<std::string> mathematicaLines(const std::vector<Fraction>& fractions,
                                           const std::vector<CuspDigits>& digits) {
     std::vector<std::string> lines;
     lines.reserve(digits.size() + 1);
@@ -85,7 +94,7 @@ std::vector<std::string> mathematicaLines(const DataFile& file,
     }
     for (std::size_t i = 0; i < digits.size(); ++i) {
         std::string line = i == 0 ? "{{" : " {";
-        line += fractionText(file.points[i].fraction) + ", ";
+        line += fractionText(fractions[i]) + ", ";
         const CuspDigits& d = digits[i];
         if (d.outcome == ProofOutcome::proved) {
             std::string im = d.imMath;
@@ -114,10 +123,11 @@ bool filesAreDistinct(const CertifyOptions& options, std::ostream& err) {
 // -cusp P/Q: the ray of P/Q followed down from far up to trace 2 in proven
 // squares (ray_tube.hpp), its root at 2 refined to the digits and proven to
 // lie in the tube's last square, where it is the only root: the cusp.
-std::string cuspFromNothing(const Fraction& fraction, int digits) {
-    std::string line = std::to_string(fraction.p) + " " + std::to_string(fraction.q) + " ";
+CuspDigits cuspFromNothing(const Fraction& fraction, int digits) {
+    CuspDigits failed;
     if (!isSliceFraction(fraction)) {
-        return line + "not proved: " + outcomeReason(ProofOutcome::notSliceFraction);
+        failed.outcome = ProofOutcome::notSliceFraction;
+        return failed;
     }
     const Fraction canonical = canonicalFraction(fraction);
     const bool mirrored = !(canonical.p == reducedFraction(fraction).p);
@@ -134,7 +144,8 @@ std::string cuspFromNothing(const Fraction& fraction, int digits) {
     } else {
         RayTube tube;
         if (!tube.build(canonical, false)) {
-            return line + "not proved: the ray cannot be followed to its cusp: " + tube.failure();
+            failed.reason = "the ray cannot be followed to its cusp: " + tube.failure();
+            return failed;
         }
         Acb k;
         tube.cuspEnclosure(k);
@@ -149,27 +160,38 @@ std::string cuspFromNothing(const Fraction& fraction, int digits) {
         re = arf_get_d(arb_midref(acb_realref(k)), ARF_RND_NEAR);
         im = arf_get_d(arb_midref(acb_imagref(k)), ARF_RND_NEAR);
     }
-    const CuspDigits d = cuspDigitsWithin(fraction, re, im, digits, lone);
+    return cuspDigitsWithin(fraction, re, im, digits, lone);
+}
+
+// The line of a cusp from nothing: p q re im radius, or why not.
+std::string cuspLine(const Fraction& fraction, const CuspDigits& d) {
+    std::string line = std::to_string(fraction.p) + " " + std::to_string(fraction.q) + " ";
     if (d.outcome != ProofOutcome::proved) {
         return line + "not proved: " + (d.reason.empty() ? outcomeReason(d.outcome) : d.reason);
     }
     return line + d.re + " " + d.im + " " + d.radius;
 }
 
+// The cusps of -cusp on standard output, and with -mathematica FILE also as
+// the Mathematica list that -digits writes for a data file.
 int runCusps(const CertifyOptions& options, int threads, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> lines(options.cusps.size());
+    std::vector<CuspDigits> digits(options.cusps.size());
     forEachPoint(
-        lines.size(), threads,
-        [&](std::size_t i) { lines[i] = cuspFromNothing(options.cusps[i], options.cuspDigits); },
+        digits.size(), threads,
+        [&](std::size_t i) { digits[i] = cuspFromNothing(options.cusps[i], options.cuspDigits); },
         noProgress, [](const std::string&) {}, 1);
     bool all = true;
-    for (const auto& line : lines) {
-        out << line << "\n";
-        all = all && line.find("not proved") == std::string::npos;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        out << cuspLine(options.cusps[i], digits[i]) << "\n";
+        all = all && digits[i].outcome == ProofOutcome::proved;
     }
     out.flush();
     if (!out) {
         err << "corvane-certify: cannot write the cusps to standard output\n";
+        return exitUnusable;
+    }
+    if (!options.mathematicaFile.empty() &&
+        !writeResultFile(options.mathematicaFile, mathematicaLines(options.cusps, digits), err)) {
         return exitUnusable;
     }
     return all ? exitProved : exitNotProved;
@@ -331,7 +353,7 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
             written = writeResultFile(options.outFile, digitsLines(file, digits), err) && written;
         }
         if (!options.mathematicaFile.empty()) {
-            written = writeResultFile(options.mathematicaFile, mathematicaLines(file, digits), err) &&
+            written = writeResultFile(options.mathematicaFile, mathematicaLines(fractionsOf(file), digits), err) &&
                       written;
         }
     }

@@ -137,4 +137,27 @@ TEST_F(CertifyDigits, TheMathematicaListCarriesPrecisionMarks) {
     EXPECT_EQ(lines.front().rfind("{{0/1, 0``39 + I*2.", 0), 0u) << lines.front();
 }
 
+// -cusp with -mathematica: the cusps from nothing as the same list, entry by
+// entry the lines of standard output, a fraction that is no cusp as
+// Indeterminate; the cusp of 1/2 is 1 + i sqrt 3, whose digits are known.
+TEST(CertifyCuspList, TheCuspsFromNothingAsAMathematicaList) {
+    ScratchDirectory dir;
+    const BinaryRun run = runCertifyBinary(
+        {"-cusp", "1/2", "-cusp", "3/7", "-cusp", "1/0", "-digits", "30", "-mathematica", "c.m"}, dir);
+    EXPECT_EQ(run.status, 1) << run.err;  // 1/0 is not proved
+    EXPECT_EQ(run.err, "");
+    const auto out = splitLines(run.out);
+    ASSERT_EQ(out.size(), 3u) << run.out;
+    EXPECT_EQ(out[2], "1 0 not proved: not a fraction p/q with q >= 1 and 0 <= p <= q");
+    const auto list = splitLines(readFile(dir / "c.m"));
+    ASSERT_EQ(list.size(), 3u);
+    const auto d = digitsLines(out[0] + "\n" + out[1]);
+    // sqrt 3 = 1.732050807568877293527446341505872..., to 29 places.
+    EXPECT_EQ(d[0].im, "1.73205080756887729352744634151");
+    EXPECT_EQ(list[0], "{{1/2, " + d[0].re + "`30 + I*" + d[0].im + "`30, 4.2*^-30},");
+    EXPECT_EQ(list[1].rfind(" {3/7, " + d[1].re + "`29 + I*" + d[1].im + "`30, ", 0), 0u) << list[1];
+    EXPECT_EQ(list[2], " {1/0, Indeterminate, Infinity}}");
+    EXPECT_EQ(d[0].radius, "4.2e-30");
+}
+
 }  // namespace

@@ -398,6 +398,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "-threads needs a whole number from 1 to 4096, not \"0\""},
         UsageCase{"CuspNoFraction", {"-cusp", "3"}, "-cusp needs a fraction P/Q, not \"3\""},
         UsageCase{"CuspAndDataFile", {"-cusp", "3/7", "a.txt"}, "-cusp takes no data file: a.txt"},
+        UsageCase{"CuspWithReport", {"-cusp", "3/7", "-report", "r.txt"},
+                  "-cusp writes its cusps to standard output (and with -mathematica FILE as a "
+                  "Mathematica list), without -report or -out"},
         // Numbers are read whole: no sign '+', no blank inside or around,
         // nothing a C library would read past.
         UsageCase{"CuspWithPlus", {"-cusp", "+1/2"}, "-cusp needs a fraction P/Q, not \"+1/2\""},

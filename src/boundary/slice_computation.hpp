@@ -57,6 +57,7 @@
 #include "boundary/boundary_segments.hpp"
 #include "boundary/ray_store.hpp"
 #include "boundary/run_setup.hpp"
+#include "boundary/slice_settings.hpp"
 #include "boundary/trace_kernel.hpp"
 #include "boundary/viewport.hpp"
 #include "slice/complex.hpp"
@@ -81,9 +82,15 @@ struct BoundaryPoint {
 // that compute them. What is made of them (the viewport's fit, the files, the
 // analyses) is on the floors above. The family, device and reporter are not
 // owned.
-class SliceComputation {
+// Its settings (slice_settings.hpp) are its fields qmax, rayqmax and the
+// rest, set as one value through settings().
+class SliceComputation : public SliceSettings {
 public:
-    explicit SliceComputation(const SliceFamily* family) : family(family) {}
+    explicit SliceComputation(const SliceFamily* family, const SliceSettings& settings = {})
+        : SliceSettings(settings), family(family) {}
+
+    SliceSettings& settings() { return *this; }
+    const SliceSettings& settings() const { return *this; }
 
     // Replaces points by the cusps along the Farey walk from start to end in
     // order qmax and sets rayCount. startValue must be the cusp of start; it
@@ -128,20 +135,6 @@ public:
     int rayCount = 0;
     const SliceFamily* family;
     Viewport viewport;
-    int qmax = 80;
-    int rayqmax = 10;
-    double lengthParameter = 0.0;
-    RootFinderSettings rootSettings = runRootSettings;
-    double maxacc = 0.1;
-    double minacc = 0.1;
-    double initstep = 0.1;
-    bool pray = true;
-    bool nray = true;
-    TraceKernel kernel = TraceKernel::fast;
-    // Threads for the work that is independent per cusp (rays, analyses,
-    // the writers' formatting): 0 for every CPU the process may use. Every
-    // count gives the same bytes in every output.
-    int threads = 0;
 
 private:
     Complex solve(const FareyWordTrace& trace, Complex start) const;

@@ -62,17 +62,17 @@ MemoryNeed runMemoryNeed(const RunShape& shape, int threads, bool withRays) {
     // The start record and every fraction of the walk; exact for a walk from
     // a term of the sequence, never too small otherwise.
     const long double records =
-        1.0L + static_cast<long double>(fareyWalkLengthBound(shape.start, shape.end, shape.qmax));
+        1.0L + static_cast<long double>(fareyWalkLengthBound(shape.start, shape.end, shape.settings.qmax));
     long double resident = boundaryRecordBytes(records);
-    const int signs = (shape.pray ? 1 : 0) + (shape.nray ? 1 : 0);
-    if (withRays && signs > 0 && shape.rayqmax >= 1) {
+    const int signs = (shape.settings.pray ? 1 : 0) + (shape.settings.nray ? 1 : 0);
+    if (withRays && signs > 0 && shape.settings.rayqmax >= 1) {
         // The cusps that get rays: the walk's terms of order rayqmax, and the
         // start.
         const long double traced =
             1.0L + static_cast<long double>(fareyWalkLengthBound(
-                       shape.start, shape.end, std::min(shape.rayqmax, shape.qmax)));
+                       shape.start, shape.end, std::min(shape.settings.rayqmax, shape.settings.qmax)));
         resident += rayStoreBytes(traced * signs,
-                                  pleatingRayPointsEstimate(shape.maxacc, shape.minacc), threads);
+                                  pleatingRayPointsEstimate(shape.settings.maxacc, shape.settings.minacc), threads);
     }
     resident += static_cast<long double>(writerBufferBound(threads));
     if (shape.imageCircles && shape.icasteps >= 1 && shape.icasteps <= (1 << 20)) {
@@ -95,8 +95,8 @@ int threadsWithinMemory(const RunShape& shape, std::ostream& errors) {
     const int threads = threadsThatFit(shape, budget);
     if (threads > 0) return threads;
     const std::uint64_t records =
-        1 + static_cast<std::uint64_t>(fareyWalkLengthBound(shape.start, shape.end, shape.qmax));
-    errors << "corvane: the boundary of order " << shape.qmax << " has " << records << " cusps, and the run needs "
+        1 + static_cast<std::uint64_t>(fareyWalkLengthBound(shape.start, shape.end, shape.settings.qmax));
+    errors << "corvane: the boundary of order " << shape.settings.qmax << " has " << records << " cusps, and the run needs "
            << formatBytes(runMemoryNeed(shape, 1, false).resident) << " of memory, but there is "
            << formatBytes(static_cast<long double>(budget.bytes)) << " (" << budget.source
            << "); nothing was computed" << std::endl;

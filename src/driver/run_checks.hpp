@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "boundary/slice_settings.hpp"
 #include "resources/available_memory.hpp"
 #include "driver/switch_table.hpp"
 #include "slice/fraction.hpp"
@@ -25,12 +26,7 @@ void reportStaleTemporaries(const SwitchVariables& switches, std::ostream& error
 struct RunShape {
     Fraction start;
     Fraction end;
-    int qmax = 0;
-    int rayqmax = 0;
-    bool pray = false;
-    bool nray = false;
-    double maxacc = 0.0;
-    double minacc = 0.0;
+    SliceSettings settings;  // qmax, rayqmax, pray, nray, maxacc and minacc count
     bool imageCircles = false;
     int icasteps = 0;
     int cpus = 1;  // the most threads the run would start

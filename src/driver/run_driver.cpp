@@ -46,6 +46,23 @@ struct OutputStep {
     std::function<WriteStatus()> run;
 };
 
+// The settings of a run from its switches. No switch chooses the kernel or
+// the thread count: those are kept from earlier, the context's (which a test
+// may have set).
+SliceSettings switchSettings(const SwitchVariables& sw, const SliceSettings& earlier) {
+    SliceSettings settings;
+    settings.qmax = sw.qmax;
+    settings.rayqmax = sw.rayqmax;
+    settings.maxacc = sw.maxacc;
+    settings.minacc = sw.minacc;
+    settings.initstep = sw.initstep;
+    settings.pray = sw.pray;
+    settings.nray = sw.nray;
+    settings.kernel = earlier.kernel;
+    settings.threads = earlier.threads;
+    return settings;
+}
+
 int runSteps(RunContext& context, int argc, const char* const* argv, std::ostream& console,
              std::ostream& errors) {
     if (asksForVersion(argc, argv)) {
@@ -94,32 +111,21 @@ int runSteps(RunContext& context, int argc, const char* const* argv, std::ostrea
                << std::endl;
     }
     SliceComputation& computation = context.computation;
+    SliceSettings settings = switchSettings(sw, computation.settings());
     // Fewer threads where the memory is tight: each maps a stack and a
     // malloc arena, and formats its share of the writers' text.
     RunShape shape;
     shape.start = start;
     shape.end = end;
-    shape.qmax = sw.qmax;
-    shape.rayqmax = sw.rayqmax;
-    shape.pray = sw.pray;
-    shape.nray = sw.nray;
-    shape.maxacc = sw.maxacc;
-    shape.minacc = sw.minacc;
+    shape.settings = settings;
     shape.imageCircles = imageCircles;
     shape.icasteps = sw.icasteps;
-    shape.cpus = effectiveThreads(computation.threads);
-    const int threads = threadsWithinMemory(shape, errors);
-    if (threads == 0) return exitCannotRun;
-    computation.threads = threads;
+    shape.cpus = effectiveThreads(settings.threads);
+    settings.threads = threadsWithinMemory(shape, errors);
+    if (settings.threads == 0) return exitCannotRun;
 
+    computation.settings() = settings;
     applyRunSetup(computation);
-    computation.qmax = sw.qmax;
-    computation.rayqmax = sw.rayqmax;
-    computation.maxacc = sw.maxacc;
-    computation.minacc = sw.minacc;
-    computation.initstep = sw.initstep;
-    computation.pray = sw.pray;
-    computation.nray = sw.nray;
     computation.device = &context.nullDevice;
     // Marks every ten per cent: one line of at most ten marks per loop.
     context.progress.steps = 10;

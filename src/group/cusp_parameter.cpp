@@ -15,10 +15,11 @@ Complex cuspByFareyWalk(const Fraction& cusp) {
     if (cusp.p == cusp.q) return {2.0, 2.0};
     static const MaskitFamily family;
     NullDevice device;
-    SliceComputation computation(&family);
+    SliceSettings settings;
+    settings.qmax = cusp.q;
+    settings.rayqmax = 0;
+    SliceComputation computation(&family, settings);
     applyRunSetup(computation);
-    computation.qmax = cusp.q;
-    computation.rayqmax = 0;
     computation.device = &device;
     computation.computeBoundary(runStartFraction, runEndFraction, family.startValue());
     for (const BoundaryPoint& point : computation.points) {

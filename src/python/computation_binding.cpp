@@ -31,7 +31,7 @@ namespace {
 
 // What one computation needs, made afresh for every call.
 struct Computation {
-    Computation() : computation(&family) {
+    explicit Computation(const SliceSettings& settings = {}) : computation(&family, settings) {
         applyRunSetup(computation);
         computation.device = &device;
     }
@@ -91,16 +91,17 @@ py::dict compute(int qmax, int rayqmax, std::optional<std::pair<int, int>> start
     arguments.zoomFile = std::move(zoomFile);
     const Walk walk = resolveWalk(arguments);
 
-    Computation run;
+    SliceSettings settings;
+    settings.qmax = qmax;
+    settings.rayqmax = rayqmax;
+    settings.maxacc = maxacc;
+    settings.minacc = minacc;
+    settings.initstep = initstep;
+    settings.pray = positive;
+    settings.nray = negative;
+    settings.threads = checkedThreads(threads);
+    Computation run(settings);
     SliceComputation& computation = run.computation;
-    computation.qmax = qmax;
-    computation.rayqmax = rayqmax;
-    computation.maxacc = maxacc;
-    computation.minacc = minacc;
-    computation.initstep = initstep;
-    computation.pray = positive;
-    computation.nray = negative;
-    computation.threads = checkedThreads(threads);
     {
         py::gil_scoped_release unlocked;
         computation.computeBoundary(walk.start, walk.end, walk.startCusp);

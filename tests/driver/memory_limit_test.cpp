@@ -94,7 +94,8 @@ TEST(MemoryLimit, FewerThreadsWhereTheBudgetIsTight) {
     RunShape shape;
     shape.start = {0, 1};
     shape.end = {1, 1};
-    shape.qmax = 2000;  // 1216588 records
+    shape.settings.qmax = 2000;  // 1216588 records
+    shape.settings.pray = shape.settings.nray = false;
     shape.cpus = 16;
     const long double records = boundaryRecordBytes(1216588);
     const long double room = static_cast<long double>(threadAddressRoom());
@@ -137,9 +138,9 @@ TEST(MemoryLimit, FewerThreadsWhereTheBudgetIsTight) {
     // Rays that may be long take room; where their bound fits on no thread
     // count the run is still admitted, on one thread.
     RunShape rays = shape;
-    rays.rayqmax = 2000;
-    rays.pray = rays.nray = true;
-    rays.maxacc = rays.minacc = 1e-4;
+    rays.settings.rayqmax = 2000;
+    rays.settings.pray = rays.settings.nray = true;
+    rays.settings.maxacc = rays.settings.minacc = 1e-4;
     EXPECT_GT(runMemoryNeed(rays, 1, true).resident, runMemoryNeed(rays, 1, false).resident + 1e11L);
     EXPECT_EQ(threadsThatFit(rays, budget(1e10L, 1e15L)), 1);
     // A spacing of 0 bounds no ray.

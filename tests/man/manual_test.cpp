@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -280,6 +281,64 @@ TEST(ManualPages, TheManualLinksToThePagesInsteadOfCopyingTheirTables) {
                   std::string::npos)
             << page;
     }
+}
+
+// A heading's anchor as the forges make it: lower case, blanks to '-', and
+// every other character but letters, digits, '-' and '_' dropped.
+std::string headingAnchor(const std::string& heading) {
+    std::string anchor;
+    for (const char c : heading) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || std::isalnum(u) || c == '-' || c == '_') {
+            anchor += static_cast<char>(std::tolower(u));
+        } else if (c == ' ') {
+            anchor += '-';
+        }
+    }
+    return anchor;
+}
+
+// Every link of the front page, the manual and the measurements that leads
+// into the tree leads to a file that is there, and to a heading of it where
+// it names one.
+TEST(ManualPages, EveryLinkOfTheManualLeadsToAFileAndHeading) {
+    EXPECT_EQ(headingAnchor("PostScript picture (`-ps`)"), "postscript-picture--ps");
+    std::vector<fs::path> documents = {sourceDir / "README.md", sourceDir / "bench/RESULTS.md"};
+    for (const char* folder : {"docs", "docs/design"}) {
+        for (const auto& entry : fs::directory_iterator(sourceDir / folder)) {
+            if (entry.path().extension() == ".md") documents.push_back(entry.path());
+        }
+    }
+    const auto anchorsOf = [](const fs::path& page) {
+        std::vector<std::string> anchors;
+        for (const std::string& line : splitLines(readFile(page))) {
+            if (line.rfind("#", 0) != 0) continue;
+            const std::size_t text = line.find_first_not_of("# ");
+            if (text != std::string::npos) anchors.push_back(headingAnchor(line.substr(text)));
+        }
+        return anchors;
+    };
+    std::size_t links = 0;
+    for (const auto& document : documents) {
+        const std::string text = readFile(document);
+        for (std::size_t at = 0; (at = text.find("](", at)) != std::string::npos;) {
+            const std::size_t end = text.find(')', at);
+            ASSERT_NE(end, std::string::npos) << document;
+            const std::string target = text.substr(at + 2, end - at - 2);
+            at = end;
+            if (target.rfind("http", 0) == 0) continue;
+            ++links;
+            const std::size_t hash = target.find('#');
+            const std::string path = target.substr(0, hash);
+            const fs::path file = path.empty() ? document : document.parent_path() / path;
+            ASSERT_TRUE(fs::exists(file)) << document << ": " << target;
+            if (hash == std::string::npos) continue;
+            const auto anchors = anchorsOf(file);
+            EXPECT_NE(std::find(anchors.begin(), anchors.end(), target.substr(hash + 1)), anchors.end())
+                << document << ": " << target;
+        }
+    }
+    EXPECT_GE(links, 30u);
 }
 
 // The parsers must see a wrong default, or the comparisons above prove

@@ -1,17 +1,37 @@
 // A large run identified whole: every cusp of denominator up to 200 and
 // every ray point of denominator up to 30, through the built programs. It
 // costs minutes of CPU, so it has a test program and a CTest label of its
-// own ("long").
+// own ("long"). On fewer CPUs than that file needs to end in a few minutes
+// it proves a smaller one the same way (the run's size is chosen from the
+// CPUs this process may use), so that the long tier fits a small machine's
+// CI too; the checks are the same.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <iostream>
 #include <sstream>
 #include <string>
 
+#include "parallel/available_cpus.hpp"
 #include "run_binary.hpp"
 #include "test_support.hpp"
 
 namespace {
+
+// The largest denominators of the cusps and of the ray points proved on
+// `cpus` CPUs: about two and a half minutes of CPU for each CPU at most.
+// CPU seconds of corvane-certify measured on each file (2 January 2027):
+// about 980 at 200 and 30, 550 at 170 and 27, 280 at 140 and 24.
+struct RunSize {
+    int qmax;
+    int rayqmax;
+};
+
+RunSize runSizeFor(int cpus) {
+    if (cpus >= 7) return {200, 30};
+    if (cpus >= 4) return {170, 27};
+    return {140, 24};
+}
 
 // The boundary records and the ray points of a text data file, counted from
 // its own block headers.
@@ -35,12 +55,18 @@ PointCounts countPoints(const std::string& text) {
     return counts;
 }
 
-TEST(CertifyLargeRun, EveryCuspToDenominator200AndRayPointTo30IsIdentified) {
+TEST(CertifyLargeRun, EveryCuspAndRayPointIsIdentified) {
 #ifdef CORVANE_LONG_RUN_SKIP
     GTEST_SKIP() << CORVANE_LONG_RUN_SKIP;
 #endif
+    const int cpus = corvane::availableCpus();
+    const RunSize size = runSizeFor(cpus);
+    std::cout << "cusps to denominator " << size.qmax << ", ray points to " << size.rayqmax
+              << ", on " << cpus << " CPUs\n";
     ScratchDirectory dir;
-    const BinaryRun data = runBinary({"-qmax", "200", "-rayqmax", "30", "-text", "run.txt"}, dir);
+    const BinaryRun data = runBinary({"-qmax", std::to_string(size.qmax), "-rayqmax",
+                                      std::to_string(size.rayqmax), "-text", "run.txt"},
+                                     dir);
     ASSERT_EQ(data.status, 0) << data.err;
     const PointCounts counts = countPoints(readFile(dir / "run.txt"));
     ASSERT_GT(counts.cusps, 0u);

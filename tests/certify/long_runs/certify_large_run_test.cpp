@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "parallel/available_cpus.hpp"
+#include "resources/available_cpus.hpp"
 #include "run_binary.hpp"
 #include "test_support.hpp"
 

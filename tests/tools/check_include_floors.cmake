@@ -1,4 +1,5 @@
-# Fails when an include in src/ runs back up a floor. The folders of src/ stand
+# Fails when an include in src/ runs back up a floor, or a class's member is
+# defined outside the folder of the class. The folders of src/ stand
 # on floors, the ground first; a file may include its own folder, any folder
 # on its floor or below, never one above. Every folder not named here is a
 # program's (driver/ for corvane, certify/, and those to come): programs stand
@@ -59,8 +60,54 @@ endforeach()
 if(arrows EQUAL 0)
   message(FATAL_ERROR "no include between two folders found under ${SOURCE_DIR}")
 endif()
+
+# A class's interface is its floor's: a member defined in another folder
+# (Class::member( at the start of a line of a .cpp) makes the class's header
+# name what that folder defines, though no include shows it. The classes are
+# those a header defines at the start of a line (class or struct Name, not a
+# declaration ending in ";"), by their folder.
+set(classes "")
+foreach(source IN LISTS sources)
+  if(NOT source MATCHES "\\.hpp$")
+    continue()
+  endif()
+  string(REGEX MATCH "^[^/]+" folder ${source})
+  file(STRINGS ${SOURCE_DIR}/${source} defined REGEX "^(class|struct) [A-Z][A-Za-z0-9_]*[^;]*$")
+  foreach(line IN LISTS defined)
+    string(REGEX REPLACE "^(class|struct) ([A-Z][A-Za-z0-9_]*).*" "\\2" name "${line}")
+    set(class_folder_${name} ${folder})
+    list(APPEND classes ${name})
+  endforeach()
+endforeach()
+set(members 0)
+foreach(source IN LISTS sources)
+  if(NOT source MATCHES "\\.cpp$")
+    continue()
+  endif()
+  string(REGEX MATCH "^[^/]+" folder ${source})
+  file(STRINGS ${SOURCE_DIR}/${source} definitions REGEX "^[A-Za-z].*[A-Z][A-Za-z0-9_]*::~?[A-Za-z_][A-Za-z0-9_]*\\(")
+  foreach(line IN LISTS definitions)
+    string(REGEX MATCH "[A-Z][A-Za-z0-9_]*::~?[A-Za-z_][A-Za-z0-9_]*\\(" member "${line}")
+    string(REGEX REPLACE "::.*" "" class "${member}")
+    if(NOT DEFINED class_folder_${class})
+      continue()
+    endif()
+    math(EXPR members "${members} + 1")
+    if(NOT class_folder_${class} STREQUAL folder)
+      string(REGEX REPLACE "\\($" "" member "${member}")
+      list(APPEND violations
+           "${source} defines ${member}, a member of a class of ${class_folder_${class}}/")
+    endif()
+  endforeach()
+endforeach()
+if(members EQUAL 0)
+  message(FATAL_ERROR "no member definition of a class found under ${SOURCE_DIR}")
+endif()
+
 if(violations)
   list(JOIN violations "\n  " text)
-  message(FATAL_ERROR "includes that run back up a floor or into another program:\n  ${text}")
+  message(FATAL_ERROR "includes that run back up a floor or into another program, or members "
+                      "defined outside their class's folder:\n  ${text}")
 endif()
-message(STATUS "${arrows} includes between folders, none back up a floor")
+message(STATUS "${arrows} includes between folders, none back up a floor; ${members} member "
+               "definitions, each in its class's folder")

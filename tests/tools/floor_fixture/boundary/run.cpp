@@ -1,0 +1,3 @@
+#include "boundary/run.hpp"
+
+void Run::compute() {}

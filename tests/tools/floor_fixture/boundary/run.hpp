@@ -1,0 +1,7 @@
+#pragma once
+
+class Run {
+public:
+    void compute();
+    void write() const;
+};

@@ -11,6 +11,7 @@
 #include "graphics/graphics_device.hpp"
 #include "parallel/small_work.hpp"
 #include "resources/available_cpus.hpp"
+#include "slice/interleaved_solves.hpp"
 
 namespace corvane {
 
@@ -43,10 +44,17 @@ int expectedBoundaryTotal(const Fraction& start, const Fraction& end, int qmax) 
     return truncateToInt(span * qmax * qmax * 3.0 * 0.10132118364233778);
 }
 
-Complex SliceComputation::solveCusp(const Fraction& fraction, Complex start) const {
+FareyWordTrace SliceComputation::cuspTrace(const Fraction& fraction) const {
     const Complex target{2.0 * std::cosh(fraction.q * lengthParameter * 0.5), 0.0};
-    const FareyWordTrace trace(fraction, target, family);
-    return solve(trace, start);
+    return FareyWordTrace(fraction, target, family);
+}
+
+Complex SliceComputation::solveCusp(const Fraction& fraction, Complex start) const {
+    return solve(cuspTrace(fraction), start);
+}
+
+int SliceComputation::chainsPerThread() const {
+    return kernel == TraceKernel::fast && interleavedSolvesAvailable() ? interleavedChainCount : 1;
 }
 
 std::size_t SliceComputation::beginBoundary(const Fraction& start, const Fraction& end,
@@ -81,15 +89,20 @@ void SliceComputation::computeBoundary(const Fraction& start, const Fraction& en
     // 1000, measured): a walk of a few thousand records is one chain.
     constexpr double secondsPerRecord = 1e-6;
     const double work = static_cast<double>(records) * secondsPerRecord;
-    if (threadsForWork(effectiveThreads(threads), work) > 1 && startsInSequence(start, qmax)) {
+    // Segments for several threads, or for the chains one thread walks
+    // together.
+    const int chains = effectiveThreads(threads) * chainsPerThread();
+    if (threadsForWork(chains, work) > 1 && startsInSequence(start, qmax)) {
         // The records are laid out (the first write to each of their
         // pages, 70 ms at order 4000, 0.3 s at 8000) on another thread while
         // the segments are planned; the planner reads only the settings.
         // Within the reserved capacity nothing is allocated.
         std::thread layout;
-        try {
-            layout = std::thread([&] { points.resize(records); });
-        } catch (const std::system_error&) {
+        if (effectiveThreads(threads) > 1) {
+            try {
+                layout = std::thread([&] { points.resize(records); });
+            } catch (const std::system_error&) {
+            }
         }
         plan = planBoundarySegments(start, end, startValue);
         if (layout.joinable()) layout.join();

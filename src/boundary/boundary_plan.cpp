@@ -118,7 +118,9 @@ double boundaryTermCost(const Fraction& term, int qmax) {
 std::vector<BoundarySegment> SliceComputation::planBoundarySegments(const Fraction& start,
                                                                     const Fraction& end,
                                                                     Complex startValue) const {
-    const int threadCount = effectiveThreads(threads);
+    // The chains that run at once: threads times the chains each walks
+    // together.
+    const int threadCount = effectiveThreads(threads) * chainsPerThread();
     if (threadCount <= 1 || !startsInSequence(start, qmax)) return {};
     const std::int64_t walkLength = fareyWalkLength(start, end, qmax);
     if (walkLength < 2) return {};

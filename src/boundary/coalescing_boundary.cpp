@@ -39,6 +39,7 @@
 #include "boundary/slice_computation.hpp"
 #include "graphics/graphics_device.hpp"
 #include "resources/available_cpus.hpp"
+#include "slice/interleaved_solves.hpp"
 
 namespace corvane {
 
@@ -63,21 +64,76 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
         bool met = false;
     };
     const std::unique_ptr<Chain[]> chains(new Chain[count]);
+    // A thread claims this many segments at a time and walks their chains
+    // together (interleaved_solves.hpp), or one.
+    const bool interleaved = chainsPerThread() > 1;
+    const std::size_t group = interleaved ? interleavedChainCount : 1;
 
-    // Segment j's chain from `from` (segment 0's from the start cusp).
-    auto runChain = [&](std::size_t j, Complex from) {
-        const BoundarySegment& segment = plan[j];
-        const std::size_t stop = segmentEnd(j);
-        FareyWalk walk = j == 0 ? FareyWalk(start, end, qmax) : FareyWalk(segment.fraction, end, qmax);
-        Fraction fraction = segment.fraction;
-        Complex previous = from;
-        for (std::size_t k = segment.first; k < stop; ++k) {
-            if (j == 0 || k > segment.first) walk.next(fraction);
-            previous = solveCusp(fraction, previous);
-            points[k] = BoundaryPoint{fraction, previous};
-            chains[j].published.store(k - segment.first + 1, std::memory_order_release);
+    // Segment j's chain from `from` (segment 0's from the start cusp), as a
+    // chain of solves that the kernel may walk beside others.
+    class SegmentChain final : public SolveChain {
+    public:
+        SegmentChain(const SliceComputation& computation, std::vector<BoundaryPoint>& points,
+                     Chain& chain, const BoundarySegment& segment, std::size_t stop,
+                     FareyWalk walk, bool walkFirst, Complex from)
+            : computation_(computation), points_(points), chain_(chain),
+              first_(segment.first), k_(segment.first), stop_(stop), walk_(walk),
+              walkFirst_(walkFirst), fraction_(segment.fraction), previous_(from),
+              trace_(segment.fraction, {}, computation.family) {}
+        bool next(const FareyWordTrace*& trace, Complex& start) override {
+            if (k_ >= stop_) {
+                chain_.lastCusp = previous_;
+                return false;
+            }
+            if (walkFirst_ || k_ > first_) walk_.next(fraction_);
+            trace_ = computation_.cuspTrace(fraction_);
+            trace = &trace_;
+            start = previous_;
+            return true;
         }
-        chains[j].lastCusp = previous;
+        void solved(Complex root) override {
+            previous_ = root;
+            points_[k_] = BoundaryPoint{fraction_, root};
+            ++k_;
+            chain_.published.store(k_ - first_, std::memory_order_release);
+        }
+
+    private:
+        const SliceComputation& computation_;
+        std::vector<BoundaryPoint>& points_;
+        Chain& chain_;
+        std::size_t first_, k_, stop_;
+        FareyWalk walk_;
+        bool walkFirst_;
+        Fraction fraction_;
+        Complex previous_;
+        FareyWordTrace trace_;
+    };
+    auto segmentChain = [&](std::size_t j, Complex from) {
+        const BoundarySegment& segment = plan[j];
+        return SegmentChain(*this, points, chains[j], segment, segmentEnd(j),
+                            j == 0 ? FareyWalk(start, end, qmax)
+                                   : FareyWalk(segment.fraction, end, qmax),
+                            j == 0, from);
+    };
+    // Segments j .. j + n - 1's chains, together where the kernel can.
+    auto runChains = [&](std::size_t j, std::size_t n) {
+        std::vector<SegmentChain> group;
+        group.reserve(n);
+        for (std::size_t i = j; i < j + n; ++i) {
+            group.push_back(segmentChain(i, i == 0 ? startValue : plan[i].guess));
+        }
+        SolveChain* list[interleavedChainCount];
+        for (std::size_t i = 0; i < n; ++i) list[i] = &group[i];
+        if (interleaved) {
+            solveChains(list, static_cast<int>(n), rootSettings);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                const FareyWordTrace* trace = nullptr;
+                Complex from;
+                while (list[i]->next(trace, from)) list[i]->solved(solve(*trace, from));
+            }
+        }
     };
     // Segment j's chain run on into segment j+1, which another thread runs.
     auto runTail = [&](std::size_t j) {
@@ -165,19 +221,23 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
         flags[j] = true;
         advance(lock);
     };
-    // A claimed segment's chain, then its tail into the next segment (which
-    // ends at once when no thread has started that segment's chain).
+    // A claimed group of segments' chains, then each one's tail into the
+    // next segment (which ends at once when no thread has started that
+    // segment's chain).
     auto runFrom = [&](std::size_t j) {
-        runChain(j, j == 0 ? startValue : plan[j].guess);
-        markDone(chainDone, j);
-        if (j + 1 >= count) return;
-        runTail(j);
-        markDone(tailDone, j + 1);
+        const std::size_t n = std::min(group, count - j);
+        runChains(j, n);
+        for (std::size_t i = j; i < j + n; ++i) markDone(chainDone, i);
+        for (std::size_t i = j; i < j + n && i + 1 < count; ++i) {
+            runTail(i);
+            markDone(tailDone, i + 1);
+        }
     };
+    const std::size_t groups = (count + group - 1) / group;
     const std::size_t helpers =
-        std::min<std::size_t>(static_cast<std::size_t>(effectiveThreads(threads)), count) - 1;
+        std::min<std::size_t>(static_cast<std::size_t>(effectiveThreads(threads)), groups) - 1;
     auto helperLoop = [&] {
-        for (std::size_t j; (j = nextClaim.fetch_add(1)) < count;) runFrom(j);
+        for (std::size_t j; (j = nextClaim.fetch_add(group)) < count;) runFrom(j);
     };
     // No more threads than segments; a system that refuses threads leaves
     // the work to those started and to the calling thread.
@@ -198,7 +258,7 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
             while (delivered < ready) deliver(delivered++);
             continue;
         }
-        const std::size_t j = nextClaim.fetch_add(1);
+        const std::size_t j = nextClaim.fetch_add(group);
         if (j < count) {
             runFrom(j);
             continue;

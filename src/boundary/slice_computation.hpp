@@ -141,6 +141,11 @@ private:
     // The boundary solve of one fraction: its word trace with the target
     // 2 cosh(q L / 2), from start.
     Complex solveCusp(const Fraction& fraction, Complex start) const;
+    // That word trace, with its target.
+    FareyWordTrace cuspTrace(const Fraction& fraction) const;
+    // The segments' chains a thread walks together: interleavedChainCount
+    // with the fast kernel where the vector kernel runs, otherwise 1.
+    int chainsPerThread() const;
     // computeBoundary's first steps: the start record, the progress title,
     // total and first mark, rayCount 0 and the colour of the live drawing;
     // returns the number of records the walk gives, the start's included.

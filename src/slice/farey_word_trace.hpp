@@ -92,6 +92,24 @@ public:
     NewtonLanes evaluateFastBatch(const NewtonLanes& mu) const;
     NewtonLanes evaluateFastBatch(const NewtonLanes& mu, LaneWidth width) const;
 
+    // The pieces of the fast walk, for kernels that walk several traces'
+    // lanes together (interleaved_solves.hpp): the precomputed path, and the
+    // base traces of W_{0/1}, W_{1/0}, W_{1/1} at mu as the fast walk takes
+    // them.
+    const SternBrocotPath& path() const { return path_; }
+    struct BaseTraces {
+        Complex t01, t10, t11;
+    };
+    // Inline, the Maskit family's without a virtual call: a kernel takes
+    // five of them a walk.
+    BaseTraces baseTracesAt(Complex mu) const {
+        if (maskit_ != nullptr) {
+            return {maskit_->MaskitFamily::trace01(mu), maskit_->MaskitFamily::trace10(mu),
+                    maskit_->MaskitFamily::trace11(mu)};
+        }
+        return {family_->trace01(mu), family_->trace10(mu), family_->trace11(mu)};
+    }
+
     const SliceFamily* family() const { return family_; }
     const Fraction& fraction() const { return fraction_; }
     Complex target() const { return target_; }

@@ -25,8 +25,11 @@
 // The tests compare both finders value by value on long walks, on an exact
 // two-cycle family at every cap, and whole runs file by file.
 
+#include <vector>
+
 #include "slice/complex.hpp"
 #include "slice/farey_word_trace.hpp"
+#include "slice/modulus_bound.hpp"
 #include "slice/root_finder.hpp"
 
 namespace corvane {
@@ -39,5 +42,34 @@ Complex estimateDerivativeFast(const FareyWordTrace& f, Complex z, double h);
 // and a solve whose iterates have fallen into an exact cycle returns at once
 // the cycle member that findRoot reaches at its iteration cap.
 Complex findRootFast(const FareyWordTrace& f, Complex start, const RootFinderSettings& settings);
+
+// findRootFast's loop as resumable state, for callers that evaluate f
+// themselves, several solves at once (interleaved_solves.hpp): begin, then
+// while it asks for values, evaluate f - its target at points() and hand them
+// to advance. findRootFast is exactly this loop with evaluateFastBatch, so
+// both give the same bits.
+class FastRootSolve {
+public:
+    // Starts a solve; true when f is wanted at points(), false when the
+    // root is known already (no step allowed: the start).
+    bool begin(Complex start, const RootFinderSettings& settings);
+    // The values of f at points(), lane by lane; true when f is wanted at
+    // the new points(), false when root() is the solve's result.
+    bool advance(const NewtonLanes& values);
+    const NewtonLanes& points() const { return points_; }
+    Complex root() const { return z_; }
+
+private:
+    RootFinderSettings settings_;
+    ModulusBound valueBound_{0.0};
+    ModulusBound stepBound_{0.0};
+    // The iterates so far, z_0 = start first; kept between solves so that
+    // solving allocates only when a solve runs longer than every earlier one.
+    std::vector<Complex> history_;
+    Complex z_;
+    Complex zPrev_;
+    int count_ = 0;
+    NewtonLanes points_;
+};
 
 }  // namespace corvane

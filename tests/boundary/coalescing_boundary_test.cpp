@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/farey_sequence.hpp"
@@ -20,6 +21,8 @@
 #include "parallel/ordered_parallel.hpp"
 #include "recording_device.hpp"
 #include "threads_for_any_work.hpp"
+#include "vector_kernel_setting.hpp"
+#include "slice/interleaved_solves.hpp"
 #include "slice/fast_root_finder.hpp"
 #include "slice/farey_word_trace.hpp"
 
@@ -115,6 +118,32 @@ TEST(CoalescingBoundary, LargeOrdersGiveTheChainsBytes) {
     }
 }
 
+// Every cusp of an order-2000 walk with the chains of three segments walked
+// together on each thread, byte for byte as with one chain a thread and as
+// the chain as written; on one thread the walk is cut into segments too
+// where the vector kernel runs.
+TEST(CoalescingBoundary, ChainsWalkedTogetherGiveTheOneChainBytes) {
+    constexpr int order = 2000;
+    const std::vector<BoundaryPoint> chain =
+        chainAsWritten(runStartFraction, runEndFraction, twoI, order);
+    for (const int threads : {1, 2, 0}) {
+        std::vector<BoundaryPoint> records[2];
+        for (const bool vector : {false, true}) {
+            const VectorKernelSetting setting(vector);
+            Boundary b(order, threads);
+            const std::size_t segments =
+                b.computation.planBoundarySegments(runStartFraction, runEndFraction, twoI).size();
+            if (threads == 1) {
+                EXPECT_EQ(segments > 1, interleavedSolvesAvailable()) << "on one thread";
+            }
+            b.computation.computeBoundary(runStartFraction, runEndFraction, twoI);
+            records[vector] = std::move(b.computation.points);
+        }
+        EXPECT_TRUE(sameRecords(records[true], records[false])) << threads << " threads";
+        EXPECT_TRUE(sameRecords(records[true], chain)) << threads << " threads";
+    }
+}
+
 // A zoom from a term of the sequence is cut into segments like a whole run;
 // one from elsewhere (a denominator above the order, a fraction not in lowest
 // terms) runs the one-core loop.
@@ -202,14 +231,25 @@ TEST(CoalescingBoundary, TermsCrowdingAFractionAreCutAmong) {
 }
 
 // Guesses planted in every segment: the bytes are the chain's whatever the
-// guess, and the verification finds what the guess makes it find.
+// guess, and the verification finds what the guess makes it find. With the
+// vector kernel a thread claims segments in groups and runs the tails into
+// a group's own segments after their chains, so on one thread those tails
+// make the solves that the verifier makes otherwise.
 TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {
     constexpr int order = 500;
     const std::vector<BoundaryPoint> chain =
         chainAsWritten(runStartFraction, runEndFraction, twoI, order);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     enum class Guess { far, notANumber, otherCusp, cuspBefore };
-    for (const int threads : {1, 3, 8}) {
+    for (const auto& [vector, threads] : {std::pair{false, 1}, std::pair{false, 3},
+                                         std::pair{false, 8}, std::pair{true, 1},
+                                         std::pair{true, 8}}) {
+        const VectorKernelSetting setting(vector);
+        const bool grouped = interleavedSolvesAvailable();
+        // On one thread, whether the tail into segment j ran after j's chain.
+        auto tailAfterChain = [&](std::size_t j) {
+            return grouped && j % interleavedChainCount != 0;
+        };
         Boundary planner(order, 8);
         const std::vector<BoundarySegment> plan =
             planner.computation.planBoundarySegments(runStartFraction, runEndFraction, twoI);
@@ -233,7 +273,8 @@ TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {
             b.computation.computeBoundaryInSegments(runStartFraction, runEndFraction, twoI, planted,
                                                     &outcomes);
             const int kind = static_cast<int>(guess);
-            EXPECT_TRUE(sameRecords(b.computation.points, chain)) << kind << " on " << threads;
+            EXPECT_TRUE(sameRecords(b.computation.points, chain))
+                << kind << " on " << threads << (grouped ? " in groups" : "");
             ASSERT_EQ(outcomes.size(), plan.size());
             EXPECT_EQ(outcomes[0].verifyingSolves, 0u);
             for (std::size_t j = 1; j < plan.size(); ++j) {
@@ -245,8 +286,11 @@ TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {
                     // and the segment is recomputed whole (on more threads
                     // partly by the tail of the segment before).
                     EXPECT_FALSE(outcome.coalesced) << j;
+                    // Only the tail from segment 0's chain starts from a cusp.
                     if (threads == 1) {
-                        EXPECT_EQ(outcome.verifyingSolves, owned) << j;
+                        EXPECT_EQ(outcome.verifyingSolves,
+                                  tailAfterChain(j) && j == 1 ? 0u : owned)
+                            << j;
                     }
                 }
                 if (guess == Guess::cuspBefore) {
@@ -256,7 +300,7 @@ TEST(CoalescingBoundary, PlantedGuessesInEverySegmentGiveTheChainsBytes) {
                     EXPECT_EQ(outcome.solvesToMeet, 1u) << j;
                     EXPECT_LE(outcome.verifyingSolves, 1u) << j;
                     if (threads == 1) {
-                        EXPECT_EQ(outcome.verifyingSolves, 1u) << j;
+                        EXPECT_EQ(outcome.verifyingSolves, tailAfterChain(j) ? 0u : 1u) << j;
                     }
                 }
             }

@@ -134,6 +134,33 @@ TEST(EndToEnd, OutputsComeInTheirFixedOrderWithTheSameBytesEveryTime) {
     EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"c.txt", "d.txt", "m.txt", "p.ps", "t.txt"}));
 }
 
+// The environment switches the vector kernel off; the files stay the same.
+TEST(EndToEnd, VectorKernelSwitchedOffGivesTheSameFiles) {
+    ScratchDirectory dir;
+    const std::vector<std::string> args = {"-qmax", "600", "-notpray", "-notnray"};
+    auto withFiles = [&](const std::string& tag) {
+        std::vector<std::string> all = args;
+        for (const char* option : {"-text", "-mathematica"}) {
+            all.push_back(option);
+            all.push_back(tag + option);
+        }
+        return all;
+    };
+    for (const std::string cpus : {"1", "all"}) {
+        const std::string prefix = cpus == "1" ? onCpus(1) : "";
+        const BinaryRun on = runBinary(withFiles("on"), dir, prefix);
+        const BinaryRun off = runBinary(withFiles("off"), dir, "CORVANE_NO_AVX512=1 " + prefix);
+        ASSERT_EQ(on.status, 0) << on.err;
+        ASSERT_EQ(off.status, 0) << off.err;
+        for (const char* option : {"-text", "-mathematica"}) {
+            const std::string bytes = readFile(dir / (std::string("on") + option));
+            ASSERT_GT(bytes.size(), 100000u) << option;
+            EXPECT_TRUE(readFile(dir / (std::string("off") + option)) == bytes)
+                << option << " on " << cpus << " CPUs";
+        }
+    }
+}
+
 TEST(EndToEnd, ImageCircleAnalysisModes) {
     ScratchDirectory dir;
     const BinaryRun nosave = runBinary({"-qmax", "10", "-notpray", "-notnray", "-icanosave"}, dir);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,28 @@ TEST(ManualPages, EveryLinkOfTheManualLeadsToAFileAndHeading) {
         }
     }
     EXPECT_GE(links, 30u);
+}
+
+// Every file or folder of the tree that the front page, the manual or the
+// measurements name in code quotes (`src/...`, `tests/...`, ...) is there:
+// the tests and sources move, and a page must follow them.
+TEST(ManualPages, EveryPathTheManualNamesIsThere) {
+    std::vector<fs::path> documents = {sourceDir / "README.md", sourceDir / "bench/RESULTS.md"};
+    for (const char* folder : {"docs", "docs/design"}) {
+        for (const auto& entry : fs::directory_iterator(sourceDir / folder)) {
+            if (entry.path().extension() == ".md") documents.push_back(entry.path());
+        }
+    }
+    const std::regex quoted("`((src|tests|examples|bench|man|cmake|python|fuzz|docs|\\.ci)/[A-Za-z0-9_./-]*)`");
+    std::size_t paths = 0;
+    for (const auto& document : documents) {
+        const std::string text = readFile(document);
+        for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
+            ++paths;
+            EXPECT_TRUE(fs::exists(sourceDir / (*it)[1].str())) << document << ": " << (*it)[1];
+        }
+    }
+    EXPECT_GE(paths, 20u);
 }
 
 // The parsers must see a wrong default, or the comparisons above prove

@@ -1,9 +1,11 @@
 #include "limit/limit_options.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
 
+#include "files/number_format.hpp"
 #include "files/number_text.hpp"
 
 namespace corvane::limit {
@@ -41,6 +43,64 @@ int defaultLevmax(double epsilon, int cuspWordLength) {
     return depth > 1e8 ? 100000000 : std::max(10000, static_cast<int>(depth));
 }
 
+namespace {
+
+std::string parameterText(Complex mu) {
+    return formatDefault(mu.re) + (std::signbit(mu.im) ? " - " : " + ") +
+           formatDefault(std::fabs(mu.im)) + "i";
+}
+
+// The hint for a large real part: a and b generate the group at mu + 2k as
+// well (its b is a^k b), so the limit set is the same there.
+std::string realPartHint(Complex mu) {
+    if (!(std::fabs(mu.re) > 1.0) || !(std::hypot(1.0, mu.im) < largestParameter)) return "";
+    const double reduced = mu.re - 2.0 * std::round(mu.re / 2.0);
+    return "; the group at mu - 2k is the same group, with the same limit set: try -mu " +
+           formatGeneral(reduced, 17) + "," + formatGeneral(mu.im, 17);
+}
+
+bool windowIsUsable(const Window& w) {
+    return w.left < w.right && w.bottom < w.top && std::isfinite(w.right - w.left) &&
+           std::isfinite(w.top - w.bottom);
+}
+
+}  // namespace
+
+bool settleSearch(const LimitOptions& options, Complex mu, Window& window, double& epsilon,
+                  int& levmax, std::string& why) {
+    if (!std::isfinite(mu.re) || !std::isfinite(mu.im)) {
+        why = "the parameter is not a finite number";
+        return false;
+    }
+    if (!(std::hypot(mu.re, mu.im) < largestParameter)) {
+        why = "|mu| of mu = " + parameterText(mu) + " is not below 2^26.5 = 9.49e+07, where " +
+              "double arithmetic loses the -1 of mu^2 - 1 in the matrix of b^2, and every " +
+              "smaller part of the search's matrices with it; nothing was computed" +
+              realPartHint(mu);
+        return false;
+    }
+    window = options.window ? *options.window : defaultWindow(mu);
+    if (!windowIsUsable(window)) {
+        why = options.window
+                  ? "-window's width or height overflows a double; nothing was computed"
+                  : "the default window at mu = " + parameterText(mu) +
+                        " is empty (Im mu = 0): give -window L,B,R,T; nothing was computed";
+        return false;
+    }
+    epsilon = options.epsilon ? *options.epsilon
+                              : std::max(defaultEpsilon(window), smallestEpsilon);
+    const int cuspWordLength = options.cusp ? options.cusp->p + options.cusp->q : 0;
+    levmax = options.levmax ? *options.levmax : defaultLevmax(epsilon, cuspWordLength);
+    return true;
+}
+
+std::string vertexBoundFault(double errorBound, double epsilon, Complex mu) {
+    if (errorBound <= epsilon) return "";
+    return "at mu = " + parameterText(mu) + " the rounding bound on the vertices, " +
+           formatUpperBound(errorBound, 3) + ", exceeds epsilon " + formatDefault(epsilon) +
+           ": the curve would not be drawn to epsilon; nothing was written" + realPartHint(mu);
+}
+
 void printLimitUsage(std::ostream& out) {
     out << "usage: corvane-limit (-mu RE,IM | -cusp P/Q [-data FILE]) [options]\n"
            "draws the limit set of the Maskit group at mu, in circular order\n"
@@ -51,7 +111,8 @@ void printLimitUsage(std::ostream& out) {
            "                     corvane's Farey walk of order Q; W_{P/Q} is parabolic there\n"
            "  -data FILE         with -cusp: take the cusp from a corvane text data file\n"
            "  -eps E             a branch ends when its special points lie within E of\n"
-           "                     each other (default: the window's larger side / 2000)\n"
+           "                     each other (default: the window's larger side / 2000,\n"
+           "                     at least 1e-06)\n"
            "  -window L,B,R,T    the region drawn (default: 0 <= Re z <= 2, from\n"
            "                     -Im(mu)/10 to 11 Im(mu)/10)\n"
            "  -levmax N          the depth guard: a branch this deep is ended and counted\n"
@@ -118,6 +179,9 @@ bool parseLimitOptions(int argc, const char* const* argv, LimitOptions& options,
             if (!numberList(value, 4, values) || !(values[0] < values[2]) ||
                 !(values[1] < values[3])) {
                 return refuse("-window needs L,B,R,T with L < R and B < T, not '" + value + "'");
+            }
+            if (!std::isfinite(values[2] - values[0]) || !std::isfinite(values[3] - values[1])) {
+                return refuse("-window's width or height overflows a double: '" + value + "'");
             }
             options.window = Window{values[0], values[1], values[2], values[3]};
         } else if (arg == "-levmax") {

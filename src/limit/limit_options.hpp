@@ -48,4 +48,27 @@ Window defaultWindow(Complex mu);
 double defaultEpsilon(const Window& window);
 int defaultLevmax(double epsilon, int cuspWordLength);
 
+// The search's settings at mu, the window, epsilon and the depth guard as the
+// options give them or by default, every one held to the limits the switches
+// are held to (a default epsilon is at least smallestEpsilon; a default
+// window must not be empty; no window's width or height may overflow). mu
+// itself must be finite and |mu| below largestParameter. False, with why (a
+// message without the program's name), when the search is not usable.
+bool settleSearch(const LimitOptions& options, Complex mu, Window& window, double& epsilon,
+                  int& levmax, std::string& why);
+
+// The search multiplies the generators' matrices, whose entries are of the
+// size of |mu|: already b^2 holds nu^2 - 1 (nu = -i mu), and once |mu|^2
+// reaches 2^53 a double's spacing there exceeds 1, so that the -1, and with
+// it every smaller part of every word's matrix, is lost to rounding. Below
+// this bound the search still states its own rounding bound, which
+// vertexBoundFault holds to epsilon.
+inline constexpr double largestParameter = 94906265.62425156;  // 2^26.5
+
+// Empty when the search's stated bound on the vertices (its rounding) is
+// finite and at most epsilon; otherwise why the curve is refused: a vertex
+// known only to within more than epsilon is no point of a curve drawn to
+// epsilon, and "within inf" states nothing.
+std::string vertexBoundFault(double errorBound, double epsilon, Complex mu);
+
 }  // namespace corvane::limit

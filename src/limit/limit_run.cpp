@@ -126,15 +126,13 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
     } else {
         run.mu = cuspByFareyWalk(*options.cusp);
     }
-    if (!std::isfinite(run.mu.re) || !std::isfinite(run.mu.im)) {
-        err << "corvane-limit: the parameter is not a finite number\n";
-        return 2;
+    {
+        std::string why;
+        if (!settleSearch(options, run.mu, run.window, run.epsilon, run.levmax, why)) {
+            err << "corvane-limit: " << why << "\n";
+            return 2;
+        }
     }
-    run.window = options.window ? *options.window : defaultWindow(run.mu);
-    run.epsilon = options.epsilon ? *options.epsilon : defaultEpsilon(run.window);
-    run.levmax = options.levmax ? *options.levmax
-                                : defaultLevmax(run.epsilon,
-                                                run.cusp ? run.cusp->p + run.cusp->q : 0);
 
     LimitSetRequest request;
     request.mu = run.mu;
@@ -174,6 +172,11 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
         err << "a larger -eps (now " << run.epsilon
             << ") or a smaller -window; nothing was written\n";
         return 3;
+    }
+    if (const std::string fault = vertexBoundFault(set.errorBound, run.epsilon, run.mu);
+        !fault.empty()) {
+        err << "corvane-limit: " << fault << "\n";
+        return 2;
     }
     if (set.guarded > 0) {
         err << "corvane-limit: warning: " << set.guarded

@@ -61,22 +61,23 @@ py::dict limitSet(const std::vector<std::string>& arguments) {
         py::gil_scoped_release unlocked;
         request.mu = limit::cuspByFareyWalk(*options.cusp);
     }
-    if (!std::isfinite(request.mu.re) || !std::isfinite(request.mu.im)) {
-        throw std::invalid_argument("the parameter is not a finite number");
+    {
+        std::string why;
+        if (!limit::settleSearch(options, request.mu, request.window, request.epsilon,
+                                 request.levmax, why)) {
+            throw std::invalid_argument(why);
+        }
     }
-    request.window = options.window ? *options.window : limit::defaultWindow(request.mu);
-    request.epsilon = options.epsilon ? *options.epsilon : limit::defaultEpsilon(request.window);
-    request.levmax = options.levmax ? *options.levmax
-                                    : limit::defaultLevmax(request.epsilon,
-                                                           options.cusp
-                                                               ? options.cusp->p + options.cusp->q
-                                                               : 0);
     request.threads = options.threads;
 
     limit::LimitSet set;
     {
         py::gil_scoped_release unlocked;
         set = limit::computeLimitSet(request);
+    }
+    if (const std::string fault = limit::vertexBoundFault(set.errorBound, request.epsilon, request.mu);
+        !fault.empty()) {
+        throw std::invalid_argument(fault);
     }
 
     py::dict result;

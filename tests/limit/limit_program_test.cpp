@@ -216,6 +216,76 @@ TEST(LimitProgram, TheCuspComesFromTheWalkOrFromADataFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / "absent.txt"));
 }
 
+// Every input gives a search that ends, or a refusal with its reason (status
+// 2, one line, nothing written): a parameter whose square's integer part the
+// matrices cannot keep, a window that is empty by default or overflows, a
+// curve whose stated rounding bound would exceed epsilon. The defaults are
+// held to the switches' limits: the default epsilon is at least 1e-06.
+TEST(LimitProgram, TheSearchIsBoundedOnEveryInput) {
+    ScratchDirectory dir;
+    {
+        std::ofstream data(dir / "huge.txt");
+        data << "Viewport (left bottom right top)\n0,1,2,3\nBoundary (x y p q)\n"
+                "2 points in total\n0 2 0 1\n1e308 1e308 1 3\nend\n";
+    }
+    const std::string tooLarge = " is not below 2^26.5 = 9.49e+07, where double arithmetic "
+                                 "loses the -1 of mu^2 - 1 in the matrix of b^2, and every "
+                                 "smaller part of the search's matrices with it; nothing was "
+                                 "computed";
+    const std::string sameGroup = "; the group at mu - 2k is the same group, with the same "
+                                  "limit set: try -mu ";
+    const std::string hint = " (corvane-limit -h lists the options)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // the line after "corvane-limit: "
+    };
+    const Case cases[] = {
+        {{"-mu", "1,1e160"}, "|mu| of mu = 1 + 1e+160i" + tooLarge},
+        {{"-mu", "1,1e200"}, "|mu| of mu = 1 + 1e+200i" + tooLarge},
+        {{"-mu", "1e308,1"}, "|mu| of mu = 1e+308 + 1i" + tooLarge + sameGroup + "0,1"},
+        {{"-mu", "1e9,1.5"}, "|mu| of mu = 1e+09 + 1.5i" + tooLarge + sameGroup + "0,1.5"},
+        {{"-mu", "1,-1e20"}, "|mu| of mu = 1 - 1e+20i" + tooLarge},
+        {{"-mu", "67108864,67108864"},
+         "|mu| of mu = 6.71089e+07 + 6.71089e+07i" + tooLarge + sameGroup + "0,67108864"},
+        {{"-cusp", "1/3", "-data", "huge.txt"}, "|mu| of mu = 1e+308 + 1e+308i" + tooLarge},
+        {{"-mu", "1,0"},
+         "the default window at mu = 1 + 0i is empty (Im mu = 0): give -window L,B,R,T; nothing "
+         "was computed"},
+        {{"-mu", "1,1.9", "-window", "-1e308,0,1e308,2"},
+         "-window's width or height overflows a double: '-1e308,0,1e308,2'" + hint},
+        {{"-mu", "1,1.9", "-window", "0,-1.7e308,2,1.7e308"},
+         "-window's width or height overflows a double: '0,-1.7e308,2,1.7e308'" + hint},
+        // The search's own bound (0.696) far above epsilon.
+        {{"-mu", "1000,2"}, "at mu = 1000 + 2i the rounding bound on the vertices, 0.696, exceeds "
+                            "epsilon 0.0012: the curve would not be drawn to epsilon; nothing was "
+                            "written" + sameGroup + "0,2"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-text", "a.txt", "-svg", "a.svg"});
+        const BinaryRun run = runLimit(args, dir);
+        EXPECT_EQ(run.status, 2) << c.args[1];
+        const auto lines = splitLines(run.err);
+        ASSERT_EQ(lines.size(), 1u) << c.args[1] << ": " << run.err;
+        EXPECT_EQ(lines[0], "corvane-limit: " + c.message);
+        EXPECT_FALSE(std::filesystem::exists(dir / "a.txt")) << c.args[1];
+        EXPECT_FALSE(std::filesystem::exists(dir / "a.svg")) << c.args[1];
+    }
+
+    // Just below the bound the parameter is searched (a group of Im mu > 2 is
+    // in the slice; its picture is small), and the bound stated is finite.
+    const BinaryRun large = runLimit({"-mu", "0,9e7", "-text", "large.txt"}, dir);
+    EXPECT_EQ(large.status, 0) << large.err;
+    EXPECT_EQ(splitLines(readFile(dir / "large.txt")).at(0).find("within inf"), std::string::npos);
+
+    // A tiny window: the default epsilon (1e-6 / 2000 by the rule) is held
+    // to the least -eps takes.
+    const BinaryRun tiny = runLimit({"-mu", "1,1.9", "-window", "0,0,1e-6,1e-6", "-text", "t.txt"}, dir);
+    ASSERT_EQ(tiny.status, 0) << tiny.err;
+    EXPECT_NE(splitLines(readFile(dir / "t.txt")).at(0).find(", eps 1e-06, "), std::string::npos)
+        << splitLines(readFile(dir / "t.txt")).at(0);
+}
+
 // A fraction not in lowest terms is the cusp of its reduced form, as in
 // corvane-certify: the same file, byte for byte, as for the reduced form.
 TEST(LimitProgram, AFractionNotInLowestTermsIsItsReducedForm) {

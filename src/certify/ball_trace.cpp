@@ -80,6 +80,20 @@ void mulJet(Jet<A>& r, const Jet<A>& x, const Jet<A>& y, A& a) {
     }
 }
 
+// The same in discs of doubles, each coefficient one convolution with the
+// moduli and radii of the factors' coefficients formed once.
+void mulJet(Jet<DoubleArith>& r, const Jet<DoubleArith>& x, const Jet<DoubleArith>& y,
+            DoubleArith& a) {
+    double xm[maxOrder + 1], xr[maxOrder + 1], ym[maxOrder + 1], yr[maxOrder + 1];
+    for (int k = 0; k <= a.order; ++k) {
+        xm[k] = doubleball::modulusTerm(x.c[k].re, x.c[k].im);
+        xr[k] = doubleball::floored(x.c[k].rad);
+        ym[k] = doubleball::modulusTerm(y.c[k].re, y.c[k].im);
+        yr[k] = doubleball::floored(y.c[k].rad);
+    }
+    for (int k = 0; k <= a.order; ++k) r.c[k] = convolution(x.c, xm, xr, y.c, ym, yr, k);
+}
+
 // r = x - y (any aliasing).
 template <class A>
 void subJet(Jet<A>& r, const Jet<A>& x, const Jet<A>& y, A& a) {

@@ -16,6 +16,10 @@ namespace {
 double nearestDouble(arf_srcptr m, double& error) {
     const double d = arf_get_d(m, ARF_RND_NEAR);
     if (!std::isfinite(d) || !arf_is_finite(m)) return std::numeric_limits<double>::quiet_NaN();
+    // Most midpoints are doubles already (53 bits or fewer, in the normal
+    // range): then nothing is lost.
+    if (arf_bits(m) <= 53 && std::fabs(d) >= std::numeric_limits<double>::min()) return d;
+    if (arf_is_zero(m)) return d;
     Arf exact, gap;
     arf_set_d(exact, d);
     arf_sub(gap, m, exact, ARF_PREC_EXACT, ARF_RND_DOWN);

@@ -39,7 +39,7 @@
 // rounded). By induction over the expression, with + and * monotone on
 // non-negative numbers, the exact radius expression of inputs that are
 // themselves upper bounds is at most R / (1 - u)^k, R its computed value
-// and k the depth of the expression (at most 16 here). The stored radius is
+// and k the depth of the expression (at most 64 here). The stored radius is
 // fl(R c) with c = 1 + 2^-44: fl(R c) >= R c (1 - u) >= R / (1 - u)^k for
 // every k up to about 2^9. |a| is sqrt(ar^2 + ai^2) computed so; F also
 // stands for the 4 eta of the four products (F > 2^-1073). Radii below
@@ -147,6 +147,41 @@ inline DoubleBall twice(const DoubleBall& a) { return DoubleBall{2 * a.re, 2 * a
     const double spread = modulusTerm(a.re, a.im) * rb + modulusTerm(b.re, b.im) * ra + ra * rb;
     r.rad = roundedUp(spread + error);
     return r;
+}
+
+// The convolution term sum_{i=0..k} x[i] y[k-i] of two truncated power
+// series, in one pass: each product's midpoint error bounded as in mul, the
+// rounding of each partial sum by u times its computed parts, the spreads
+// summed, and one rounding up at the end (the expression's depth stays
+// below 64 for k <= 6). xModulus and yModulus hold modulusTerm of the
+// midpoints, and xRadius, yRadius the floored radii, computed once for the
+// whole series.
+[[gnu::always_inline]] inline DoubleBall convolution(const DoubleBall* x, const double* xModulus,
+                                                     const double* xRadius, const DoubleBall* y,
+                                                     const double* yModulus, const double* yRadius,
+                                                     int k) {
+    using namespace doubleball;
+    double re = 0.0, im = 0.0, terms = 0.0, spread = 0.0;
+    for (int i = 0; i <= k; ++i) {
+        const DoubleBall& a = x[i];
+        const DoubleBall& b = y[k - i];
+        const double p1 = a.re * b.re, p2 = a.im * b.im, p3 = a.re * b.im, p4 = a.im * b.re;
+        const double pr = p1 - p2, pi = p3 + p4;
+        terms += (std::fabs(pr) + std::fabs(pi)) +
+                 ((std::fabs(p1) + std::fabs(p2)) + (std::fabs(p3) + std::fabs(p4)));
+        if (i == 0) {
+            re = pr;
+            im = pi;
+        } else {
+            re += pr;
+            im += pi;
+            terms += std::fabs(re) + std::fabs(im);
+        }
+        spread += xModulus[i] * yRadius[k - i] + yModulus[k - i] * xRadius[i] +
+                  xRadius[i] * yRadius[k - i];
+    }
+    const double error = floored(terms) * unitRoundoff + termFloor * static_cast<double>(k + 1);
+    return DoubleBall{re, im, roundedUp(spread + error)};
 }
 
 // a times the exact real k.

@@ -9,7 +9,7 @@ namespace {
 constexpr int taylorOrder = 5;
 
 bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong prec,
-                    KrawczykBox& box, bool taylor, bool doubles);
+                    KrawczykBox& box, bool taylor, Evaluation evaluation);
 
 }  // namespace
 
@@ -18,36 +18,38 @@ bool prepareKrawczyk(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr 
     acb_set(box.centre, centre);
     acb_get_mid(box.centre, box.centre);
     traceBall(path, box.centre, prec, box.valueAtCentre, box.derivativeAtCentre);
-    return finishKrawczyk(path, halfWidth, prec, box, false, false);
+    return finishKrawczyk(path, halfWidth, prec, box, false, Evaluation::arb);
 }
 
 bool prepareKrawczykTaylor(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
-                           slong prec, KrawczykBox& box, bool doubles) {
+                           slong prec, KrawczykBox& box, Evaluation evaluation) {
     acb_set(box.centre, centre);
     acb_get_mid(box.centre, box.centre);
-    return finishKrawczyk(path, halfWidth, prec, box, true, doubles);
+    return finishKrawczyk(path, halfWidth, prec, box, true, evaluation);
 }
 
 bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcptr value,
                        acb_srcptr derivative, mag_srcptr halfWidth, slong prec, KrawczykBox& box,
-                       bool doubles) {
+                       Evaluation evaluation) {
     acb_set(box.centre, centre);
     acb_set(box.valueAtCentre, value);
     acb_set(box.derivativeAtCentre, derivative);
-    return finishKrawczyk(path, halfWidth, prec, box, false, doubles);
+    return finishKrawczyk(path, halfWidth, prec, box, false, evaluation);
 }
 
 namespace {
 
 bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong prec,
-                    KrawczykBox& box, bool taylor, bool doubles) {
+                    KrawczykBox& box, bool taylor, Evaluation evaluation) {
+    const bool squareInDoubles = evaluation != Evaluation::arb;
+    const bool centreInDoubles = evaluation == Evaluation::doubles;
     setKrawczykSquare(box, halfWidth, prec);
     // The Taylor form of order taylorOrder: c_1 .. c_(N-1) at the centre,
     // c_N over the square.
     constexpr int n = taylorOrder;
     Acb atCentre[n];
     if (taylor) {
-        traceTaylor(path, box.centre, prec, n - 1, atCentre, doubles);
+        traceTaylor(path, box.centre, prec, n - 1, atCentre, centreInDoubles);
         acb_set(box.valueAtCentre, atCentre[0]);
         acb_set(box.derivativeAtCentre, atCentre[1]);
     }
@@ -57,7 +59,7 @@ bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong pre
     Acb value, derivative;
     if (taylor) {
         Acb overSquare[n + 1];
-        traceTaylor(path, box.square, prec, n, overSquare, doubles);
+        traceTaylor(path, box.square, prec, n, overSquare, squareInDoubles);
         acb_set(derivative, overSquare[1]);
         // Horner: c1 + d (2 c2 + d (3 c3 + ... + d (N c_N(X))))
         Acb form, term;
@@ -75,7 +77,7 @@ bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong pre
         }
     } else {
         Acb overSquare[2];
-        traceTaylor(path, box.square, prec, 1, overSquare, doubles);
+        traceTaylor(path, box.square, prec, 1, overSquare, squareInDoubles);
         acb_swap(derivative, overSquare[1]);
     }
     if (!acb_is_finite(derivative)) return false;

@@ -29,6 +29,14 @@
 
 namespace corvane::certify {
 
+// Where the evaluations are made: all in Arb's balls at the precision; all
+// in discs of doubles (ball_trace.hpp; Arb's balls where a disc is not
+// finite); or the values at the centre in Arb's and those over the square
+// in discs of doubles. At the centre, an exact point, a ball carries only
+// rounding, which sets K's width and |C|; over the square the ball's own
+// spread is far wider than either kind's rounding, so doubles do as well.
+enum class Evaluation { arb, doubles, doublesOverSquare };
+
 // What the test keeps to form K(t) for other targets without another
 // evaluation.
 struct KrawczykBox {
@@ -47,11 +55,10 @@ bool prepareKrawczyk(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr 
                      slong prec, KrawczykBox& box);
 
 // The same with tr W and tr W' at the centre (an exact point) already
-// evaluated at prec: one evaluation, over the square (in doubles when
-// doubles is true, as below).
+// evaluated at prec: one evaluation, over the square.
 bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcptr value,
                        acb_srcptr derivative, mag_srcptr halfWidth, slong prec, KrawczykBox& box,
-                       bool doubles = false);
+                       Evaluation evaluation = Evaluation::arb);
 
 // The same for wide squares: f' over X from a Taylor form about the centre
 // of order N = 5,
@@ -65,11 +72,9 @@ bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcpt
 // than f' varies; the Taylor form leaves that loss only in the last term,
 // times |d|^(N-1) (near the cusps of small p/q, order 5 lets squares some
 // five times wider pass than order 3). The narrower of the two is used.
-// Two evaluations (point to order N - 1, square to order N), in discs of
-// doubles when doubles is true (ball_trace.hpp; Arb's balls where a disc is
-// not finite), else in Arb's balls at prec.
+// Two evaluations (point to order N - 1, square to order N).
 bool prepareKrawczykTaylor(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
-                           slong prec, KrawczykBox& box, bool doubles = false);
+                           slong prec, KrawczykBox& box, Evaluation evaluation = Evaluation::arb);
 
 // The steps every preparation shares, for a function g of its own (tr W in
 // w, or the chart's G): X = c + [-r, r] + i [-r, r] and X - c about

@@ -25,30 +25,54 @@ void directHalfWidth(acb_srcptr value, acb_srcptr derivative, acb_srcptr written
     mag_add(r, r, floor);
 }
 
-// The direct test with f(c) in Arb's balls at 128 bits, and f'(c) and f'
-// over X in discs of doubles: true with box and enclosure set when K lies in
-// X. f(c) is taken from Arb because K and the square's size are as wide as
-// its rounding, which the doubles make some 2^-45 of the values in the walk
-// (and the long runs of a word blow up); Y and C stand the doubles' rounding
-// of f' (K's width grows by |C| r, a small fraction of the distance).
+// The direct test with f' over X in discs of doubles. K and the square's
+// size are as wide as the rounding of f(c), which the doubles make some
+// 2^-45 of the values in the walk: f(c) is always taken from Arb at 128
+// bits (a value alone, a third of the value with its derivative). f'(c),
+// which sets Y and C, is taken from the doubles where their rounding of it
+// is below 2^-22 of it (|C| is at least that much, and K then about |C| r
+// wide), and from Arb with f(c) elsewhere. f' over X is the narrower of the
+// doubles' plain disc and the form f'(c) + f''(X) (X - c) (the mean value
+// of f'' on the segment lies in the convex ball f''(X)), whose rounding is
+// multiplied by the tiny X - c. True with box and enclosure set when K lies
+// in X.
 bool directProofInDoubles(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
                           KrawczykBox& box, acb_ptr enclosure) {
-    Acb atPoint[2], trace, value;
+    Acb atPoint[2], value;
     if (!traceTaylorDouble(path, written, 1, atPoint)) return false;
-    traceBall(path, written, directPrecision, trace, nullptr);
-    acb_set(value, trace);
+    Mag rounding, size;
+    mag_max(rounding, arb_radref(acb_realref(atPoint[1])), arb_radref(acb_imagref(atPoint[1])));
+    acb_get_mag_lower(size, atPoint[1]);
+    mag_mul_2exp_si(size, size, -22);
+    acb_set(box.centre, written);
+    if (mag_cmp(rounding, size) <= 0) {
+        traceBall(path, written, directPrecision, box.valueAtCentre, nullptr);
+        acb_set(box.derivativeAtCentre, atPoint[1]);
+    } else {
+        traceBall(path, written, directPrecision, box.valueAtCentre, box.derivativeAtCentre);
+    }
+    acb_set(value, box.valueAtCentre);
     arb_sub_arf(acb_realref(value), acb_realref(value), target, directPrecision);
-    if (!acb_is_finite(value)) return false;
+    if (!acb_is_finite(value) || !acb_is_finite(box.derivativeAtCentre)) return false;
     Mag lower, r;
-    acb_get_mag_lower(lower, atPoint[1]);
+    acb_get_mag_lower(lower, box.derivativeAtCentre);
     if (mag_is_zero(lower)) return false;
-    directHalfWidth(value, atPoint[1], written, r);
+    directHalfWidth(value, box.derivativeAtCentre, written, r);
+    setKrawczykSquare(box, r, directPrecision);
+    if (!setKrawczykPreconditioner(box, directPrecision)) return false;
+    Acb overSquare[3], form;
+    if (!traceTaylorDouble(path, box.square, 2, overSquare)) return false;
+    acb_mul_2exp_si(form, overSquare[2], 1);
+    acb_mul(form, form, box.offset, directPrecision);
+    acb_add(form, form, box.derivativeAtCentre, directPrecision);
+    Mag plainWidth, formWidth;
+    mag_max(plainWidth, arb_radref(acb_realref(overSquare[1])), arb_radref(acb_imagref(overSquare[1])));
+    mag_max(formWidth, arb_radref(acb_realref(form)), arb_radref(acb_imagref(form)));
+    acb_srcptr derivative = mag_cmp(formWidth, plainWidth) < 0 ? form.get() : overSquare[1].get();
     Arb t;
     arb_set_arf(t, target);
-    return (prepareKrawczykAt(path, written, trace, atPoint[1], r, directPrecision, box, true) &&
-            krawczykHolds(box, t, directPrecision, enclosure)) ||
-           (prepareKrawczykTaylor(path, written, r, directPrecision, box, true) &&
-            krawczykHolds(box, t, directPrecision, enclosure));
+    return krawczykContracts(box, derivative, directPrecision) &&
+           krawczykHolds(box, t, directPrecision, enclosure);
 }
 
 bool directProofInArb(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,

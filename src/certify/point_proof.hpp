@@ -13,6 +13,15 @@
 // fixed 128 bits, which the run powers of ball_trace.hpp leave enough for
 // every corvane denominator.
 //
+// In doubles first. f' at c and over X come from the discs of doubles of
+// double_ball.hpp, f(c) always from Arb at 128 bits (K is as wide as its
+// rounding); where the doubles' rounding of f'(c) is above 2^-22 of it,
+// f'(c) comes from Arb with f(c), and f' over X is then the narrower of the
+// plain disc and f'(c) + f''(X) (X - c). The proof is the same theorem with
+// other enclosures. Its K is accepted when it is at most 2^-40 of its
+// distance from the written point wide, after at most one narrowing step
+// (below); otherwise the test is made again in Arb alone, as it always was.
+//
 // Where it stops working: a point far from its root (f' changes across the
 // square), next to a double root, or a word so long that 128 bits are lost
 // in the evaluation. Then the proof falls back on encloseRoot

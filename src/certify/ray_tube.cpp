@@ -22,14 +22,17 @@ constexpr int largestRadiusExponent = 20;  // R up to 2^20
 constexpr std::size_t maxBoxes = 400000;
 // A square that fails shrinks by shrinkFactor; after maxHalvings failures in
 // a row (a factor of about 4e-13) the tube gives up.
-constexpr int maxHalvings = 175;
+constexpr int maxHalvings = 80;
 // The root moves about stepFactor squares' half-widths over an interval;
-// a square that passes lets the next grow, one that fails shrinks. Small
-// factors keep the squares near the largest that pass: 17% of the tests
-// fail, against 28% with 1.15 and 0.7.
+// a square that passes lets the next grow, one that fails shrinks. A slow
+// growth keeps the squares near the largest that pass; a failure is
+// cheaper to leave behind by a large shrink (0.7 takes 16% less time than
+// 0.85 on the default run and 499/1000, with the tests in doubles). The
+// chart's intervals let the root move 1.5 half-widths (10% less time than
+// 1).
 constexpr double stepFactor = 1.0;
 constexpr double growthFactor = 1.05;
-constexpr double shrinkFactor = 0.85;
+constexpr double shrinkFactor = 0.7;
 // The Taylor order of tau over a chart square.
 constexpr int chartTaylorOrder = 3;
 // The chart part: squares in zeta start at chartStartWidth, never grow
@@ -39,7 +42,7 @@ constexpr int chartTaylorOrder = 3;
 constexpr double chartStartWidth = 0.05;
 constexpr double chartLargestWidth = 0.4;
 constexpr double chartSmallestWidth = 0.1;
-constexpr double chartStepFactor = 1.0;
+constexpr double chartStepFactor = 1.5;
 constexpr long chartFloorTrace = 4;
 
 // mu - 2p/q
@@ -430,9 +433,12 @@ bool RayTube::build(const Fraction& reduced, bool withNegative) {
         arb_set_si(acb_realref(walk.point), 2 * static_cast<slong>(reduced.p));
         arb_div_si(acb_realref(walk.point), acb_realref(walk.point), reduced.q, prec);
         acb_get_mid(walk.point, walk.point);
-        Acb value, step;
+        Acb step, jet[2];
+        Acb& value = jet[0];
         for (int i = 0; i < 60; ++i) {
-            traceBall(walk.path, walk.point, prec, value, walk.slope);
+            // Newton's method on midpoints: any ball will do for a guess.
+            traceTaylor(walk.path, walk.point, prec, 1, jet, tubeDoubles);
+            acb_set(walk.slope, jet[1]);
             arb_sub_arf(acb_realref(value), acb_realref(value), tStart_, prec);
             acb_div(step, value, walk.slope, prec);
             acb_sub(walk.point, walk.point, step, prec);
@@ -553,6 +559,7 @@ bool RayTube::followDownChart(Walk& walk, arf_srcptr floor) {
         arf_set(stored->low, low);
         arf_set(stored->high, walk.t);
         stored->chart = true;
+
         arf_set(stored->theta, theta);
         stored->turn = turn;
         boxes_.push_back(std::move(stored));
@@ -579,9 +586,9 @@ bool RayTube::followDownChart(Walk& walk, arf_srcptr floor) {
     // On in w from the chart's last root.
     pointOf(fraction_, walk.zeta, prec, walk.point);
     acb_get_mid(walk.point, walk.point);
-    Acb value;
-    traceBall(walk.path, walk.point, prec, value, walk.slope);
-    acb_get_mid(walk.slope, walk.slope);
+    Acb jet[2];
+    traceTaylor(walk.path, walk.point, prec, 1, jet, tubeDoubles);
+    acb_get_mid(walk.slope, jet[1]);
     offsetFromMean(fraction_, walk.point, prec, w);
     walk.halfWidth = 0.2 * magnitude(w) / static_cast<double>(q);
     return true;
@@ -644,11 +651,12 @@ bool RayTube::followDown(Walk& walk, arf_srcptr floor) {
         mag_set_d(h, walk.halfWidth);
         arb_set_interval_arf(targets, low, walk.t, prec);
         arb_set_arf(tHigh, walk.t);
-        bool ok = prepareKrawczykTaylor(walk.path, centre, h, prec, *box, tubeDoubles) &&
+        bool ok = prepareKrawczykTaylor(walk.path, centre, h, prec, *box,
+                                        tubeDoubles ? Evaluation::doubles : Evaluation::arb) &&
                   krawczykHolds(*box, targets, prec, k);
         if (!ok && tubeDoubles) {
             if (roundingMayMatter(*box, walk.halfWidth)) {
-                ok = prepareKrawczykTaylor(walk.path, centre, h, prec, *box, false) &&
+                ok = prepareKrawczykTaylor(walk.path, centre, h, prec, *box, Evaluation::doublesOverSquare) &&
                      krawczykHolds(*box, targets, prec, k);
             }
         }
@@ -697,6 +705,7 @@ bool RayTube::followDown(Walk& walk, arf_srcptr floor) {
         arf_set(stored->low, low);
         arf_set(stored->high, walk.t);
         boxes_.push_back(std::move(stored));
+
         // The next root: K(low) of this box, near r(low).
         Arb tLow;
         arb_set_arf(tLow, low);

@@ -93,12 +93,18 @@
 // interval is chosen so that the root moves about one half-width:
 // Delta t = h |f'(c)|, with c predicted from the last root by one linear
 // step. f' over a square comes from the Taylor form of krawczyk_box.hpp (the
-// plain ball of the recursion is hundreds of times too wide there), at 64
-// bits: the squares are wide, and the values at their centres need no more.
-// The chart's squares follow the same rule in zeta.
+// plain ball of the recursion is hundreds of times too wide there), in the
+// discs of doubles of double_ball.hpp: the squares are wide, and the values
+// at their centres mostly need no more. Where the rounding of the centre's
+// values takes more than 1/32 of what the test allows (the long runs of a
+// word blow it up near the cusps of large q: some 40% of the squares of
+// 499/1000 below t = 10^16), a failed square is tried again with the
+// centre's values in Arb's balls at 64 bits and the square's in doubles.
+// The chart's squares follow the same rule in zeta (with a step of 1.5
+// half-widths), all in doubles.
 //
 // Where it stops working: a critical point of P on or next to the branch
-// (squares shrink without end; after 175 failures in a row, a factor of
+// (squares shrink without end; after 80 failures in a row, a factor of
 // 4e-13, the tube gives up), a word so long that the evaluation over a
 // square loses its 64 bits, an E too large for every R up to 2^20, or more
 // than 400000 boxes. Each of these is reported, never taken for a proof.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -375,6 +376,77 @@ TEST_F(OneRun, LongRaysAndCirclesAreWrittenWhole) {
     for (const char* name : {"run.txt", "run.m", "run.ica"}) {
         EXPECT_TRUE(readFile(alone / name) == readFile(dir / name)) << name << " differs";
     }
+}
+
+// The text file's viewport is the cusps' bounding box widened about its
+// centre to the aspect ratio, worked out here from the file's own cusps, and
+// the very numbers of the Mathematica file's viewport.
+TEST_F(OneRun, TextViewportIsTheCuspsBoxAtTheAspectRatio) {
+    const double ar = 1.7;
+    run({"-ar", "1.7"});
+    ASSERT_EQ(text.viewport.size(), 4u);
+    double left = text.cusps[0].second.x, right = left;
+    double bottom = text.cusps[0].second.y, top = bottom;
+    for (const auto& [fraction, cusp] : text.cusps) {
+        left = std::min(left, cusp.x);
+        right = std::max(right, cusp.x);
+        bottom = std::min(bottom, cusp.y);
+        top = std::max(top, cusp.y);
+    }
+    const double ratio = (right - left) / (top - bottom);
+    if (ratio < ar) {
+        const double half = (right - left) / 2 * (ar / ratio);
+        const double centre = (left + right) / 2;
+        left = centre - half;
+        right = centre + half;
+    } else {
+        const double half = (top - bottom) / 2 * (ratio / ar);
+        const double centre = (bottom + top) / 2;
+        bottom = centre - half;
+        top = centre + half;
+    }
+    // The cusps are read back to fifteen digits, so the box is known to a few
+    // units in the fifteenth.
+    const double expected[] = {left, bottom, right, top};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(text.viewport[i], expected[i], 1e-14) << i;
+    EXPECT_NEAR((text.viewport[2] - text.viewport[0]) / (text.viewport[3] - text.viewport[1]), ar, 1e-13);
+
+    const Expr all = parseFile(dir / "run.m", "maskitbdy");
+    ASSERT_TRUE(all.isList);
+    ASSERT_FALSE(all.items.empty());
+    ASSERT_EQ(all.items[0].items.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(realValue(all.items[0].items[i].atom), text.viewport[i]) << i;
+}
+
+// The console's "Results: Min = A, Max = B" line holds the smallest and the
+// largest distance from 2 of the image points that the same run's image
+// circle file lists, in the console's six significant digits.
+TEST_F(OneRun, ConsoleMinAndMaxAreTheImageCircleFilesExtremes) {
+    const BinaryRun console = runBinary({"-qmax", "7", "-icaeps", "0.3", "-icasteps", "9",
+                                         "-notpray", "-notnray", "-ica", "run.ica"},
+                                        dir);
+    ASSERT_EQ(console.status, 0) << console.err;
+    const Expr all = parseFile(dir / "run.ica", "imagecircles");
+    ASSERT_TRUE(all.isList);
+    ASSERT_EQ(all.items.size(), 18u);
+    double smallest = INFINITY, largest = 0;
+    for (const Expr& circle : all.items) {
+        ASSERT_EQ(circle.items.size(), 2u);
+        ASSERT_EQ(circle.items[1].items.size(), 9u);
+        for (const Expr& sample : circle.items[1].items) {
+            const Point w = complexValue(sample);
+            smallest = std::min(smallest, std::hypot(w.x - 2.0, w.y));
+            largest = std::max(largest, std::hypot(w.x - 2.0, w.y));
+        }
+    }
+    // Near enough to 0.3 that the trace's linear part carries the circles,
+    // and far enough apart that a swap of the two shows.
+    EXPECT_NEAR(smallest, 0.3, 0.1);
+    EXPECT_GT(largest / smallest, 1.0001);
+    const std::string line = "Results: Min = " + printfG(smallest, 6) + ", Max = " + printfG(largest, 6);
+    const auto lines = splitLines(console.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), line);
 }
 
 TEST(MathematicaListParser, NumberFormsOfTheProgram) {

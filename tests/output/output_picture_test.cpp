@@ -81,4 +81,25 @@ TEST(WritePostScript, NotANumberIsWrittenNan) {
     EXPECT_EQ(pageBody(computation), expected);
 }
 
+// The colour of a ray is its sign's at the value a = p/q of its fraction:
+// (a, 1, 0) for a negative ray, (1, 0, a) for a positive one, written with
+// six significant digits; at a = 1/3, 2/3 and 3/4 a swap of a and 1 - a, or
+// of the two signs' colours, shows.
+TEST(WritePostScript, RayColoursFollowTheFractionOfEachRay) {
+    SliceComputation computation(&maskitFamily());
+    computation.points = {{{0, 1}, {0, 1}}, {{1, 3}, {1, 1.5}}, {{2, 3}, {2, 2}}, {{3, 4}, {1, 2}}};
+    computation.negativeRays.assign(1, {{1, 1}});
+    computation.negativeRays.assign(2, {{2, 1}});
+    computation.positiveRays.assign(3, {{1, 1}});
+    computation.viewport = {0, 1, 2, 2};
+    const std::vector<std::string> body = pageBody(computation);
+    std::vector<std::string> colours;
+    for (const std::string& line : body) {
+        if (line.size() > 4 && line.compare(line.size() - 4, 4, " rgb") == 0) colours.push_back(line);
+    }
+    const std::vector<std::string> expected = {"0.333333 1 0 rgb", "0.666667 1 0 rgb",
+                                               "1 0 0.75 rgb", "0 0 0 rgb"};
+    EXPECT_EQ(colours, expected);
+}
+
 }  // namespace

@@ -110,6 +110,19 @@ TEST(WriteText, NumbersHaveFifteenSignificantDigits) {
               "end\n");
 }
 
+// The viewport line holds each of the four values to fifteen significant
+// digits, by their decimal expansions: 1/3, -2/3, pi and 1e-5/3.
+TEST(WriteText, ViewportLineHasFifteenSignificantDigits) {
+    SliceComputation computation(&maskitFamily());
+    computation.points = {{{0, 1}, {0, 2}}};
+    computation.viewport = {1.0 / 3.0, -2.0 / 3.0, 3.141592653589793, 1e-5 / 3.0};
+    computation.pray = false;
+    computation.nray = false;
+    const std::vector<std::string> lines = splitLines(writtenText(computation));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "0.333333333333333,-0.666666666666667,3.14159265358979,3.33333333333333e-06");
+}
+
 // The numbers switch from fixed to exponent notation where printf's %.15g
 // does: below 1e-4 and from 1e15 on, decided after rounding to fifteen
 // digits, so 9.999999999999995e-5 is written 0.0001 and 999999999999999.5 is

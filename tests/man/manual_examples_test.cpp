@@ -276,6 +276,7 @@ void runDocument(const std::vector<std::string>& commands, const std::vector<Cla
     fs::create_symlink(CORVANE_BINARY, dir / ".bin/corvane");
     fs::create_symlink(CORVANE_PLOT, dir / ".bin/corvane-plot");
     fs::create_symlink(CORVANE_LIMIT_BINARY, dir / ".bin/corvane-limit");
+    fs::create_symlink(CORVANE_DIMENSION_BINARY, dir / ".bin/corvane-dimension");
     const fs::path certify = fs::path(CORVANE_BUILD_DIR) / "src/certify/corvane-certify";
     if (CORVANE_CERTIFY_BUILT) fs::create_symlink(certify, dir / ".bin/corvane-certify");
     const std::string environment = "PATH=" + shellQuote((dir / ".bin").string()) +

@@ -1,0 +1,25 @@
+#pragma once
+
+// The console line of an estimate: the value to the decimal place of its
+// error, the error rounded up to one digit after the value's own rounding is
+// added to it, so that the printed interval holds the computed one.
+
+#include <string>
+
+#include "dimension/dimension_estimate.hpp"
+
+namespace corvane::dimension {
+
+struct RoundedEstimate {
+    std::string value;  // "1.305690"
+    std::string error;  // "8e-06"
+    double errorValue = 0.0;
+};
+
+RoundedEstimate roundEstimate(double delta, double error);
+
+// "delta = 1.305690 ± 8e-06 (estimate: McMullen's eigenvalue method on
+// 64000, 159000 and 411000 pieces)".
+std::string estimateLine(const DimensionEstimate& estimate);
+
+}  // namespace corvane::dimension

@@ -1,0 +1,152 @@
+// corvane-dimension run as a user would: bad input and parameters outside
+// the slice refused with one line and status 2 and nothing on standard
+// output; the help listing and the version; the estimate's line at the cusp
+// of 0/1 against the published dimension of the gasket; the cusp read from a
+// corvane data file.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run_binary.hpp"
+#include "test_support.hpp"
+#include "version_text.hpp"
+
+namespace {
+
+BinaryRun runDimension(const std::vector<std::string>& args, const ScratchDirectory& dir) {
+    return runProgram(CORVANE_DIMENSION_BINARY, args, dir);
+}
+
+int lineCount(const std::string& text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n' ? 1 : 0;
+    return lines;
+}
+
+// "delta = V ± E (estimate: ...)": V and E, or NaN.
+struct PrintedEstimate {
+    double value = NAN, error = NAN;
+    std::string kind;
+};
+
+PrintedEstimate readEstimate(const std::string& line) {
+    PrintedEstimate p;
+    const std::string head = "delta = ", sign = " \u00b1 ";
+    if (line.rfind(head, 0) != 0) return p;
+    const std::size_t at = line.find(sign);
+    if (at == std::string::npos) return p;
+    p.value = std::strtod(line.c_str() + head.size(), nullptr);
+    p.error = std::strtod(line.c_str() + at + sign.size(), nullptr);
+    const std::size_t open = line.find(" (");
+    if (open != std::string::npos) p.kind = line.substr(open + 2);
+    return p;
+}
+
+constexpr double gasketDimension = 1.3056867280498771846459862068510408911060264414964682964461883889969864;
+
+}  // namespace
+
+TEST(DimensionProgram, BadInputIsRefusedWithOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},                                              // no parameter
+        {"-mu", "1"},                                    // one number
+        {"-mu", "1,x"},
+        {"-mu", "1,nan"},
+        {"-mu", "1,inf"},
+        {"-mu", "1,1.9", "-cusp", "1/2"},                // two parameters
+        {"-cusp", "3/2"},
+        {"-cusp", "+1/2"},
+        {"-cusp", "1/ 2"},
+        {"-mu", " 1,1.9"},
+        {"-mu", "1, 1.9"},
+        {"-cusp", "1/2", "-data", ""},
+        {"-cusp", "1/51"},
+        {"-cusp", "1"},
+        {"-mu", "1,1.9", "-data", "x.txt"},              // -data without -cusp
+        {"-cusp", "1/2", "-data", "missing.txt"},        // no such file
+        {"-mu", "1,1.9", "-digits", "1"},
+        {"-mu", "1,1.9", "-digits", "7"},
+        {"-mu", "1,1.9", "-digits", "5x"},
+        {"-mu", "1,1.9", "-threads", "0"},
+        {"-mu", "1,1.9", "-eps", "0.1"},                 // not an option here
+        {"-mu", "1,1.9", "-text", "a.txt"},              // outputs belong to -map
+        {"-mu", "1,1.9", "extra"},
+        {"-mu"},                                         // no value
+        {"-map", "-grid", "3,3", "-text", "a.txt"},      // no window
+        {"-map", "-window", "0,2,1,1", "-grid", "3,3", "-text", "a.txt"},  // B > T
+        {"-map", "-window", "0,1,2,3", "-text", "a.txt"},                 // no grid
+        {"-map", "-window", "0,1,2,3", "-grid", "1,3", "-text", "a.txt"},
+        {"-map", "-window", "0,1,2,3", "-grid", "3,3"},                   // no output
+        {"-map", "-mu", "1,2", "-window", "0,1,2,3", "-grid", "3,3", "-text", "a.txt"},
+        // Outside the slice: below its boundary, on and below the real axis.
+        {"-mu", "1,1.5"},
+        {"-mu", "0,1.99"},
+        {"-mu", "0.5,0"},
+        {"-mu", "0,-2.5"},
+    };
+    for (const auto& args : cases) {
+        ScratchDirectory dir;
+        const BinaryRun run = runDimension(args, dir);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_TRUE(run.out.empty()) << shown;
+        EXPECT_EQ(lineCount(run.err), 1) << shown << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("corvane-dimension: ", 0), 0u) << shown << ": " << run.err;
+    }
+}
+
+TEST(DimensionProgram, HelpAndVersion) {
+    ScratchDirectory dir;
+    for (const std::string help : {"-h", "-help", "--help"}) {
+        const BinaryRun run = runDimension({help}, dir);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind("usage: corvane-dimension", 0), 0u);
+        for (const char* option : {"-mu", "-cusp", "-data", "-digits", "-map", "-window",
+                                   "-grid", "-text", "-ps", "-svg", "-threads"}) {
+            EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+        }
+        EXPECT_TRUE(run.err.empty());
+    }
+    const BinaryRun version = runDimension({"--version"}, dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, expectedVersionText("corvane-dimension", CORVANE_PROJECT_VERSION));
+}
+
+TEST(DimensionProgram, TheGasketsDimensionWithinThePrintedError) {
+    ScratchDirectory dir;
+    for (const std::string digits : {"2", "3"}) {
+        const BinaryRun run = runDimension({"-cusp", "0/1", "-digits", digits, "-threads", "2"}, dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(run.err.empty()) << run.err;
+        ASSERT_EQ(lineCount(run.out), 1) << run.out;
+        const PrintedEstimate p = readEstimate(run.out);
+        ASSERT_TRUE(std::isfinite(p.value) && std::isfinite(p.error)) << run.out;
+        // The printed value and error, as printed, hold the published value.
+        EXPECT_LE(std::fabs(p.value - gasketDimension), p.error) << run.out;
+        EXPECT_EQ(p.kind.rfind("estimate: McMullen's eigenvalue method on ", 0), 0u) << run.out;
+        EXPECT_NE(p.kind.find(" pieces)\n"), std::string::npos) << run.out;
+    }
+}
+
+TEST(DimensionProgram, TheCuspFromADataFileGivesTheWalksDimension) {
+    ScratchDirectory dir;
+    const BinaryRun walk = runProgram(CORVANE_BINARY, {"-qmax", "5", "-notpray", "-notnray",
+                                                       "-text", "b.txt"}, dir);
+    ASSERT_EQ(walk.status, 0) << walk.err;
+    const BinaryRun fromFile =
+        runDimension({"-cusp", "1/2", "-data", "b.txt", "-digits", "3"}, dir);
+    const BinaryRun walked = runDimension({"-cusp", "1/2", "-digits", "3"}, dir);
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    ASSERT_EQ(walked.status, 0) << walked.err;
+    const PrintedEstimate a = readEstimate(fromFile.out), b = readEstimate(walked.out);
+    // The file holds the cusp to 15 digits: the same dimension within the errors.
+    EXPECT_LE(std::fabs(a.value - b.value), a.error + b.error);
+    const BinaryRun absent = runDimension({"-cusp", "1/7", "-data", "b.txt"}, dir);
+    EXPECT_EQ(absent.status, 2);
+    EXPECT_NE(absent.err.find("holds no cusp of 1/7"), std::string::npos) << absent.err;
+}

@@ -1,0 +1,48 @@
+// The estimate at the cusps of 2/5 and 3/10, whose pieces are many more than
+// elsewhere: a finer resolution agrees within the error stated at a coarser
+// one, as the quick tests check at 1/2 and 1/3; and the default resolution
+// at the cusp of 0/1 holds the published dimension of the gasket.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "dimension/dimension_estimate.hpp"
+#include "group/cusp_parameter.hpp"
+
+namespace {
+
+using namespace corvane::dimension;
+using corvane::Fraction;
+
+constexpr double gasketDimension = 1.3056867280498771846459862068510408911060264414964682964461883889969864;
+
+DimensionEstimate estimateAtCusp(int p, int q, double epsilon) {
+    const corvane::Complex mu = corvane::limit::cuspByFareyWalk(Fraction{p, q});
+    DimensionRequest request;
+    request.mu = {mu.re, mu.im};
+    request.cusp = Fraction{p, q};
+    request.epsilon = epsilon;
+    request.threads = 4;
+    return estimateDimension(request);
+}
+
+TEST(DimensionLong, AFinerResolutionAgreesAtTheCuspsOfTwoFifthsAndThreeTenths) {
+    for (const Fraction f : {Fraction{2, 5}, Fraction{3, 10}}) {
+        const double epsilon = epsilonForDigits(3);
+        const DimensionEstimate coarse = estimateAtCusp(f.p, f.q, epsilon);
+        const DimensionEstimate fine = estimateAtCusp(f.p, f.q, epsilon / 2.0);
+        ASSERT_FALSE(coarse.failed || fine.failed) << f.p << "/" << f.q;
+        EXPECT_LE(std::fabs(coarse.delta - fine.delta), coarse.error) << f.p << "/" << f.q;
+        EXPECT_LT(fine.error, coarse.error) << f.p << "/" << f.q;
+    }
+}
+
+TEST(DimensionLong, TheDefaultResolutionHoldsTheGasketsDimension) {
+    const DimensionEstimate e = estimateAtCusp(0, 1, epsilonForDigits(4));
+    ASSERT_FALSE(e.failed) << e.why;
+    EXPECT_LE(std::fabs(e.delta - gasketDimension), e.error);
+}
+
+}  // namespace

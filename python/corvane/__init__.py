@@ -16,12 +16,16 @@ Cusps and ray points are numpy complex arrays (mu = x + iy), fractions are
 the integer arrays p and q. Every call is a computation of its own, so calls
 from several threads share nothing; the computing runs without the
 interpreter's lock, on every CPU the process may use unless ``threads`` says
-otherwise (the numbers are the same for every thread count). A computation
-cannot be interrupted: Ctrl-C takes effect when it returns.
+otherwise (the numbers are the same for every thread count). Ctrl-C stops
+a computation within a fraction of a second (KeyboardInterrupt, its threads
+stopped and joined, nothing kept); ``progress=True`` shows a tqdm bar where
+tqdm is installed, and ``progress=f`` calls f with the fraction done (0 to
+1) about every 50 ms and at the end.
 
-Errors are exceptions carrying the program's message: ValueError for
-arguments and data files, MemoryError when the memory runs out (a boundary
-far too large), OSError for a file that cannot be opened. What the program
+Errors are exceptions carrying the program's message: TypeError and
+ValueError for arguments and data files, MemoryError when the memory runs
+out on any thread (a boundary far too large, a limit set past the memory
+the run may use), OSError for a file that cannot be opened. What the program
 warns of is a CorvaneWarning.
 """
 
@@ -216,9 +220,75 @@ def _count(value, name: str) -> int:
     if not isinstance(value, numbers.Integral) or isinstance(value, bool):
         raise TypeError(f"{name} must be an integer, not {type(value).__name__}")
     value = int(value)
-    if value > _INT_MAX:
+    if not _INT_MIN <= value <= _INT_MAX:
         raise ValueError(f"{name} {value} is beyond the range of a C int")
     return value
+
+
+def _real(value, name: str) -> float:
+    """A real number argument as a float, refused in the module's words."""
+    if not isinstance(value, numbers.Real) or isinstance(value, bool):
+        raise TypeError(f"{name} must be a real number, not {type(value).__name__}")
+    try:
+        return float(value)
+    except OverflowError:
+        raise ValueError(f"{name} {value} is beyond the range of a double") from None
+
+
+def _complex(value, name: str) -> complex:
+    """A complex number argument, refused in the module's words."""
+    if not isinstance(value, numbers.Complex) or isinstance(value, bool):
+        raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+    try:
+        return complex(value)
+    except OverflowError:
+        raise ValueError(f"{name} {value} is beyond the range of a double") from None
+
+
+class _Bar:
+    """progress=True: a tqdm bar (a notebook's widget where tqdm.auto finds
+    one), made at the first report and closed at the end; without tqdm,
+    nothing."""
+
+    def __init__(self, what: str):
+        self._what = what
+        self._bar = None
+        try:
+            from tqdm.auto import tqdm
+        except ImportError:
+            tqdm = None
+        self._tqdm = tqdm
+
+    def __call__(self, fraction: float) -> None:
+        if self._tqdm is None:
+            return
+        if self._bar is None:
+            self._bar = self._tqdm(total=1.0, desc=self._what, leave=False,
+                                   bar_format="{desc}: {percentage:3.0f}%|{bar}| "
+                                              "{elapsed}<{remaining}")
+        self._bar.n = fraction
+        self._bar.refresh()
+
+    def close(self) -> None:
+        if self._bar is not None:
+            self._bar.close()
+            self._bar = None
+
+
+def _watched(call, progress, what: str):
+    """call(report) with the report callable of ``progress``: None or False
+    (no report), True (a bar) or a callable taking the fraction done."""
+    if progress is None or progress is False:
+        return call(None)
+    if progress is True:
+        bar = _Bar(what)
+        try:
+            return call(bar)
+        finally:
+            bar.close()
+    if callable(progress):
+        return call(progress)
+    raise TypeError("progress must be True, False, None or a callable taking the fraction done")
 
 
 def _warn(messages: Sequence[str], stacklevel: int) -> None:
@@ -238,15 +308,18 @@ def _check_openable(path) -> str:
 
 
 def _compute(qmax, rayqmax, start, end, start_cusp, zoom, maxacc, minacc, initstep,
-             positive, negative, ar, threads) -> dict:
-    result = _corvane._compute(
+             positive, negative, ar, threads, progress, what) -> dict:
+    arguments = dict(
         qmax=_count(qmax, "qmax"), rayqmax=_count(rayqmax, "rayqmax"),
         start=_fraction(start, "start"), end=_fraction(end, "end"),
-        start_cusp=None if start_cusp is None else complex(start_cusp),
+        start_cusp=None if start_cusp is None else _complex(start_cusp, "start_cusp"),
         zoom=None if zoom is None else _check_openable(zoom),
-        maxacc=float(maxacc), minacc=float(minacc), initstep=float(initstep),
-        positive=bool(positive), negative=bool(negative), ar=float(ar),
+        maxacc=_real(maxacc, "maxacc"), minacc=_real(minacc, "minacc"),
+        initstep=_real(initstep, "initstep"),
+        positive=bool(positive), negative=bool(negative), ar=_real(ar, "ar"),
         threads=_count(threads, "threads"))
+    result = _watched(lambda report: _corvane._compute(**arguments, progress=report),
+                      progress, what)
     _warn(result["warnings"], stacklevel=3)
     return result
 
@@ -259,7 +332,7 @@ def _boundary_of(result: dict) -> Boundary:
 def boundary(qmax: int = 80, start: Optional[FractionLike] = None,
              end: Optional[FractionLike] = None, *, start_cusp: Optional[complex] = None,
              zoom: Union[str, os.PathLike, None] = None, ar: float = 1.41421,
-             threads: int = 0) -> Boundary:
+             threads: int = 0, progress=None) -> Boundary:
     """The cusps of the Farey fractions of order qmax from start up to end.
 
     As ``corvane -qmax QMAX``: the walk runs from start (default 0/1) through
@@ -272,7 +345,7 @@ def boundary(qmax: int = 80, start: Optional[FractionLike] = None,
     Returns a Boundary: arrays p, q, mu and the viewport of aspect ratio ar.
     """
     result = _compute(qmax, 0, start, end, start_cusp, zoom, 0.1, 0.1, 0.1,
-                      False, False, ar, threads)
+                      False, False, ar, threads, progress, "boundary")
     return _boundary_of(result)
 
 
@@ -287,7 +360,7 @@ def rays(qmax: int = 80, rayqmax: int = 10, start: Optional[FractionLike] = None
          end: Optional[FractionLike] = None, *, maxacc: float = 0.1, minacc: float = 0.1,
          initstep: float = 0.1, positive: bool = True, negative: bool = True,
          start_cusp: Optional[complex] = None, zoom: Union[str, os.PathLike, None] = None,
-         ar: float = 1.41421, threads: int = 0) -> Slice:
+         ar: float = 1.41421, threads: int = 0, progress=None) -> Slice:
     """The boundary of order qmax and the pleating rays of its cusps with q <= rayqmax.
 
     As ``corvane -qmax QMAX -rayqmax RAYQMAX``, with the walk of boundary().
@@ -301,7 +374,7 @@ def rays(qmax: int = 80, rayqmax: int = 10, start: Optional[FractionLike] = None
     Returns a Slice: the boundary, the lists of rays and the announced count.
     """
     result = _compute(qmax, rayqmax, start, end, start_cusp, zoom, maxacc, minacc, initstep,
-                      positive, negative, ar, threads)
+                      positive, negative, ar, threads, progress, "boundary and rays")
     return Slice(boundary=_boundary_of(result),
                  positive=_rays_of(result["positive"], True),
                  negative=_rays_of(result["negative"], False),
@@ -323,7 +396,7 @@ def _records(cusps):
             np.ascontiguousarray(mu, dtype=np.complex128))
 
 
-def trace_derivatives(cusps, *, threads: int = 0) -> np.ndarray:
+def trace_derivatives(cusps, *, threads: int = 0, progress=None) -> np.ndarray:
     """The derivative of tr W_{p/q} at each cusp (the program's -tda file).
 
     D = ((T(mu+h) - T(mu-h))/h + (T(mu+ih) - T(mu-ih))/(ih)) / 4 with
@@ -331,11 +404,14 @@ def trace_derivatives(cusps, *, threads: int = 0) -> np.ndarray:
     anything with arrays p, q and mu; returns one complex per cusp.
     """
     p, q, mu = _records(cusps)
-    return _corvane._trace_derivatives(p, q, mu, threads=_count(threads, "threads"))
+    threads = _count(threads, "threads")
+    return _watched(lambda report: _corvane._trace_derivatives(p, q, mu, threads=threads,
+                                                               progress=report),
+                    progress, "trace derivatives")
 
 
 def image_circles(cusps, epsilon: float = 1.0, steps: int = 80, *, samples: bool = False,
-                  threads: int = 0) -> ImageCircles:
+                  threads: int = 0, progress=None) -> ImageCircles:
     """The image circle analysis (the program's -ica, -icaeps, -icasteps).
 
     About every cusp, the circle of radius epsilon / |T'(mu)| sampled at the
@@ -348,9 +424,12 @@ def image_circles(cusps, epsilon: float = 1.0, steps: int = 80, *, samples: bool
     if steps < 1:
         _warn([f"steps {steps} is below 1, so the image circle analysis samples nothing "
                "and its values are only its starting values"], stacklevel=2)
-    low, high, images = _corvane._image_circles(p, q, mu, epsilon=float(epsilon), steps=steps,
-                                                samples=bool(samples),
-                                                threads=_count(threads, "threads"))
+    epsilon, threads = _real(epsilon, "epsilon"), _count(threads, "threads")
+    low, high, images = _watched(
+        lambda report: _corvane._image_circles(p, q, mu, epsilon=epsilon, steps=steps,
+                                               samples=bool(samples), threads=threads,
+                                               progress=report),
+        progress, "image circles")
     return ImageCircles(min=low, max=high, samples=images)
 
 
@@ -394,7 +473,7 @@ def read_text(path: Union[str, os.PathLike]) -> Slice:
 def limit_set(mu: Optional[complex] = None, *, cusp: Optional[FractionLike] = None,
               data: Union[str, os.PathLike, None] = None, epsilon: Optional[float] = None,
               window: Optional[Sequence[float]] = None, levmax: Optional[int] = None,
-              threads: int = 0) -> LimitSet:
+              threads: int = 0, progress=None) -> LimitSet:
     """The limit set of the group at the parameter mu, as corvane-limit computes it.
 
     The parameter is mu (``-mu``), or the cusp of p/q (``-cusp``, q up to
@@ -409,11 +488,14 @@ def limit_set(mu: Optional[complex] = None, *, cusp: Optional[FractionLike] = No
     Returns a LimitSet: the vertices (the numbers of the program's -text file,
     to the bit), their pieces, the bound on their distance from the limit
     set and the counts of the search. Branches ended by the depth guard are
-    a CorvaneWarning, as the program warns of them.
+    a CorvaneWarning, as the program warns of them. As corvane-limit, the
+    search keeps no more vertices than the memory the run may use holds
+    (the machine's available memory, ulimit -v, the control group's limit):
+    past that it stops with a MemoryError that names what to change.
     """
     arguments = []
     if mu is not None:
-        mu = complex(mu)
+        mu = _complex(mu, "mu")
         arguments += ["-mu", f"{mu.real!r},{mu.imag!r}"]
     if cusp is not None:
         p, q = _fraction(cusp, "cusp")
@@ -421,11 +503,11 @@ def limit_set(mu: Optional[complex] = None, *, cusp: Optional[FractionLike] = No
     if data is not None:
         arguments += ["-data", _check_openable(data)]
     if epsilon is not None:
-        arguments += ["-eps", repr(float(epsilon))]
+        arguments += ["-eps", repr(_real(epsilon, "epsilon"))]
     if window is not None:
         if len(window) != 4:
             raise ValueError("window must be (left, bottom, right, top)")
-        arguments += ["-window", ",".join(repr(float(v)) for v in window)]
+        arguments += ["-window", ",".join(repr(_real(v, "window")) for v in window)]
     if levmax is not None:
         arguments += ["-levmax", str(_count(levmax, "levmax"))]
     threads = _count(threads, "threads")
@@ -433,7 +515,8 @@ def limit_set(mu: Optional[complex] = None, *, cusp: Optional[FractionLike] = No
         raise ValueError("threads must be 0 (every CPU) or more")
     if threads > 0:
         arguments += ["-threads", str(threads)]
-    result = _corvane._limit_set(arguments)
+    result = _watched(lambda report: _corvane._limit_set(arguments, progress=report),
+                      progress, "limit set")
     vertices = result["vertices"]
     starts = [int(s) for s in result["piece_starts"]] + [len(vertices)]
     pieces = [vertices[starts[i]:starts[i + 1]] for i in range(len(starts) - 1)]

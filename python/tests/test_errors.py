@@ -179,3 +179,41 @@ def test_a_start_cusp_that_is_not_finite_is_refused(cusp):
 def test_bad_arguments_are_refused(call, exception):
     with pytest.raises(exception):
         call()
+
+
+# Every argument refused in the module's words, naming the argument, never
+# pybind11's "incompatible function arguments".
+ARGUMENTS = {
+    "a count below a C int": (lambda: corvane.boundary(qmax=-2**40), ValueError,
+                              r"^qmax -1099511627776 is beyond the range of a C int$"),
+    "a count above a C int": (lambda: corvane.rays(rayqmax=2**40), ValueError,
+                              r"^rayqmax 1099511627776 is beyond the range of a C int$"),
+    "threads below a C int": (lambda: corvane.trace_derivatives(corvane.boundary(qmax=3),
+                                                                threads=-2**31 - 1),
+                              ValueError, r"^threads -2147483649 is beyond the range of a C int$"),
+    "steps of a string": (lambda: corvane.image_circles(corvane.boundary(qmax=3), steps="80"),
+                          TypeError, r"^steps must be an integer, not str$"),
+    "a spacing of a string": (lambda: corvane.rays(maxacc="0.1"), TypeError,
+                              r"^maxacc must be a real number, not str$"),
+    "a spacing beyond a double": (lambda: corvane.rays(minacc=10**400), ValueError,
+                                  r"^minacc 1\d{400} is beyond the range of a double$"),
+    "a complex aspect ratio": (lambda: corvane.boundary(ar=1j), TypeError,
+                               r"^ar must be a real number, not complex$"),
+    "a start cusp of a string": (lambda: corvane.boundary(start="1/3", start_cusp="1+1j"),
+                                 TypeError, r"^start_cusp must be a number, not str$"),
+    "a parameter of a string": (lambda: corvane.limit_set("1+1.9j"), TypeError,
+                                r"^mu must be a number, not str$"),
+    "an epsilon of None in a list": (lambda: corvane.limit_set(1 + 1.9j, epsilon=[1e-3]),
+                                     TypeError, r"^epsilon must be a real number, not list$"),
+    "a window of strings": (lambda: corvane.limit_set(1 + 1.9j, window=("0", "0", "1", "1")),
+                            TypeError, r"^window must be a real number, not str$"),
+    "epsilon beyond a double": (lambda: corvane.image_circles(corvane.boundary(qmax=3),
+                                                              epsilon=-10**400),
+                                ValueError, r"^epsilon -1\d{400} is beyond the range of a double$"),
+}
+
+
+@pytest.mark.parametrize("call,exception,message", ARGUMENTS.values(), ids=ARGUMENTS.keys())
+def test_argument_errors_are_in_the_module_s_words(call, exception, message):
+    with pytest.raises(exception, match=message):
+        call()

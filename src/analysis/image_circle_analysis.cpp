@@ -176,6 +176,7 @@ ImageCircleResult imageCircleAnalysis(const SliceComputation& computation, doubl
         if (saving && end == sampleCount) line += i + 1 < computation.points.size() ? "}},\n" : "}}\n";
     };
     auto sampleChunk = [&](std::size_t c) {
+        throwIfStopped(computation.stop);
         // The chunk's text and summary are this thread's own until it is done:
         // neighbouring chunks' entries share cache lines.
         std::string line;

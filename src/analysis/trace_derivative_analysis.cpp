@@ -57,6 +57,7 @@ std::vector<Complex> traceDerivatives(const SliceComputation& computation) {
     forEachInOrder(
         effectiveThreads(computation.threads), chunks,
         [&](std::size_t c) {
+            throwIfStopped(computation.stop);
             const std::size_t end = std::min(computation.points.size(), (c + 1) * perChunk);
             for (std::size_t i = c * perChunk; i < end; ++i) {
                 const FareyWordTrace trace(computation.points[i].fraction, Complex{0.0, 0.0}, computation.family);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <new>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -45,6 +47,7 @@ int expectedBoundaryTotal(const Fraction& start, const Fraction& end, int qmax) 
 }
 
 FareyWordTrace SliceComputation::cuspTrace(const Fraction& fraction) const {
+    throwIfStopped(stop);
     const Complex target{2.0 * std::cosh(fraction.q * lengthParameter * 0.5), 0.0};
     return FareyWordTrace(fraction, target, family);
 }
@@ -97,15 +100,30 @@ void SliceComputation::computeBoundary(const Fraction& start, const Fraction& en
         // pages, 70 ms at order 4000, 0.3 s at 8000) on another thread while
         // the segments are planned; the planner reads only the settings.
         // Within the reserved capacity nothing is allocated.
-        std::thread layout;
+        // It is laid out in steps, so that a stop asked for during the
+        // planning does not wait for the whole of it; runSegments lays out
+        // whatever it left. The thread is joined however the planning ends.
+        struct Joined {
+            std::thread thread;
+            ~Joined() {
+                if (thread.joinable()) thread.join();
+            }
+        } layout;
         if (effectiveThreads(threads) > 1) {
             try {
-                layout = std::thread([&] { points.resize(records); });
+                layout.thread = std::thread([&] {
+                    constexpr std::size_t step = std::size_t{1} << 16;
+                    while (points.size() < records && !(stop != nullptr && stop->requested())) {
+                        points.resize(std::min(records, points.size() + step));
+                    }
+                });
             } catch (const std::system_error&) {
+            } catch (const std::bad_alloc&) {
             }
         }
         plan = planBoundarySegments(start, end, startValue);
-        if (layout.joinable()) layout.join();
+        if (layout.thread.joinable()) layout.thread.join();
+        throwIfStopped(stop);  // before runSegments lays out what is left
     }
     if (plan.size() > 1) {
         runSegments(start, end, startValue, records, plan, nullptr);

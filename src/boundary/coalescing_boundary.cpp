@@ -23,12 +23,20 @@
 // segment's chain, read by a tail only below the published count, then
 // rewritten by the verifier (after the tail into it is done) and read by the
 // delivery, each hand-over through that mutex.
+//
+// A failure on any thread (out of memory in a tail, a stop asked for at a
+// solve) is kept, the first one only; no segment is claimed after it, the
+// calling thread stops delivering and waiting, every thread is joined and
+// the failure is thrown on the calling thread. A segment under way on
+// another thread runs to its end or to its own failure first.
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -201,6 +209,16 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
     tailDone[0] = true;
     std::size_t verified = 0;
     bool verifying = false;
+    std::exception_ptr failure;  // guarded by mutex: the first failure
+    std::atomic<bool> failed{false};
+    auto fail = [&](std::exception_ptr raised) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!failure) failure = std::move(raised);
+            failed.store(true);
+        }
+        verifiedMore.notify_all();
+    };
 
     // Called with the lock held: verifies every segment that is now ready,
     // in order, unless another thread is at it.
@@ -237,7 +255,13 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
     const std::size_t helpers =
         std::min<std::size_t>(static_cast<std::size_t>(effectiveThreads(threads)), groups) - 1;
     auto helperLoop = [&] {
-        for (std::size_t j; (j = nextClaim.fetch_add(group)) < count;) runFrom(j);
+        try {
+            for (std::size_t j; !failed.load() && (j = nextClaim.fetch_add(group)) < count;) {
+                runFrom(j);
+            }
+        } catch (...) {
+            fail(std::current_exception());
+        }
     };
     // No more threads than segments; a system that refuses threads leaves
     // the work to those started and to the calling thread.
@@ -246,27 +270,33 @@ void SliceComputation::runSegments(const Fraction& start, const Fraction& end,
     try {
         for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(helperLoop);
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
 
-    for (std::size_t delivered = 0; delivered < count;) {
-        std::size_t ready;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ready = verified;
+    try {
+        for (std::size_t delivered = 0; delivered < count && !failed.load();) {
+            std::size_t ready;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ready = verified;
+            }
+            if (delivered < ready) {
+                while (delivered < ready) deliver(delivered++);
+                continue;
+            }
+            const std::size_t j = nextClaim.fetch_add(group);
+            if (j < count) {
+                runFrom(j);
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            verifiedMore.wait(lock, [&] { return verified > delivered || failed.load(); });
         }
-        if (delivered < ready) {
-            while (delivered < ready) deliver(delivered++);
-            continue;
-        }
-        const std::size_t j = nextClaim.fetch_add(group);
-        if (j < count) {
-            runFrom(j);
-            continue;
-        }
-        std::unique_lock<std::mutex> lock(mutex);
-        verifiedMore.wait(lock, [&] { return verified > delivered; });
+    } catch (...) {
+        fail(std::current_exception());
     }
     for (std::thread& thread : pool) thread.join();
+    if (failure) std::rethrow_exception(failure);
     if (progress != nullptr) progress->finish();
     if (outcomes != nullptr) *outcomes = std::move(found);
 }

@@ -50,6 +50,7 @@ void SliceComputation::traceRay(const BoundaryPoint& point, bool positive, Pleat
     Complex z = point.mu;
     double t = positive ? 2.0 + initstep : 2.0 - initstep;
     auto addPoint = [&](double targetTrace) {
+        throwIfStopped(stop);
         const FareyWordTrace trace(fraction, Complex{targetTrace, 0.0}, family);
         const Complex next = solve(trace, z);
         ray.push_back(next);

@@ -60,6 +60,7 @@
 #include "boundary/slice_settings.hpp"
 #include "boundary/trace_kernel.hpp"
 #include "boundary/viewport.hpp"
+#include "parallel/stop_signal.hpp"
 #include "slice/complex.hpp"
 #include "slice/fraction.hpp"
 #include "slice/root_finder.hpp"
@@ -132,6 +133,9 @@ public:
     RayStore negativeRays;
     GraphicsDevice* device = nullptr;
     ProgressReporter* progress = nullptr;
+    // Seen at every solve and every chunk of an analysis: once a stop is
+    // asked for, the operation under way throws Stopped (stop_signal.hpp).
+    const StopSignal* stop = nullptr;
     int rayCount = 0;
     const SliceFamily* family;
     Viewport viewport;

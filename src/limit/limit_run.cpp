@@ -13,9 +13,8 @@
 #include "limit/limit_options.hpp"
 #include "limit/limit_search.hpp"
 #include "limit/limit_version.hpp"
+#include "limit/search_budget.hpp"
 #include "resources/available_cpus.hpp"
-#include "resources/available_memory.hpp"
-#include "resources/byte_size.hpp"
 
 namespace corvane::limit {
 
@@ -47,43 +46,8 @@ private:
     int next_ = 0;
 };
 
-// What a kept vertex costs at the run's peak: 16 bytes in the vector of the
-// part that found it, which may hold up to twice that while it grows; 16 in
-// the gathered curve, made while the parts' vectors are still held; a byte
-// in the text writer's marks of where pieces start; and a margin for the
-// rest of the heap's overhead.
-constexpr std::uint64_t bytesPerVertex = 64;
-// What the run holds beside its vertices: the program, the special points,
-// the writers' buffers.
-constexpr std::uint64_t fixedBytes = std::uint64_t{64} << 20;
-// Fewer vertices than this draw no picture worth a search: the run is
-// refused before it starts.
-constexpr std::uint64_t minimumVertices = 1000;
-
-// The memory the search may fill with vertices (bytes), out of the memory
-// the run may use (room, from source).
-struct SearchBudget {
-    std::uint64_t bytes = UINT64_MAX;  // UINT64_MAX: no limit found
-    std::uint64_t room = UINT64_MAX;
-    std::string source;
-};
-
-SearchBudget searchBudget(int threads) {
-    const MemoryBudget room = availableMemory();
-    SearchBudget budget{room.bytes, room.bytes, room.source};
-    if (room.addressSpace != UINT64_MAX) {
-        // Under ulimit -v every started thread's stack and arena count in full.
-        const std::uint64_t mapped = startedThreadsAddressRoom(threads);
-        const std::uint64_t left = room.addressSpace > mapped ? room.addressSpace - mapped : 0;
-        if (left < budget.bytes) {
-            budget = {left, room.addressSpace, "the limit on the process's address space, ulimit -v"};
-        }
-    }
-    if (budget.bytes != UINT64_MAX) {
-        budget.bytes = budget.bytes > fixedBytes ? budget.bytes - fixedBytes : 0;
-    }
-    return budget;
-}
+// The settings the search's stops tell to change, as switches.
+const BudgetSettingNames switchNames{"-threads", "-eps", "-window", "-levmax"};
 
 }  // namespace
 
@@ -142,12 +106,11 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
     request.levmax = run.levmax;
     request.threads = options.threads;
     const SearchBudget budget = searchBudget(effectiveThreads(options.threads));
-    if (budget.bytes != UINT64_MAX) request.vertexLimit = budget.bytes / bytesPerVertex;
-    if (budget.bytes != UINT64_MAX && request.vertexLimit < minimumVertices) {
-        err << "corvane-limit: the memory the run may use ("
-            << formatBytes(static_cast<long double>(budget.room)) << ", " << budget.source
-            << ") leaves no room for the search on " << effectiveThreads(options.threads)
-            << " threads; try fewer -threads; nothing was computed\n";
+    request.vertexLimit = budget.vertexLimit();
+    if (budget.leavesNoRoom()) {
+        err << "corvane-limit: "
+            << noRoomMessage(budget, effectiveThreads(options.threads), switchNames)
+            << "; nothing was computed\n";
         return 3;
     }
     LimitSet set;
@@ -159,18 +122,8 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
         set = computeLimitSet(request);
     }
     if (set.stopped) {
-        err << "corvane-limit: stopped after " << request.vertexLimit
-            << " vertices, all that the memory the run may use holds ("
-            << formatBytes(static_cast<long double>(budget.room)) << ", " << budget.source << "); ";
-        if (set.guarded > 0) {
-            err << set.guarded << " branches reached the depth guard (branches that do not shrink:"
-                << " the group may not be discrete at this parameter): try a lower -levmax (now "
-                << run.levmax << "), ";
-        } else {
-            err << "try ";
-        }
-        err << "a larger -eps (now " << run.epsilon
-            << ") or a smaller -window; nothing was written\n";
+        err << "corvane-limit: " << stoppedMessage(budget, request, set, switchNames)
+            << "; nothing was written\n";
         return 3;
     }
     if (const std::string fault = vertexBoundFault(set.errorBound, run.epsilon, run.mu);

@@ -440,6 +440,7 @@ struct Search {
         };
         while (!stack.empty()) {
             if (keptCount && keptCount->stopped()) break;
+            throwIfStopped(request.stop);
             Frame& top = stack.back();
             if (top.next == 3) {
                 stack.pop_back();

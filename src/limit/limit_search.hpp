@@ -67,6 +67,7 @@
 #include <string>
 #include <vector>
 
+#include "parallel/stop_signal.hpp"
 #include "slice/complex.hpp"
 #include "slice/fraction.hpp"
 
@@ -96,6 +97,9 @@ struct LimitSetRequest {
     // Called on the calling thread after each finished part of the search,
     // with the parts done and the parts in all.
     std::function<void(std::size_t done, std::size_t total)> progress;
+    // Seen at every word: once a stop is asked for, the search throws
+    // Stopped on every thread (stop_signal.hpp).
+    const StopSignal* stop = nullptr;
 };
 
 struct LimitSet {

@@ -2,7 +2,8 @@
 // and the two analyses of the cusps. Each call makes its own family, device
 // and SliceComputation, so calls share nothing, also when several run at once
 // from threads of the interpreter; the computing itself runs without the
-// interpreter's lock.
+// interpreter's lock, on a thread of its own that the calling thread watches
+// for interrupts and progress (watched_run.hpp).
 
 #include <pybind11/complex.h>
 #include <pybind11/stl.h>
@@ -23,6 +24,7 @@
 #include "python/binding.hpp"
 #include "python/numpy_arrays.hpp"
 #include "python/walk_request.hpp"
+#include "python/watched_run.hpp"
 #include "slice/slice_family.hpp"
 
 namespace corvane::python {
@@ -78,7 +80,7 @@ py::list rayList(const std::vector<BoundaryPoint>& points, const RayStore& store
 py::dict compute(int qmax, int rayqmax, std::optional<std::pair<int, int>> start,
                  std::optional<std::pair<int, int>> end, std::optional<std::complex<double>> startCusp,
                  std::optional<std::string> zoomFile, double maxacc, double minacc, double initstep,
-                 bool positive, bool negative, double ar, int threads) {
+                 bool positive, bool negative, double ar, int threads, py::object progress) {
     if (!(ar > 0.0 && std::isfinite(ar))) {
         throw std::invalid_argument("Aspect ratio (-ar) must be a positive number.");
     }
@@ -102,13 +104,15 @@ py::dict compute(int qmax, int rayqmax, std::optional<std::pair<int, int>> start
     settings.threads = checkedThreads(threads);
     Computation run(settings);
     SliceComputation& computation = run.computation;
-    {
-        py::gil_scoped_release unlocked;
+    WatchedRun watched(std::move(progress), 1 + int{positive} + int{negative});
+    computation.stop = watched.stop();
+    computation.progress = watched.reporter();
+    watched.run([&] {
         computation.computeBoundary(walk.start, walk.end, walk.startCusp);
         if (positive) computation.computePositiveRays();
         if (negative) computation.computeNegativeRays();
         computeViewport(computation, ar);
-    }
+    });
 
     py::dict result = boundaryRecords(computation.points);
     const Viewport& v = computation.viewport;
@@ -148,37 +152,34 @@ std::vector<BoundaryPoint> recordsOf(const IntArray& p, const IntArray& q, const
 }
 
 ComplexArray traceDerivatives(const IntArray& p, const IntArray& q, const ComplexArray& mu,
-                              int threads) {
+                              int threads, py::object progress) {
     Computation run;
     run.computation.points = recordsOf(p, q, mu);
     run.computation.threads = checkedThreads(threads);
+    WatchedRun watched(std::move(progress), 1);
+    run.computation.stop = watched.stop();
     std::vector<Complex> derivatives;
-    {
-        py::gil_scoped_release unlocked;
-        derivatives = traceDerivatives(run.computation);
-    }
-    return complexArray(derivatives);
+    watched.run([&] { derivatives = traceDerivatives(run.computation); });
+    return ownedComplexArray(std::move(derivatives));
 }
 
 py::tuple imageCircles(const IntArray& p, const IntArray& q, const ComplexArray& mu,
-                       double epsilon, int steps, bool keepSamples, int threads) {
+                       double epsilon, int steps, bool keepSamples, int threads,
+                       py::object progress) {
     Computation run;
     run.computation.points = recordsOf(p, q, mu);
     run.computation.threads = checkedThreads(threads);
     const std::size_t records = run.computation.points.size();
     const std::size_t perCircle = static_cast<std::size_t>(std::max(steps, 0));
     std::vector<Complex> buffer(keepSamples ? records * perCircle : 0);
+    WatchedRun watched(std::move(progress), 1);
+    run.computation.stop = watched.stop();
     ImageCircleResult result;
-    {
-        py::gil_scoped_release unlocked;
-        result = imageCircleAnalysis(run.computation, epsilon, steps, "", buffer);
-    }
+    watched.run([&] { result = imageCircleAnalysis(run.computation, epsilon, steps, "", buffer); });
     py::object samples = py::none();
     if (keepSamples) {
-        ComplexArray array({static_cast<py::ssize_t>(records), static_cast<py::ssize_t>(perCircle)});
-        std::complex<double>* out = array.mutable_data();
-        for (std::size_t i = 0; i < buffer.size(); ++i) out[i] = toStd(buffer[i]);
-        samples = std::move(array);
+        samples = ownedComplexArray(std::move(buffer), {static_cast<py::ssize_t>(records),
+                                                        static_cast<py::ssize_t>(perCircle)});
     }
     return py::make_tuple(result.min, result.max, samples);
 }
@@ -189,11 +190,12 @@ void bindComputation(py::module_& module) {
     module.def("_compute", &compute, py::arg("qmax"), py::arg("rayqmax"), py::arg("start"),
                py::arg("end"), py::arg("start_cusp"), py::arg("zoom"), py::arg("maxacc"),
                py::arg("minacc"), py::arg("initstep"), py::arg("positive"), py::arg("negative"),
-               py::arg("ar"), py::arg("threads"));
+               py::arg("ar"), py::arg("threads"), py::arg("progress"));
     module.def("_trace_derivatives", &traceDerivatives, py::arg("p"), py::arg("q"), py::arg("mu"),
-               py::arg("threads"));
+               py::arg("threads"), py::arg("progress"));
     module.def("_image_circles", &imageCircles, py::arg("p"), py::arg("q"), py::arg("mu"),
-               py::arg("epsilon"), py::arg("steps"), py::arg("samples"), py::arg("threads"));
+               py::arg("epsilon"), py::arg("steps"), py::arg("samples"), py::arg("threads"),
+               py::arg("progress"));
 }
 
 }  // namespace corvane::python

@@ -2,8 +2,10 @@
 // program's own command-line reader (so every refusal is its message), the
 // parameter found as the program finds it (given, the cusp of p/q from a data
 // file, or the cusp by the Farey walk), the program's defaults for the
-// window, epsilon and depth guard, and the search without the interpreter's
-// lock.
+// window, epsilon and depth guard, the program's memory budget and vertex
+// guard (its stop a MemoryError naming the keywords to change), and the
+// search without the interpreter's lock, watched for interrupts and progress
+// (watched_run.hpp).
 
 #include <pybind11/stl.h>
 
@@ -16,8 +18,11 @@
 #include "group/cusp_parameter.hpp"
 #include "limit/limit_options.hpp"
 #include "limit/limit_search.hpp"
+#include "limit/search_budget.hpp"
+#include "resources/available_cpus.hpp"
 #include "python/binding.hpp"
 #include "python/numpy_arrays.hpp"
+#include "python/watched_run.hpp"
 
 namespace corvane::python {
 
@@ -33,9 +38,17 @@ std::string refusal(const std::string& text) {
     return why;
 }
 
+// The settings the search's stops tell to change, as keywords.
+const limit::BudgetSettingNames keywordNames{"threads", "epsilon", "window", "levmax"};
+
+[[noreturn]] void raiseMemoryError(const std::string& message) {
+    PyErr_SetString(PyExc_MemoryError, message.c_str());
+    throw py::error_already_set();
+}
+
 // arguments: the program's switches for the parameter and the search (-mu,
 // -cusp, -data, -eps, -window, -levmax, -threads), as text.
-py::dict limitSet(const std::vector<std::string>& arguments) {
+py::dict limitSet(const std::vector<std::string>& arguments, py::object progress) {
     // The reader wants an output named; none is written.
     std::vector<std::string> words{"corvane-limit"};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -69,12 +82,24 @@ py::dict limitSet(const std::vector<std::string>& arguments) {
         }
     }
     request.threads = options.threads;
-
-    limit::LimitSet set;
-    {
-        py::gil_scoped_release unlocked;
-        set = limit::computeLimitSet(request);
+    // The search's threads, and the thread it runs on here besides the
+    // interpreter's (watched_run.hpp), with a stack and an arena of its own.
+    const int threads = effectiveThreads(options.threads);
+    const limit::SearchBudget budget = limit::searchBudget(threads + 1);
+    request.vertexLimit = budget.vertexLimit();
+    if (budget.leavesNoRoom()) {
+        raiseMemoryError(limit::noRoomMessage(budget, threads, keywordNames) +
+                         "; nothing was computed");
     }
+
+    WatchedRun watched(std::move(progress), 1);
+    request.stop = watched.stop();
+    request.progress = [&watched](std::size_t done, std::size_t total) {
+        watched.setFraction(0, static_cast<double>(done), static_cast<double>(total));
+    };
+    limit::LimitSet set;
+    watched.run([&] { set = limit::computeLimitSet(request); });
+    if (set.stopped) raiseMemoryError(limit::stoppedMessage(budget, request, set, keywordNames));
     if (const std::string fault = limit::vertexBoundFault(set.errorBound, request.epsilon, request.mu);
         !fault.empty()) {
         throw std::invalid_argument(fault);
@@ -88,7 +113,7 @@ py::dict limitSet(const std::vector<std::string>& arguments) {
     const limit::Window& w = request.window;
     result["window"] = py::make_tuple(w.left, w.bottom, w.right, w.top);
     result["levmax"] = request.levmax;
-    result["vertices"] = complexArray(set.vertices);
+    result["vertices"] = ownedComplexArray(std::move(set.vertices));
     result["piece_starts"] =
         arrayOf<IntArray>(set.pieceStarts.size(), [&](std::size_t i) { return set.pieceStarts[i]; });
     result["error_bound"] = set.errorBound;
@@ -103,7 +128,7 @@ py::dict limitSet(const std::vector<std::string>& arguments) {
 }  // namespace
 
 void bindLimitSet(py::module_& module) {
-    module.def("_limit_set", &limitSet, py::arg("arguments"));
+    module.def("_limit_set", &limitSet, py::arg("arguments"), py::arg("progress"));
 }
 
 }  // namespace corvane::python

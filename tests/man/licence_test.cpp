@@ -67,6 +67,7 @@ TEST(Licence, EveryProgramPrintsItsVersionAndTheLicence) {
     };
     std::vector<Program> programs = {{"corvane", CORVANE_BINARY},
                                      {"corvane-limit", CORVANE_LIMIT_BINARY},
+                                     {"corvane-dimension", CORVANE_DIMENSION_BINARY},
                                      {"corvane-plot", CORVANE_PLOT}};
     if (CORVANE_CERTIFY_BUILT) {
         programs.push_back({"corvane-certify",

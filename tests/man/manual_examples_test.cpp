@@ -40,8 +40,8 @@ const fs::path sourceDir = CORVANE_SOURCE_DIR;
 // The programs and tools an example may run, and the commands left out.
 const std::vector<std::string> runnable = {
     "./build/corvane", "./build/corvane-plot", "./build/src/certify/corvane-certify",
-    "./build/src/limit/corvane-limit", "corvane", "corvane-plot", "corvane-certify",
-    "corvane-limit", "gnuplot", "gs", "ps2pdf", "man", "taskset"};
+    "./build/src/limit/corvane-limit", "./build/src/dimension/corvane-dimension", "corvane",
+    "corvane-plot", "corvane-certify", "corvane-limit", "corvane-dimension", "gnuplot", "gs", "ps2pdf", "man", "taskset"};
 // examples/slice.py runs from the Python module installed in the user's
 // site-packages; the module's own tests run it.
 const std::vector<std::string> leftOut = {".ci/install-packages", ".ci/fetch-flint3", "cmake",

@@ -275,7 +275,8 @@ TEST(ManualPages, TheManualLinksToThePagesInsteadOfCopyingTheirTables) {
         }
     }
     // The pages it links to are there.
-    for (const char* page : {"corvane.1", "corvane-certify.1", "corvane-limit.1", "corvane-plot.1"}) {
+    for (const char* page : {"corvane.1", "corvane-certify.1", "corvane-limit.1", "corvane-plot.1",
+                             "corvane-dimension.1"}) {
         EXPECT_TRUE(fs::exists(sourceDir / "man" / page)) << page;
         EXPECT_NE(readFile(sourceDir / "docs/conventions-and-exit-statuses.md")
                       .find(std::string("(../man/") + page + ")"),

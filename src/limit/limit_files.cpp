@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 #include <utility>
 
 #include "limit/limit_version.hpp"
@@ -20,6 +21,17 @@ namespace {
 // PostScript interpreter takes.
 constexpr std::size_t pathPoints = 50000;
 
+// The pictures' resolutions, and the part of them below which vertices are
+// left out (shownVertices): half a dot. The PostScript page is in inches, for
+// a printer of 300 dots an inch (half a dot, 1/600 inch, is below the line's
+// width of 1/500); the SVG picture in its pixels, 96 an inch (its line is
+// 0.6 pixel wide). At the default epsilon this keeps the pictures of the
+// cusps of 1/2, 1/3 and 3/7 at 0.8, 1.2 and 2.9 MB in SVG (11, 17 and 50 MB
+// with every vertex) and 2.9, 4.8 and 10.5 MB in PostScript (12, 18, 53).
+constexpr double dotFraction = 0.5;
+constexpr double postScriptSpacing = dotFraction / 300.0;
+constexpr double svgSpacing = dotFraction;
+
 WriteStatus failed(const std::string& error) {
     return {false, error.empty() ? std::string("the file could not be written") : error};
 }
@@ -28,17 +40,51 @@ std::size_t pieceEnd(const LimitSet& set, std::size_t piece) {
     return piece + 1 < set.pieceStarts.size() ? set.pieceStarts[piece + 1] : set.vertices.size();
 }
 
+// The vertices a picture can show. Along a piece, a vertex is drawn when it
+// lies at least `spacing` (in the picture's own units) from the last one
+// drawn, and the piece's first and last vertex always. Every vertex left out
+// lies within `spacing` of the drawn one before it, A; the segments between
+// those left out lie in that disc about A (it is convex), and the segment
+// from the last of them, D, to the next one drawn, B, lies within
+// (1 - t) spacing of A B at each point (1 - t) D + t B. So the line drawn
+// strays at most `spacing` from the line through every vertex, and every
+// vertex drawn is one of the curve's: below the resolution the picture is
+// drawn at, a difference no device shows. The spacing follows from the
+// picture alone (its units and resolution), never from the search's epsilon;
+// the text file keeps every vertex.
 template <typename Device>
-void drawPieces(Device& device, const LimitSet& set, int threads) {
+std::vector<Complex> shownVertices(const Device& device, const LimitSet& set, std::size_t begin,
+                                   std::size_t end, double spacing) {
+    std::vector<Complex> shown;
+    if (begin >= end) return shown;
+    shown.push_back(set.vertices[begin]);
+    double x = device.pageX(set.vertices[begin].re), y = device.pageY(set.vertices[begin].im);
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        const double nx = device.pageX(set.vertices[i].re), ny = device.pageY(set.vertices[i].im);
+        // A NaN distance (a vertex not a number) keeps the vertex.
+        if (!(std::hypot(nx - x, ny - y) < spacing) || i + 1 == end) {
+            shown.push_back(set.vertices[i]);
+            x = nx;
+            y = ny;
+        }
+    }
+    return shown;
+}
+
+template <typename Device>
+void drawPieces(Device& device, const LimitSet& set, int threads, double spacing) {
     device.setColor(0.0, 0.0, 0.0);
     for (std::size_t piece = 0; piece < set.pieceStarts.size(); ++piece) {
-        const std::size_t begin = set.pieceStarts[piece], end = pieceEnd(set, piece);
-        std::size_t from = begin;
+        const std::vector<Complex> shown =
+            shownVertices(device, set, set.pieceStarts[piece], pieceEnd(set, piece), spacing);
+        const std::size_t end = shown.size();
+        if (end == 0) continue;
+        std::size_t from = 0;
         for (;;) {
             const std::size_t to = std::min(end, from + pathPoints + 1);
-            device.moveTo(set.vertices[from].re, set.vertices[from].im);
+            device.moveTo(shown[from].re, shown[from].im);
             device.lineToEach(to - from - 1, threads, [&](std::size_t i) {
-                const Complex v = set.vertices[from + 1 + i];
+                const Complex v = shown[from + 1 + i];
                 return std::pair{v.re, v.im};
             });
             device.stroke();
@@ -125,7 +171,7 @@ WriteStatus writeLimitPostScript(const std::string& fileName, const RunDescripti
     device.setPageSize(7.0, 11.0);
     device.setFileName(fileName);
     if (!device.open()) return failed(device.error());
-    drawPieces(device, set, effectiveThreads(threads));
+    drawPieces(device, set, effectiveThreads(threads), postScriptSpacing);
     device.close();
     if (!device.completed()) return failed(device.error());
     return {};
@@ -138,7 +184,7 @@ WriteStatus writeLimitSvg(const std::string& fileName, const RunDescription& run
     device.setPageSize(7.0, 11.0);
     device.setFileName(fileName);
     if (!device.open()) return failed(device.error());
-    drawPieces(device, set, effectiveThreads(threads));
+    drawPieces(device, set, effectiveThreads(threads), svgSpacing);
     device.drawAxes("Re z", "Im z");
     device.close();
     if (!device.completed()) return failed(device.error());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +183,37 @@ TEST(LimitProgram, TheSvgPictureHasAxesAndTickLabels) {
     if (haveTool("xmllint")) {
         EXPECT_EQ(runCommand("xmllint --noout limit.svg", dir).status, 0);
     }
+}
+
+// The default pictures of cusp groups, whose curves have millions of
+// vertices, are drawn at the resolution of the picture: a few megabytes
+// that the usual tools open without special options (with every vertex,
+// 11 to 50 MB that xmllint and rsvg-convert refuse as a huge input).
+TEST(LimitProgram, DefaultPicturesOfCuspsAreSmallAndOpen) {
+    const bool xmllint = haveTool("xmllint");
+    const bool rsvg = haveTool("rsvg-convert");
+    for (const char* cusp : {"1/2", "1/3", "3/7"}) {
+        ScratchDirectory dir;
+        const BinaryRun run = runLimit({"-cusp", cusp, "-svg", "c.svg", "-text", "c.txt"}, dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto bytes = std::filesystem::file_size(dir / "c.svg");
+        EXPECT_LT(bytes, 5u << 20) << cusp;
+        // The text keeps every vertex: many times the points drawn.
+        const auto text = readFile(dir / "c.txt");
+        const auto svg = readFile(dir / "c.svg");
+        const auto vertices = std::count(text.begin(), text.end(), '\n');
+        const auto drawn = std::count(svg.begin(), svg.end(), 'L');
+        EXPECT_GT(vertices, 500000) << cusp;
+        EXPECT_GT(vertices, 4 * drawn) << cusp;
+        if (xmllint) {
+            EXPECT_EQ(runCommand("xmllint --noout c.svg", dir).status, 0) << cusp;
+        }
+        if (rsvg) {
+            EXPECT_EQ(runCommand("rsvg-convert -o c.png c.svg", dir).status, 0) << cusp;
+            EXPECT_GT(std::filesystem::file_size(dir / "c.png"), 1000u) << cusp;
+        }
+    }
+    if (!xmllint || !rsvg) GTEST_SKIP() << "xmllint or rsvg-convert missing: sizes checked only";
 }
 
 TEST(LimitProgram, TheCuspComesFromTheWalkOrFromADataFile) {

@@ -16,6 +16,12 @@ set(corvane_tiers
   "2 - ^KernelEquivalence\\."
   "2 - ^MemoryLimit\\.RayEstimateHoldsTheRaysOfOrderOneHundred$"
   "2 - ^Threads\\."
+  # A walk of order 600 on every CPU, with and without the vector kernel.
+  "2 - ^EndToEnd\\.VectorKernelSwitchedOffGivesTheSameFiles$"
+  # The searches of three cusp groups' default pictures on every CPU, about
+  # 1 CPU s; the pictures' test searches on two threads.
+  "2 - ^LimitProgram\\.DefaultPicturesOfCuspsAreSmallAndOpen$"
+  "2 - ^LimitPictures\\."
   "2 - ^CertifyEndToEnd\\.TheReportIsTheSameWithOneThreadAndWithAll$"
   "2 - ^LimitSearch\\.EveryThreadCountGivesTheSameBits$"
   "2 - ^python\\.test_threads$"

@@ -69,10 +69,11 @@ std::optional<std::uint64_t> physicalMemory() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
-// The room under the memory limit of each control group of this process,
-// from the innermost outwards.
-void lowerToControlGroups(MemoryBudget& budget) {
-    std::ifstream groups("/proc/self/cgroup");
+}  // namespace
+
+std::uint64_t controlGroupRoom(const std::string& groupsFile, const std::string& root) {
+    std::uint64_t room = UINT64_MAX;
+    std::ifstream groups(groupsFile);
     std::string line;
     while (std::getline(groups, line)) {
         // "0::/path" (v2) or "N:memory:/path" (v1)
@@ -83,24 +84,24 @@ void lowerToControlGroups(MemoryBudget& budget) {
         std::string path = line.substr(second + 1);
         const bool v2 = controllers.empty();
         if (!v2 && controllers.find("memory") == std::string::npos) continue;
-        const std::string root = v2 ? "/sys/fs/cgroup" : "/sys/fs/cgroup/memory";
+        const std::string top = v2 ? root : root + "/memory";
         const char* limitFile = v2 ? "/memory.max" : "/memory.limit_in_bytes";
         const char* usageFile = v2 ? "/memory.current" : "/memory.usage_in_bytes";
+        // The group's own limit and every ancestor's, from the innermost out.
         while (true) {
             std::uint64_t limit = 0, used = 0;
-            const std::string dir = root + (path == "/" ? "" : path);
+            const std::string dir = top + (path == "/" ? "" : path);
             if (readNumber(dir + limitFile, limit)) {
                 readNumber(dir + usageFile, used);
-                lowerTo(budget, roomUnder(limit, used), "the control group's memory limit");
+                room = std::min(room, roomUnder(limit, used));
             }
             if (path.empty() || path == "/") break;
             const std::size_t slash = path.rfind('/');
             path = slash == 0 ? "/" : path.substr(0, slash);
         }
     }
+    return room;
 }
-
-}  // namespace
 
 MemoryBudget availableMemory() {
     MemoryBudget budget;
@@ -115,7 +116,8 @@ MemoryBudget availableMemory() {
         budget.addressSpace = roomUnder(limit.rlim_cur, addressSpaceInUse().value_or(0));
         lowerTo(budget, budget.addressSpace, "the limit on the process's address space, ulimit -v");
     }
-    lowerToControlGroups(budget);
+    lowerTo(budget, controlGroupRoom("/proc/self/cgroup", "/sys/fs/cgroup"),
+            "the control group's memory limit");
     return budget;
 }
 

@@ -31,6 +31,14 @@ struct MemoryBudget {
 
 MemoryBudget availableMemory();
 
+// The least room under the memory limits of the control groups that
+// groupsFile lists (as /proc/self/cgroup does), their files under root (as
+// /sys/fs/cgroup): v2's memory.max less memory.current, v1's
+// memory.limit_in_bytes less memory.usage_in_bytes (under root/memory), of
+// each group and every ancestor. UINT64_MAX where none has a limit.
+// availableMemory asks it of the process's own groups.
+std::uint64_t controlGroupRoom(const std::string& groupsFile, const std::string& root);
+
 // The address space this process has mapped (its VmSize), or nothing where
 // /proc/self/statm cannot be read.
 std::optional<std::uint64_t> addressSpaceInUse();

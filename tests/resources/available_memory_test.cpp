@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "resources/available_memory.hpp"
 #include "resources/byte_size.hpp"
@@ -92,6 +95,62 @@ TEST(AvailableMemory, WithinTheControlGroupsLimit) {
     std::string limit;
     if (!(max >> limit) || limit == "max") GTEST_SKIP() << "no memory limit on this control group";
     EXPECT_LE(availableMemory().bytes, std::stoull(limit));
+}
+
+// The control groups' limits, read from a tree made here in the layout of
+// /sys/fs/cgroup: the least room of every group listed and of its ancestors,
+// v2 and v1 alike; "max", a word, a number beyond 64 bits or a missing file
+// is no limit, and a group past its limit leaves no room.
+TEST(AvailableMemory, ControlGroupsLeaveTheLeastRoomOfAnyLevel) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string groups;
+        std::uint64_t room;
+    };
+    const Case cases[] = {
+        {"v2, the group's own limit",
+         {{"a/b/memory.max", "1000\n"}, {"a/b/memory.current", "400\n"}},
+         "0::/a/b\n", 600},
+        {"v2, an ancestor leaves less",
+         {{"a/b/memory.max", "1000\n"}, {"a/b/memory.current", "400\n"},
+          {"a/memory.max", "500\n"}, {"a/memory.current", "450\n"}},
+         "0::/a/b\n", 50},
+        {"v2, the root's limit counts too",
+         {{"memory.max", "300\n"}, {"memory.current", "100\n"}, {"a/memory.max", "max\n"}},
+         "0::/a\n", 200},
+        {"v2, no limit anywhere",
+         {{"a/memory.max", "max\n"}, {"a/memory.current", "5\n"}},
+         "0::/a\n", UINT64_MAX},
+        {"v2, a number beyond 64 bits is no limit",
+         {{"a/memory.max", "99999999999999999999999\n"}},
+         "0::/a\n", UINT64_MAX},
+        {"v2, past its limit",
+         {{"a/memory.max", "100\n"}, {"a/memory.current", "150\n"}},
+         "0::/a\n", 0},
+        {"v2, no usage file counts nothing used",
+         {{"a/memory.max", "100\n"}},
+         "0::/a\n", 100},
+        {"v1, only the memory controller's line counts",
+         {{"memory/x/memory.limit_in_bytes", "2048\n"}, {"memory/x/memory.usage_in_bytes", "48\n"},
+          {"cpu/x/memory.limit_in_bytes", "1\n"}},
+         "5:cpu,cpuacct:/x\n4:memory:/x\n", 2000},
+        {"v1 and v2 together, the least",
+         {{"memory/x/memory.limit_in_bytes", "2048\n"}, {"y/memory.max", "700\n"}},
+         "4:memory:/x\n0::/y\n", 700},
+        {"no groups file", {}, "", UINT64_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDirectory root;
+        for (const auto& [path, text] : c.files) {
+            std::filesystem::create_directories((root / path).parent_path());
+            std::ofstream(root / path) << text;
+        }
+        const std::string groups = root.file("cgroup");
+        if (!c.groups.empty()) std::ofstream(groups) << c.groups;
+        EXPECT_EQ(controlGroupRoom(groups, root.path().string()), c.room);
+    }
 }
 
 // One reserve of address space for every thread started, none for the

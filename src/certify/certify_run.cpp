@@ -28,6 +28,7 @@
 #include "certify/parallel_points.hpp"
 #include "certify/point_claims.hpp"
 #include "certify/ray_tube.hpp"
+#include "certify/record_proportion.hpp"
 #include "files/output_file.hpp"
 #include "files/replaced_files.hpp"
 #include "resources/available_cpus.hpp"
@@ -129,6 +130,11 @@ CuspDigits cuspFromNothing(const Fraction& fraction, int digits) {
         failed.outcome = ProofOutcome::notSliceFraction;
         return failed;
     }
+    // Decided before any tube is built.
+    if (SternBrocotPath(fraction).depth() > maxPathSteps) {
+        failed.outcome = ProofOutcome::wordTooLong;
+        return failed;
+    }
     const Fraction canonical = canonicalFraction(fraction);
     const bool mirrored = !(canonical.p == reducedFraction(fraction).p);
     Acb lone;
@@ -227,6 +233,13 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return exitUnusable;
     }
     const int threads = corvane::effectiveThreads(options.threads);
+    // Records whose proof would cost far more than the rest together are
+    // given up on at once, and get no tube.
+    const std::vector<ProofOutcome> givenUpAs = recordsToGiveUp(file);
+    auto givenUp = [&](std::size_t i) { return givenUpAs[i] != ProofOutcome::proved; };
+    auto provable = [&](std::size_t i) {
+        return isSliceFraction(file.points[i].fraction) && !givenUp(i);
+    };
     auto progress = [&err](const std::string& line) {
         err << "corvane-certify: " << line << std::endl;
     };
@@ -248,10 +261,13 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
     std::map<Key, std::unique_ptr<RayTube>> tubes;
     std::map<Key, std::vector<std::size_t>> cuspsOf;
     std::vector<PointProof> proofs(file.points.size());
+    for (std::size_t i = 0; i < file.points.size(); ++i) {
+        if (givenUp(i)) proofs[i].outcome = givenUpAs[i];
+    }
     if (options.identify) {
         for (std::size_t i = 0; i < file.points.size(); ++i) {
             const Fraction& f = file.points[i].fraction;
-            if (!isSliceFraction(f)) continue;
+            if (!provable(i)) continue;
             if (i < file.cuspCount) {
                 cuspsOf[keyOf(f)].push_back(i);
             } else {
@@ -301,6 +317,7 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
     forEachPoint(
         file.points.size(), threads,
         [&](std::size_t i) {
+            if (givenUp(i)) return;
             const DataPoint& point = file.points[i];
             const WrittenPoint written{point.re, point.im, point.reText, point.imText};
             if (point.kind == PointKind::cusp) {
@@ -333,6 +350,10 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
             file.cuspCount, threads,
             [&](std::size_t i) {
                 const DataPoint& point = file.points[i];
+                if (givenUp(i)) {
+                    digits[i].outcome = givenUpAs[i];
+                    return;
+                }
                 if (!options.identify) {
                     digits[i] = cuspDigits(point.fraction, point.re, point.im, options.digits);
                     return;

@@ -112,6 +112,10 @@ const char* outcomeReason(ProofOutcome outcome) {
             return "the written number cannot be read as an exact decimal";
         case ProofOutcome::traceOutOfRange:
             return "the trace there is outside the ray's range";
+        case ProofOutcome::outOfProportion:
+            return "given up before any arithmetic: the word's Stern-Brocot path is over 256 "
+                   "steps and over 16 times as long as any other record's, so its proof would "
+                   "need that much more precision";
     }
     return "";
 }

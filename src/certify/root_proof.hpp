@@ -43,6 +43,7 @@ enum class ProofOutcome {
     notSliceFraction,  // not p/q with q >= 1 and 0 <= p <= q
     unreadableText,    // the written decimal could not be enclosed exactly
     traceOutOfRange,   // a ray point whose trace lies outside its ray's range
+    outOfProportion,   // given up before any arithmetic (record_proportion.hpp)
 };
 
 const char* outcomeReason(ProofOutcome outcome);

@@ -753,4 +753,74 @@ TEST(CertifyEndToEnd, LinearCuspsAndFractionsNotInLowestTerms) {
     }
 }
 
+// A record whose proof would cost far more than the whole rest of its file is
+// given up on before any arithmetic, with its reason in the summary, the
+// report and the digits file; one beyond 100000 steps is refused as too long.
+// The records stand in a file of order 5, whose longest path is the 4 steps
+// of 1/5 (1/q walks q - 1 steps); their points need not be near their roots.
+TEST(CertifyEndToEnd, RecordsOutOfProportionAreGivenUpBeforeAnyArithmetic) {
+    const std::string outOfProportion =
+        "given up before any arithmetic: the word's Stern-Brocot path is over 256 steps and over 16 "
+        "times as long as any other record's, so its proof would need that much more precision";
+    const std::string tooLong = "the word's Stern-Brocot path is longer than 100000 steps";
+    struct Case {
+        const char* record;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"0.0001 1.99999 1 1001", outOfProportion},   // 1000 steps, 250 times 4
+        {"0.3 1.5 1 10001", outOfProportion},         // far from its root: 25 s of Newton before
+        {"0.0001 1.99999 1 100001", outOfProportion}, // minutes of GMP before
+        {"0.0001 1.99999 1 200001", tooLong},         // 114 s of identity before
+        {"0.0001 1.99999 3 200002", outOfProportion}, // 3/200002 = [0; 66667, 3]: 66669 steps
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        writeDataFile(dir, {"-text", "run.txt", "-qmax", "5", "-notpray", "-notnray"});
+        std::string text = readFile(dir / "run.txt");
+        const std::size_t count = text.find(" points in total\n");
+        const std::size_t start = text.rfind('\n', count) + 1;
+        text.replace(start, count - start, std::to_string(std::stoi(text.substr(start)) + 1));
+        text.insert(text.find("\n0 2 0 1\n") + 9, std::string(c.record) + "\n");
+        writeText(dir, "hostile.txt", text);
+        const BinaryRun run = runCertifyBinary(
+            {"-report", "report.txt", "-digits", "5", "-out", "d.txt", "hostile.txt"}, dir);
+        EXPECT_EQ(run.status, 1) << c.record << ": " << run.out << run.err;
+        EXPECT_NE(run.out.find("not proved: 1\n"), std::string::npos) << c.record << ": " << run.out;
+        EXPECT_NE(run.out.find("(index 1, line 6): " + c.reason + "\n"), std::string::npos)
+            << c.record << ": " << run.out;
+        EXPECT_NE(readFile(dir / "report.txt").find("not proved: " + c.reason), std::string::npos)
+            << c.record;
+        EXPECT_NE(readFile(dir / "d.txt").find("not proved: " + c.reason), std::string::npos)
+            << c.record;
+    }
+}
+
+// In proportion, long records are proved: the cusp of 1/300 (299 steps, as
+// corvane's walk of order 300 finds it) beside a file of order 20 (19 steps;
+// 16 x 19 = 304), and a zoom of order 1001 whose records are all long.
+TEST(CertifyEndToEnd, LongRecordsInProportionAreProved) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "five.txt", "-qmax", "5", "-notpray", "-notnray"});
+    writeDataFile(dir, {"-zoom", "five.txt:0/1,1/5", "-qmax", "300", "-notpray", "-notnray", "-text",
+                        "z300.txt"});
+    writeDataFile(dir, {"-zoom", "five.txt:0/1,1/5", "-qmax", "1001", "-notpray", "-notnray",
+                        "-text", "z1001.txt"});
+    writeDataFile(dir, {"-text", "run.txt", "-qmax", "20", "-notpray", "-notnray"});
+    const auto zoomed = splitLines(readFile(dir / "z300.txt"));
+    ASSERT_EQ(zoomed.at(5).substr(zoomed.at(5).size() - 6), " 1 300") << zoomed.at(5);
+    std::string text = readFile(dir / "run.txt");
+    const std::size_t count = text.find(" points in total\n");
+    const std::size_t start = text.rfind('\n', count) + 1;
+    text.replace(start, count - start, std::to_string(std::stoi(text.substr(start)) + 1));
+    text.insert(text.find("\n0 2 0 1\n") + 9, zoomed[5] + "\n");
+    writeText(dir, "long.txt", text);
+    for (const char* file : {"long.txt", "z1001.txt"}) {
+        const BinaryRun run = runCertifyBinary({"-noidentify", file}, dir);
+        EXPECT_EQ(run.out.find("given up"), std::string::npos) << file << ": " << run.out;
+        EXPECT_NE(run.out.find("not proved: 0\n"), std::string::npos) << file << ": " << run.out;
+        EXPECT_EQ(run.status, 0) << file << ": " << run.out << run.err;
+    }
+}
+
 }  // namespace

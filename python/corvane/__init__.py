@@ -11,6 +11,8 @@ arguments as its switches):
     >>> c = corvane.image_circles(b, epsilon=1.0, steps=80)
     >>> f = corvane.read_text("corvane.txt")   # a text data file (-text)
     >>> g = corvane.limit_set(cusp="1/2")      # as corvane-limit -cusp 1/2
+    >>> c = corvane.cusp("3/7", digits=100)    # proven, as corvane-certify -cusp
+    >>> r = corvane.certify("corvane.txt")     # every point proved, as -report
 
 Cusps and ray points are numpy complex arrays (mu = x + iy), fractions are
 the integer arrays p and q. Every call is a computation of its own, so calls
@@ -47,7 +49,7 @@ __version__ = _corvane.__version__
 __all__ = [
     "Boundary", "Ray", "Slice", "ImageCircles", "CorvaneWarning",
     "LimitSet", "boundary", "rays", "trace_derivatives", "image_circles", "read_text",
-    "limit_set",
+    "limit_set", "Cusp", "Certificate", "cusp", "certify",
 ]
 
 FractionLike = Union[str, Tuple[int, int], fractions.Fraction, int]
@@ -528,3 +530,185 @@ def limit_set(mu: Optional[complex] = None, *, cusp: Optional[FractionLike] = No
                     pieces=pieces, error_bound=result["error_bound"], nodes=result["nodes"],
                     branches=result["branches"], pruned=result["pruned"],
                     guarded=result["guarded"], deepest=result["deepest"])
+
+
+def _certify_run(arguments):
+    """corvane-certify's exit status, output and error for these arguments,
+    run in this process by the library (built where Arb is found)."""
+    run = getattr(_corvane, "_certify_run", None)
+    if run is None:
+        raise RuntimeError("corvane was built without corvane-certify's library, which needs "
+                           "Arb (Debian 12: apt-get install libflint-arb-dev; then build again)")
+    return run([str(a) for a in arguments])
+
+
+def _certify_refusal(err: str) -> str:
+    line = err.strip().splitlines()[0] if err.strip() else "corvane-certify failed"
+    for prefix in ("corvane-certify: ",):
+        if line.startswith(prefix):
+            line = line[len(prefix):]
+    hint = " (corvane-certify -h lists the options)"
+    return line[:-len(hint)] if line.endswith(hint) else line
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class Cusp:
+    """The proven cusp of p/q: tr W_{p/q}(mu) = 2 at the root mu of the
+    fraction's own pleating ray, as corvane-certify -cusp proves it.
+
+    ``re`` and ``im`` are the decimal texts of both parts to ``digits``
+    significant digits (of the larger part), ``radius`` bounds the distance of
+    each written part from the root's (rounded up): the cusp lies in the
+    square of that half-width about re + i im. ``complex`` is the nearest
+    double; ``mpc`` the value as an mpmath number at the digits' precision
+    (where mpmath is installed).
+    """
+
+    p: int
+    q: int
+    re: str
+    im: str
+    radius: str
+    digits: int
+
+    @property
+    def complex(self) -> complex:
+        return complex(float(self.re), float(self.im))
+
+    @property
+    def mpc(self):
+        import mpmath
+        with mpmath.workdps(self.digits + 10):
+            return mpmath.mpc(self.re, self.im)
+
+    def __complex__(self) -> complex:
+        return self.complex
+
+    def __repr__(self) -> str:
+        return f"Cusp({self.p}/{self.q}: {self.re} + {self.im}i, within {self.radius})"
+
+
+def cusp(fraction: FractionLike, digits: int = 20) -> Cusp:
+    """The cusp of p/q proven to ``digits`` significant digits (1 to 100000).
+
+    As ``corvane-certify -cusp P/Q -digits N``: the pleating ray of p/q is
+    followed down in proven squares to trace 2, and the root there refined
+    and proven in Arb's ball arithmetic. Raises ValueError when the fraction
+    is not one of the slice (0 <= p <= q, q >= 1) or the proof fails (with
+    the program's reason), RuntimeError when the module was built without
+    Arb.
+    """
+    p, q = _fraction(fraction, "fraction")
+    digits = _count(digits, "digits")
+    status, out, err = _certify_run(["-cusp", f"{p}/{q}", "-digits", digits])
+    if status == 2 or not out.strip():
+        raise ValueError(_certify_refusal(err))
+    words = out.split()
+    if len(words) >= 3 and words[2:4] == ["not", "proved:"]:
+        raise ValueError(f"the cusp of {p}/{q} is not proved: " +
+                         out.split("not proved: ", 1)[1].strip())
+    _, _, re_, im_, radius = words
+    return Cusp(p=p, q=q, re=re_, im=im_, radius=radius, digits=digits)
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class Certificate:
+    """corvane-certify's verdict on every cusp and ray point of a data file.
+
+    One entry per point, in the report's order (cusps, then positive and
+    negative ray points): ``kind`` ("cusp", "pray", "nray"), ``p``, ``q``,
+    ``index`` (the point's place in its block), ``distance`` (the proven
+    bound on the distance to the root; NaN where not proved) and ``claim``
+    ("identified": the cusp, or a point on the cusp's own ray; "root": a root
+    near the point; otherwise "not proved: REASON"). ``summary`` is the
+    program's console summary, ``proved`` whether every point was proved
+    within the tolerance (and identified, with identify).
+    """
+
+    kind: np.ndarray
+    p: np.ndarray
+    q: np.ndarray
+    index: np.ndarray
+    distance: np.ndarray
+    claim: np.ndarray
+    summary: str
+    proved: bool
+
+    def __len__(self) -> int:
+        return len(self.kind)
+
+    def __repr__(self) -> str:
+        return f"Certificate({len(self)} points, {'all' if self.proved else 'not all'} proved)"
+
+
+def certify(slice_or_path, *, identify: bool = True, tolerance: Optional[float] = None,
+            threads: int = 0) -> Certificate:
+    """Every cusp and ray point proved, as ``corvane-certify -report``.
+
+    slice_or_path is a text data file (``corvane -text``) or a Slice (written
+    to a temporary data file first, as corvane writes it: 15 significant
+    digits). identify=False proves only that a root lies near each point
+    (-noidentify); tolerance is -tolerance (default 1e-12); threads 0 uses
+    every CPU. Returns a Certificate. Raises ValueError with the program's
+    message for a file it cannot use, RuntimeError without Arb.
+    """
+    import tempfile
+    threads = _count(threads, "threads")
+    if threads < 0:
+        raise ValueError("threads must be 0 (every CPU) or more")
+    with tempfile.TemporaryDirectory(prefix="corvane-certify-") as scratch:
+        if isinstance(slice_or_path, (Slice, Boundary)):
+            path = os.path.join(scratch, "slice.txt")
+            _write_slice(slice_or_path, path)
+        else:
+            path = _check_openable(slice_or_path)
+        report = os.path.join(scratch, "report.txt")
+        arguments = ["-report", report, "-identify" if identify else "-noidentify"]
+        if tolerance is not None:
+            arguments += ["-tolerance", repr(_real(tolerance, "tolerance"))]
+        if threads > 0:
+            arguments += ["-threads", threads]
+        status, out, err = _certify_run(arguments + ["--", path] if path.startswith("-")
+                                        else arguments + [path])
+        if status == 2 or not os.path.exists(report):
+            raise ValueError(_certify_refusal(err))
+        with open(report) as f:
+            lines = f.read().splitlines()
+    kind, p, q, index, distance, claim = [], [], [], [], [], []
+    for line in lines:
+        words = line.split(" ", 4)
+        kind.append(words[0])
+        p.append(int(words[1]))
+        q.append(int(words[2]))
+        index.append(int(words[3]))
+        rest = words[4]
+        if rest.startswith("not proved: "):
+            distance.append(np.nan)
+            claim.append(rest)
+        else:
+            value, verdict = rest.split(" ", 1)
+            distance.append(float(value))
+            claim.append(verdict)
+    return Certificate(kind=np.array(kind, dtype=str), p=np.array(p, dtype=np.int64),
+                       q=np.array(q, dtype=np.int64), index=np.array(index, dtype=np.int64),
+                       distance=np.array(distance, dtype=float),
+                       claim=np.array(claim, dtype=object), summary=out, proved=status == 0)
+
+
+def _write_slice(s, path: str) -> None:
+    """A Slice (or a Boundary) as a text data file, by corvane's writer."""
+    b = s.boundary if isinstance(s, Slice) else s
+    p, q, mu = _records(b)
+    record = {(int(pp), int(qq)): i for i, (pp, qq) in enumerate(zip(p, q))}
+
+    def entries(rays_):
+        if rays_ is None:
+            return None
+        return [(record[(r.p, r.q)], np.ascontiguousarray(r.points, dtype=np.complex128))
+                for r in rays_]
+
+    positive = entries(s.positive) if isinstance(s, Slice) else None
+    negative = entries(s.negative) if isinstance(s, Slice) else None
+    count = (s.ray_count or 0) if isinstance(s, Slice) else 0
+    _corvane._write_text(p, q, mu, tuple(float(v) for v in b.viewport), count, positive,
+                         negative, path)

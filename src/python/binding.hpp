@@ -8,5 +8,6 @@ namespace corvane::python {
 void bindComputation(pybind11::module_& module);
 void bindTextFile(pybind11::module_& module);
 void bindLimitSet(pybind11::module_& module);
+void bindCertify(pybind11::module_& module);
 
 }  // namespace corvane::python

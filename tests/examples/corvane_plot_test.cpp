@@ -32,8 +32,10 @@ protected:
         if (!haveTool("gnuplot")) GTEST_SKIP() << "gnuplot is not installed";
         ASSERT_EQ(runBinary({"-qmax", "12", "-rayqmax", "4", "-text", "run.txt"}, dir).status, 0);
     }
-    BinaryRun plot(const std::string& arguments) {
-        return runCommand(shellQuote(plotCommand) + " " + arguments, dir);
+    BinaryRun plot(const std::string& arguments, const std::string& environment = "") {
+        return runCommand(environment + (environment.empty() ? "" : " ") + shellQuote(plotCommand) +
+                              " " + arguments,
+                          dir);
     }
     ScratchDirectory dir;
 };
@@ -43,16 +45,22 @@ TEST_F(CorvanePlot, WritesTheFigureItIsAskedForWithoutAWord) {
         std::string arguments;
         std::string written;
         unsigned width, height;
+        std::string environment = "";
     } cases[] = {
         {"run.txt", "run.png", 1200, 850},
         {"--size 640,400 run.txt small.png", "small.png", 640, 400},
         {"-s 300,200 -l 0 -K run.txt bare.png", "bare.png", 300, 200},
         {"--title \"Maskit's slice\" --labels=5 run.txt figure.pdf", "figure.pdf", 0, 0},
         {"run.txt figure.svg", "figure.svg", 0, 0},
+        // No locale at all, as on a fresh machine, and one without UTF-8: the
+        // labels' mu and degree sign still convert without a warning.
+        {"run.txt bare-locale.png", "bare-locale.png", 1200, 850,
+         "env -u LANG -u LC_ALL -u LC_CTYPE -u LANGUAGE"},
+        {"run.txt c-locale.png", "c-locale.png", 1200, 850, "env LC_ALL=C"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const BinaryRun run = plot(c.arguments);
+        SCOPED_TRACE(c.environment + " " + c.arguments);
+        const BinaryRun run = plot(c.arguments, c.environment);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");

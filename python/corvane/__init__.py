@@ -86,6 +86,22 @@ class Boundary:
         return (f"Boundary({len(self)} cusps from {self.p[0]}/{self.q[0]} "
                 f"to {self.p[-1]}/{self.q[-1]})")
 
+    def _repr_svg_(self) -> str:
+        """The picture a notebook shows, drawn by corvane's SVG device."""
+        from . import _pictures
+        return _pictures.svg(self)
+
+    def _repr_png_(self):
+        """The matplotlib figure as PNG, where matplotlib is installed."""
+        from . import _pictures
+        return _pictures.png(self)
+
+    def plot(self, ax=None, **style):
+        """Drawn on the matplotlib axes ax (a new figure's when None); style
+        (color, linewidth, ...) goes to the lines. Returns the axes."""
+        from . import _pictures
+        return _pictures.plot(self, ax, **style)
+
 
 @dataclasses.dataclass(frozen=True, eq=False)
 class Ray:
@@ -139,6 +155,22 @@ class Slice:
                            if rays is not None)
         return f"Slice({self.boundary!r}{', ' + counts if counts else ''})"
 
+    def _repr_svg_(self) -> str:
+        """The picture a notebook shows, drawn by corvane's SVG device."""
+        from . import _pictures
+        return _pictures.svg(self)
+
+    def _repr_png_(self):
+        """The matplotlib figure as PNG, where matplotlib is installed."""
+        from . import _pictures
+        return _pictures.png(self)
+
+    def plot(self, ax=None, **style):
+        """Drawn on the matplotlib axes ax (a new figure's when None); style
+        (color, linewidth, ...) goes to the lines. Returns the axes."""
+        from . import _pictures
+        return _pictures.plot(self, ax, **style)
+
 
 @dataclasses.dataclass(frozen=True, eq=False)
 class ImageCircles:
@@ -186,6 +218,22 @@ class LimitSet:
     def __repr__(self) -> str:
         at = f"the cusp of {self.cusp[0]}/{self.cusp[1]}" if self.cusp else f"mu = {self.mu}"
         return f"LimitSet({at}, {len(self.vertices)} vertices in {len(self.pieces)} pieces)"
+
+    def _repr_svg_(self) -> str:
+        """The picture a notebook shows, drawn by corvane's SVG device."""
+        from . import _pictures
+        return _pictures.svg(self)
+
+    def _repr_png_(self):
+        """The matplotlib figure as PNG, where matplotlib is installed."""
+        from . import _pictures
+        return _pictures.png(self)
+
+    def plot(self, ax=None, **style):
+        """Drawn on the matplotlib axes ax (a new figure's when None); style
+        (color, linewidth, ...) goes to the lines. Returns the axes."""
+        from . import _pictures
+        return _pictures.plot(self, ax, **style)
 
 
 def _fraction(value, name: str):

@@ -9,5 +9,6 @@ void bindComputation(pybind11::module_& module);
 void bindTextFile(pybind11::module_& module);
 void bindLimitSet(pybind11::module_& module);
 void bindCertify(pybind11::module_& module);
+void bindPicture(pybind11::module_& module);
 
 }  // namespace corvane::python

@@ -19,6 +19,7 @@ PYBIND11_MODULE(_corvane, module) {
     corvane::python::bindTextFile(module);
     corvane::python::bindLimitSet(module);
     corvane::python::bindCertify(module);
+    corvane::python::bindPicture(module);
     // A size beyond what any container can hold is out of memory too, as the
     // program treats it.
     py::register_exception_translator([](std::exception_ptr raised) {

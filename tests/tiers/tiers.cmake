@@ -5,11 +5,14 @@
 #
 # Each entry: PROCESSORS (a number, or ALL for a test that uses every CPU it
 # may), the labels (`long`, or - for none) and a regular expression on the
-# test's full name, with one space between. Figures from one run of each case alone on 13 CPUs, CPU seconds
-# (user and system, with the programs it runs) against wall seconds.
+# test's full name, with one space between; the first entry that names a
+# test decides it. Figures from runs of each test beside one other on 13 CPUs
+# (2 January 2027): CPU seconds (user and system, with the programs it runs)
+# against wall seconds. A test added with add_test may instead carry its
+# properties beside its add_test.
 set(corvane_tiers
-  # Order 4000 walked with coalescing segments: 40 CPU s on 2.3 CPUs. The
-  # orders to 300 (quick, below) check the same in every build.
+  # Order 4000 walked with coalescing segments: 32 to 40 CPU s on 1.5 to 2.3
+  # CPUs. The orders to 300 (quick, below) check the same in every build.
   "3 long ^CoalescingBoundary\\.LargeOrdersGiveTheChainsBytes$"
   "3 - ^CoalescingBoundary\\.EveryOrderUpTo300GivesTheChainsBytes$"
   "2 - ^CoalescingBoundary\\."
@@ -25,14 +28,13 @@ set(corvane_tiers
   "2 - ^CertifyEndToEnd\\.TheReportIsTheSameWithOneThreadAndWithAll$"
   "2 - ^LimitSearch\\.EveryThreadCountGivesTheSameBits$"
   "2 - ^python\\.test_threads$"
-  # The commands of the README and the manual pages: 82 and 126 CPU s on 4
-  # to 5 CPUs, most of it the identity proofs of whole default files.
-  "4 - ^ManualExamples\\.(Readme|ManualPage)Commands"
-  # The identity proof of the whole default file: 39 CPU s on 8 CPUs; in the
-  # quick tier, since it is what runs those proofs in the sanitizer builds.
-  "4 - ^Runs/CertifyWholeRuns\\..*/DefaultRunIdentified$"
-  # A file of denominators to 200 proved whole: about 1,000 CPU s on every
-  # CPU (a smaller file on fewer than 7 CPUs).
+  # The identity proof of the whole default file: 4.7 CPU s on 3 CPUs; in
+  # the quick tier, since it is what runs those proofs in the sanitizer
+  # builds and against FLINT 3.
+  "3 - ^Runs/CertifyWholeRuns\\..*/DefaultRunIdentified$"
+  "2 - ^CertifyEndToEnd\\.LongRecordsInProportionAreProved$"
+  # A file of denominators to 200 proved whole: about 85 CPU s on every CPU
+  # (a smaller file on fewer than 4 CPUs).
   "ALL long ^CertifyLargeRun\\."
 )
 

@@ -19,17 +19,18 @@
 namespace {
 
 // The largest denominators of the cusps and of the ray points proved on
-// `cpus` CPUs: about two and a half minutes of CPU for each CPU at most.
-// CPU seconds of corvane-certify measured on each file (2 January 2027):
-// about 980 at 200 and 30, 550 at 170 and 27, 280 at 140 and 24.
+// `cpus` CPUs: less than a minute of wall time on each. CPU seconds of
+// corvane-certify measured on each file (2 January 2027, at 9973d18): 84 at
+// 200 and 30, 51 at 170 and 27, 26 at 140 and 24 (at 15af83c, the same
+// morning, ten times as much).
 struct RunSize {
     int qmax;
     int rayqmax;
 };
 
 RunSize runSizeFor(int cpus) {
-    if (cpus >= 7) return {200, 30};
-    if (cpus >= 4) return {170, 27};
+    if (cpus >= 4) return {200, 30};
+    if (cpus >= 2) return {170, 27};
     return {140, 24};
 }
 

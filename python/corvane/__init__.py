@@ -50,6 +50,7 @@ __all__ = [
     "Boundary", "Ray", "Slice", "ImageCircles", "CorvaneWarning",
     "LimitSet", "boundary", "rays", "trace_derivatives", "image_circles", "read_text",
     "limit_set", "Cusp", "Certificate", "cusp", "certify",
+    "Dimension", "DimensionMap", "dimension", "dimension_map",
 ]
 
 FractionLike = Union[str, Tuple[int, int], fractions.Fraction, int]
@@ -760,3 +761,6 @@ def _write_slice(s, path: str) -> None:
     count = (s.ray_count or 0) if isinstance(s, Slice) else 0
     _corvane._write_text(p, q, mu, tuple(float(v) for v in b.viewport), count, positive,
                          negative, path)
+
+
+from ._dimension import Dimension, DimensionMap, dimension, dimension_map  # noqa: E402

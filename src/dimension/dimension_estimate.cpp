@@ -114,6 +114,15 @@ DimensionEstimate estimateDimension(const DimensionRequest& request) {
         }
         const TransferOperator op = buildTransferOperator(group, tree, threads);
         result.delta = solveUnitRadius(op, s0, s1, threads);
+        if (!(result.delta > 0.5 && result.delta < 2.0)) {
+            // The spectral radius stayed on one side of 1 over the whole
+            // range: a parabolic element that is not induced (a cusp given
+            // as -mu), or a group that is not discrete.
+            estimate.failed = true;
+            estimate.why = "the spectral radius does not reach 1 for 1/2 < s < 2";
+            estimate.cuts.push_back(result);
+            return estimate;
+        }
         s0 = result.delta, s1 = result.delta + 1e-4;
         estimate.cuts.push_back(result);
         if (request.progress) request.progress(cut, result.pieces);

@@ -1,16 +1,112 @@
 #include "dimension/dimension_run.hpp"
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "dimension/dimension_estimate.hpp"
+#include "dimension/dimension_map.hpp"
+#include "dimension/map_files.hpp"
 #include "dimension/dimension_options.hpp"
 #include "dimension/dimension_report.hpp"
 #include "dimension/dimension_version.hpp"
 #include "dimension/slice_membership.hpp"
+#include "files/output_target.hpp"
 #include "group/cusp_parameter.hpp"
 
 namespace corvane::dimension {
+
+namespace {
+
+std::string numberText(double x) {
+    std::ostringstream text;
+    text << x;
+    return text.str();
+}
+
+int runMap(const DimensionOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string* files[] = {&options.textFile, &options.psFile, &options.svgFile};
+    const char* switches[] = {"-text", "-ps", "-svg"};
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a + 1; b < 3; ++b) {
+            if (files[a]->empty() || files[b]->empty()) continue;
+            if (sameReplacedFile(resolveOutputTarget(*files[a]),
+                                 resolveOutputTarget(*files[b]))) {
+                err << "corvane-dimension: " << switches[a] << ' ' << *files[a] << " and "
+                    << switches[b] << ' ' << *files[b]
+                    << " name the same file; nothing was computed\n";
+                return 2;
+            }
+        }
+    }
+    const MapRequest request = mapRequestFromOptions(options);
+    const DimensionMap map = computeDimensionMap(request);
+    int status = 0;
+    auto report = [&](const std::string& name, const WriteStatus& written) {
+        if (written.ok) {
+            out << "wrote " << name << "\n";
+            return;
+        }
+        err << "corvane-dimension: could not write file " << name << ": " << written.error
+            << "\n";
+        status = 1;
+    };
+    if (!options.textFile.empty()) report(options.textFile, writeMapText(options.textFile, map, request));
+    if (!options.psFile.empty()) report(options.psFile, writeMapPostScript(options.psFile, map, request));
+    if (!options.svgFile.empty()) report(options.svgFile, writeMapSvg(options.svgFile, map, request));
+    out.flush();
+    if (!out && status == 0) status = 1;
+    return status;
+}
+
+}  // namespace
+
+MapRequest mapRequestFromOptions(const DimensionOptions& options) {
+    MapRequest request;
+    request.window = *options.window;
+    request.columns = options.gridX;
+    request.rows = options.gridY;
+    request.epsilon = epsilonForDigits(options.digits);
+    request.threads = options.threads;
+    return request;
+}
+
+bool requestFromOptions(const DimensionOptions& options, DimensionRequest& request,
+                        std::string& why) {
+    request.cusp = options.cusp;
+    request.threads = options.threads;
+    request.epsilon = epsilonForDigits(options.digits);
+    if (options.muRe) {
+        request.mu = {*options.muRe, *options.muIm};
+        const std::string shown = "mu = " + numberText(*options.muRe) + "," + numberText(*options.muIm);
+        if (!(request.mu.imag() > 0.0)) {
+            why = shown + " lies below the real axis, outside the slice (its mirror image conj(mu)"
+                          " has the same dimension); nothing was computed";
+            return false;
+        }
+        const SliceBoundary boundary;
+        if (!boundary.contains(request.mu)) {
+            why = shown + " lies outside the slice, on or below its boundary (at height " +
+                  numberText(boundary.heightAt(request.mu.real())) +
+                  " there; a cusp is asked for with -cusp P/Q): the group is not discrete and"
+                  " free there; nothing was computed";
+            return false;
+        }
+        return true;
+    }
+    Complex mu;
+    if (!options.dataFile.empty()) {
+        if (!limit::cuspFromDataFile(options.dataFile, *options.cusp, mu, why)) return false;
+    } else {
+        mu = limit::cuspByFareyWalk(*options.cusp);
+    }
+    if (!std::isfinite(mu.re) || !std::isfinite(mu.im) || !(mu.im > 0.0)) {
+        why = "the cusp is not a finite parameter above the real axis";
+        return false;
+    }
+    request.mu = {mu.re, mu.im};
+    return true;
+}
 
 int runDimension(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     DimensionOptions options;
@@ -26,46 +122,12 @@ int runDimension(int argc, const char* const* argv, std::ostream& out, std::ostr
             << std::flush;
         return out ? 0 : 1;
     }
-    if (options.map) {
-        err << "corvane-dimension: -map is not available in this build\n";
-        return 2;
-    }
+    if (options.map) return runMap(options, out, err);
     DimensionRequest request;
-    request.cusp = options.cusp;
-    request.threads = options.threads;
-    request.epsilon = epsilonForDigits(options.digits);
-    if (options.muRe) {
-        request.mu = {*options.muRe, *options.muIm};
-        const SliceBoundary boundary;
-        if (!(request.mu.imag() > 0.0)) {
-            err << "corvane-dimension: mu = " << *options.muRe << "," << *options.muIm
-                << " lies below the real axis, outside the slice (its mirror image conj(mu)"
-                   " has the same dimension); nothing was computed\n";
-            return 2;
-        }
-        if (!boundary.contains(request.mu)) {
-            err << "corvane-dimension: mu = " << *options.muRe << "," << *options.muIm
-                << " lies outside the slice, below its boundary (at height "
-                << boundary.heightAt(request.mu.real())
-                << " there): the group is not discrete and free there; nothing was computed\n";
-            return 2;
-        }
-    } else {
-        Complex mu;
-        if (!options.dataFile.empty()) {
-            std::string why;
-            if (!limit::cuspFromDataFile(options.dataFile, *options.cusp, mu, why)) {
-                err << "corvane-dimension: " << why << "\n";
-                return 2;
-            }
-        } else {
-            mu = limit::cuspByFareyWalk(*options.cusp);
-        }
-        if (!std::isfinite(mu.re) || !std::isfinite(mu.im) || !(mu.im > 0.0)) {
-            err << "corvane-dimension: the cusp is not a finite parameter above the real axis\n";
-            return 2;
-        }
-        request.mu = {mu.re, mu.im};
+    std::string why;
+    if (!requestFromOptions(options, request, why)) {
+        err << "corvane-dimension: " << why << "\n";
+        return 2;
     }
     const DimensionEstimate estimate = estimateDimension(request);
     if (estimate.failed) {

@@ -41,7 +41,7 @@ double SliceBoundary::heightAt(double re) const {
 }
 
 bool SliceBoundary::contains(std::complex<double> mu) const {
-    return mu.imag() > 0.0 && mu.imag() >= heightAt(mu.real());
+    return mu.imag() > 0.0 && mu.imag() > heightAt(mu.real());
 }
 
 }  // namespace corvane::dimension

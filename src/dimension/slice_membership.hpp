@@ -5,7 +5,7 @@
 // The boundary is the closure of the cusps, periodic with period 2 in Re mu;
 // over one period it runs from the cusp of 0/1, 2i, through the cusps of the
 // Farey sequence to that of 1/1, 2 + 2i. A parameter is taken to lie outside
-// when it lies below the chain of segments joining the cusps of the Farey
+// when it lies on or below the chain of segments joining the cusps of the Farey
 // sequence of order `order` (or has Im mu <= 0: the slice here is the upper
 // one; its mirror image conj(mu) below the real axis has the same groups up
 // to the reflection z -> conj(z)). Between two cusps of order Q the

@@ -10,5 +10,6 @@ void bindTextFile(pybind11::module_& module);
 void bindLimitSet(pybind11::module_& module);
 void bindCertify(pybind11::module_& module);
 void bindPicture(pybind11::module_& module);
+void bindDimension(pybind11::module_& module);
 
 }  // namespace corvane::python

@@ -20,6 +20,7 @@ PYBIND11_MODULE(_corvane, module) {
     corvane::python::bindLimitSet(module);
     corvane::python::bindCertify(module);
     corvane::python::bindPicture(module);
+    corvane::python::bindDimension(module);
     // A size beyond what any container can hold is out of memory too, as the
     // program treats it.
     py::register_exception_translator([](std::exception_ptr raised) {

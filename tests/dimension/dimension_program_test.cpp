@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -149,4 +151,39 @@ TEST(DimensionProgram, TheCuspFromADataFileGivesTheWalksDimension) {
     const BinaryRun absent = runDimension({"-cusp", "1/7", "-data", "b.txt"}, dir);
     EXPECT_EQ(absent.status, 2);
     EXPECT_NE(absent.err.find("holds no cusp of 1/7"), std::string::npos) << absent.err;
+}
+
+TEST(DimensionProgram, TheMapLeavesOutThePointsOutsideTheSlice) {
+    ScratchDirectory dir;
+    const BinaryRun run =
+        runDimension({"-map", "-window", "0.5,1.5,1.5,2.5", "-grid", "3,3", "-digits", "2",
+                      "-threads", "2", "-text", "m.txt", "-ps", "m.ps", "-svg", "m.svg"},
+                     dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote m.txt\nwrote m.ps\nwrote m.svg\n");
+    // The grid: Re 0.5, 1, 1.5 by Im 1.5, 2, 2.5. The row Im 1.5 lies below
+    // the boundary (its lowest point, near 1/2, is 1.73...), the rest above.
+    std::ifstream text((dir / "m.txt").string());
+    std::string line;
+    std::vector<std::pair<double, double>> points;
+    while (std::getline(text, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        double re = 0, im = 0, delta = 0, error = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf %lf %lf", &re, &im, &delta, &error), 4) << line;
+        points.emplace_back(re, im);
+        EXPECT_GT(im, 1.73) << line;
+        // delta >= 1, and below the largest of the slice's values, that of
+        // the cusp groups near the boundary (under 2).
+        EXPECT_GE(delta + error, 1.0) << line;
+        EXPECT_LT(delta - error, 2.0) << line;
+    }
+    EXPECT_EQ(points.size(), 6u);
+    // The pictures: PostScript with its trailer, SVG that is well formed.
+    const std::string ps = readFile(dir / "m.ps");
+    EXPECT_EQ(ps.rfind("%!", 0), 0u);
+    EXPECT_NE(ps.find("showpage"), std::string::npos);
+    if (haveTool("xmllint")) {
+        const BinaryRun lint = runCommand("xmllint --noout m.svg", dir);
+        EXPECT_EQ(lint.status, 0) << lint.err;
+    }
 }

@@ -5,7 +5,8 @@
 # program's (driver/ for corvane, certify/, and those to come): programs stand
 # on top, and no program includes another's folder, except where a program's
 # library is bound: the Python module (python/) binds corvane-limit's
-# (limit/, corvane_limit_lib), which its CMakeLists.txt builds for it, and
+# (limit/, corvane_limit_lib) and corvane-dimension's (dimension/,
+# corvane_dimension_lib), which its CMakeLists.txt builds for it, and
 # corvane-certify's (certify/, where Arb is found).
 # Usage: cmake -DSOURCE_DIR=path/to/src -P check_include_floors.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -19,7 +20,7 @@ set(floor_6 output analysis group)  # a run's writers and analyses; the group of
 set(floors 1 2 3 4 5 6)
 set(top 7)
 # Program folders with a library another program binds: "from:to".
-set(bound_libraries python:limit python:certify)
+set(bound_libraries python:limit python:certify python:dimension)
 
 function(floor_of folder result)
   foreach(level IN LISTS floors)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -169,16 +171,146 @@ TEST_F(CorvanePlot, RefusesWhatItCannotDrawAndWritesNothing) {
         {"run.txt out.png extra", 2, "corvane-plot: too many arguments"},
         {"--title", 2, "corvane-plot: --title needs a value"},
         {"missing.txt out.png", 1, "corvane-plot: cannot read the data file missing.txt"},
-        {"not-data.txt out.png", 1, "corvane-plot: no viewport line in not-data.txt"},
+        {"not-data.txt out.png", 1,
+         "corvane-plot: not-data.txt, line 1: expected \"Viewport (left bottom right top)\"\n"},
+        // The data file is read by the programs' own reader, whole.
+        {"cut.txt out.png", 1,
+         "corvane-plot: cut.txt, line 10: the last line has no newline (the file is cut short)\n"},
+        {"damaged.txt out.png", 1,
+         "corvane-plot: damaged.txt, line 6: expected boundary record 2 of 46 as \"x y p q\"\n"},
+        {"nan-cusp.txt out.png", 1,
+         "corvane-plot: nan-cusp.txt, line 6: the cusp of 1/12 is not a finite number (nan nan)\n"},
+        {"run.m out.png", 1,
+         "corvane-plot: run.m is a Mathematica file (corvane -mathematica), not a text data file "
+         "(corvane -text)\n"},
+        // gnuplot's own failure after it opened its output: one line.
+        {"nan-viewport.txt out.png", 1, "corvane-plot: gnuplot could not draw out.png: "},
+        {"zero-viewport.txt out.svg", 1, "corvane-plot: gnuplot could not draw out.svg: "},
+        // Numbers beyond what the shell or cairo take.
+        {"--size 99999999999999999999,5 run.txt out.png", 2,
+         "corvane-plot: --size takes W,H from 1 to 32767 pixels each, not "
+         "'99999999999999999999,5'\n"},
+        {"--size 40000,40000 run.txt out.png", 2,
+         "corvane-plot: --size takes W,H from 1 to 32767 pixels each, not '40000,40000'\n"},
+        {"--labels 99999999999999999999999 run.txt out.png", 2,
+         "corvane-plot: --labels takes a whole number up to 999999999, not "
+         "'99999999999999999999999'\n"},
     };
+    ASSERT_EQ(runBinary({"-qmax", "12", "-rayqmax", "4", "-mathematica", "run.m"}, dir).status, 0);
+    const std::string text = readFile(dir / "run.txt");
+    const auto lines = splitLines(text);
+    ASSERT_EQ(lines.at(5).substr(lines.at(5).size() - 5), " 1 12");
+    auto withLine = [&](std::size_t index, const std::string& line) {
+        std::string edited;
+        for (std::size_t i = 0; i < lines.size(); ++i) edited += (i == index ? line : lines[i]) + "\n";
+        return edited;
+    };
+    std::ofstream(dir / "cut.txt") << text.substr(0, 300);
+    std::ofstream(dir / "damaged.txt") << withLine(5, "0.27099x 1.9 1 12");
+    std::ofstream(dir / "nan-cusp.txt") << withLine(5, "nan nan 1 12");
+    std::ofstream(dir / "nan-viewport.txt") << withLine(1, "nan,nan,nan,nan");
+    std::ofstream(dir / "zero-viewport.txt") << withLine(1, "0,0,0,0");
+    ASSERT_EQ(std::count(text.begin(), text.begin() + 300, '\n'), 9);  // cut inside line 10
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         const BinaryRun run = plot(c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        // One line, but for the usage printed when no file is given.
+        if (!c.arguments.empty()) {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        }
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists(dir / "out.png"));
+        EXPECT_FALSE(fs::exists(dir / "out.svg"));
         EXPECT_FALSE(fs::exists(dir / "out.gif"));
+    }
+}
+
+// A figure that cannot be written whole leaves the old one as it was, says
+// so in one line and exits 1; nothing of gnuplot's is left beside it.
+TEST_F(CorvanePlot, AFailureKeepsTheOldFigure) {
+    ASSERT_EQ(plot("run.txt old.png").status, 0);
+    const std::string old = readFile(dir / "old.png");
+    std::ofstream(dir / "nan-viewport.txt")
+        << [&] {
+               std::string text = readFile(dir / "run.txt");
+               const std::size_t second = text.find('\n') + 1;
+               return text.replace(second, text.find('\n', second) - second, "nan,nan,nan,nan");
+           }();
+    fs::create_symlink("/dev/full", dir / "full.png");
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"nan-viewport.txt old.png", "corvane-plot: gnuplot could not draw old.png: "},
+        {"run.txt full.png", "corvane-plot: cannot write full.png: writing failed: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        const BinaryRun run = plot(c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(readFile(dir / "old.png"), old) << c.arguments;
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".corvane", 0), std::string::npos)
+            << entry.path();
+    }
+
+    // A disk too small for the figure: a tmpfs of 64 KiB, where root may
+    // mount one.
+    const fs::path small = dir / "small";
+    fs::create_directory(small);
+    if (runCommand("mount -t tmpfs -o size=64k tmpfs " + shellQuote(small.string()) +
+                       " 2>/dev/null",
+                   dir)
+            .status != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    fs::copy_file(dir / "old.png", small / "old.png");
+    const BinaryRun full = plot("--size 3000,3000 run.txt small/old.png");
+    const std::string kept = readFile(small / "old.png");
+    runCommand("umount " + shellQuote(small.string()), dir);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "corvane-plot: cannot write small/old.png: writing failed: No space left on device\n");
+    EXPECT_EQ(kept, old);
+}
+
+// Each format is written whole: a PNG ends with its IEND chunk, a PDF with
+// %%EOF, an SVG with </svg>. Names that begin with a dash are file names
+// after "--", and an unset locale draws without a warning.
+TEST_F(CorvanePlot, FiguresAreWholeWhateverTheirNameOrLocale) {
+    fs::copy_file(dir / "run.txt", dir / "-dash.txt");
+    struct Case {
+        std::string command;
+        std::string figure;
+        std::string head, tail;  // the first bytes, the last ones (blanks at the end left out)
+    };
+    const Case cases[] = {
+        {"run.txt a.png", "a.png", std::string("\x89PNG\r\n\x1a\n", 8),
+         std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12)},
+        {"run.txt a.pdf", "a.pdf", "%PDF-", "%%EOF"},
+        {"run.txt a.svg", "a.svg", "<?xml", "</svg>"},
+        {"-- -dash.txt -dash.png", "-dash.png", std::string("\x89PNG\r\n\x1a\n", 8),
+         std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12)},
+        {"-- -dash.txt", "-dash.png", std::string("\x89PNG\r\n\x1a\n", 8),
+         std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12)},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / c.figure);
+        const BinaryRun run = runCommand(
+            "env -u LANG -u LC_ALL -u LC_CTYPE -u LANGUAGE " + shellQuote(plotCommand) + " " +
+                c.command,
+            dir);
+        EXPECT_EQ(run.status, 0) << c.command << ": " << run.err;
+        EXPECT_EQ(run.err, "") << c.command;
+        std::string bytes = readFile(dir / c.figure);
+        EXPECT_EQ(bytes.substr(0, c.head.size()), c.head) << c.command;
+        while (!bytes.empty() && std::isspace(static_cast<unsigned char>(bytes.back()))) bytes.pop_back();
+        ASSERT_GE(bytes.size(), c.tail.size()) << c.command;
+        EXPECT_EQ(bytes.substr(bytes.size() - c.tail.size()), c.tail) << c.command;
     }
 }
 

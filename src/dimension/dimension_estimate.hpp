@@ -44,7 +44,9 @@
 // parabolic and the pieces along its chains shrink slowly, the cut must be
 // finer than the distance to the cusp), and where the parabolic chains'
 // closed form is not the group's (a parameter given as a cusp whose word is
-// not parabolic there).
+// not parabolic there). Far up (Im mu of 20 and more) it is weaker: at
+// 1 + 20i the value stayed put for six halvings of epsilon and then moved by
+// 1.3e-3, more than the error the coarser cuts stated.
 
 #include <complex>
 #include <cstddef>

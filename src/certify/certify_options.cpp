@@ -30,6 +30,8 @@ void printUsage(std::ostream& out) {
            "  -out FILE         with -digits: one line per cusp, p q re im radius\n"
            "  -mathematica FILE with -digits or -cusp: the cusps as a Mathematica list\n"
            "  -threads N        threads to use, 1 to 4096 (default: every CPU the process may use)\n"
+           "  -journal FILE     record every finished proof in FILE; started again with it,\n"
+           "                    a run proves only what is missing\n"
            "  -cusp P/Q         the cusp of P/Q from nothing (no data file), to 20 proven\n"
            "                    digits or -digits N; may be given several times\n"
            "  -identify         prove also that each cusp is the cusp and each ray point\n"
@@ -73,6 +75,8 @@ bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, st
                 options.outFile = value;
             } else if (arg == "-mathematica") {
                 options.mathematicaFile = value;
+            } else if (arg == "-journal") {
+                options.journalFile = value;
             } else if (arg == "-tolerance") {
                 if (!readFiniteDouble(value, options.tolerance) || !(options.tolerance > 0.0)) {
                     return refuse("-tolerance needs a positive number, not \"" + value + "\"");
@@ -111,6 +115,9 @@ bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, st
         if (!options.reportFile.empty() || !options.outFile.empty()) {
             return refuse("-cusp writes its cusps to standard output (and with -mathematica FILE "
                           "as a Mathematica list), without -report or -out");
+        }
+        if (!options.journalFile.empty()) {
+            return refuse("-cusp keeps no journal: -journal is for a data file's run");
         }
         if (options.digits > 0) options.cuspDigits = options.digits;
         return true;

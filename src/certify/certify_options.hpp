@@ -13,6 +13,7 @@ struct CertifyOptions {
     std::string reportFile;       // -report: one line per point
     std::string outFile;          // -out: the cusps to -digits digits
     std::string mathematicaFile;  // -mathematica: the same as a Mathematica list
+    std::string journalFile;      // -journal: the finished proofs, for a resumed run
     double tolerance = 1e-12;     // a point proved only farther away fails
     int digits = 0;               // 0: no digits wanted
     int threads = 0;              // 0: every CPU the process may use

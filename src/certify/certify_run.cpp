@@ -14,6 +14,7 @@
 
 #include "certify/certify_run.hpp"
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "certify/point_claims.hpp"
 #include "certify/ray_tube.hpp"
 #include "certify/record_proportion.hpp"
+#include "certify/run_journal.hpp"
 #include "files/output_file.hpp"
 #include "files/replaced_files.hpp"
 #include "resources/available_cpus.hpp"
@@ -116,7 +118,10 @@ std::vector<std::string> mathematicaLines(const std::vector<Fraction>& fractions
 bool filesAreDistinct(const CertifyOptions& options, std::ostream& err) {
     const std::optional<std::string> clash = replacedFileClash(
         {{"the data file", options.dataFile}},
-        {{"-report", options.reportFile}, {"-out", options.outFile}, {"-mathematica", options.mathematicaFile}});
+        {{"-report", options.reportFile},
+         {"-out", options.outFile},
+         {"-mathematica", options.mathematicaFile},
+         {"-journal", options.journalFile}});
     if (clash) err << "corvane-certify: " << *clash << "\n";
     return !clash;
 }
@@ -244,6 +249,38 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << "corvane-certify: " << line << std::endl;
     };
 
+    // The journal: what an earlier run proved is taken from it, and what
+    // this run proves goes into it (run_journal.hpp).
+    std::vector<PointProof> proofs(file.points.size());
+    std::vector<char> done(file.points.size(), 0);
+    std::unique_ptr<RunJournal> journal;
+    if (!options.journalFile.empty()) {
+        std::ifstream in(options.dataFile, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        journal = std::make_unique<RunJournal>();
+        if (!in.good() && !in.eof()) {
+            err << "corvane-certify: cannot read " << options.dataFile << "\n";
+            return exitUnusable;
+        }
+        if (!journal->open(options.journalFile, options.dataFile, bytes, file, options.identify,
+                           options.digits, error)) {
+            err << "corvane-certify: " << error << "\n";
+            return exitUnusable;
+        }
+        for (const auto& [i, proof] : journal->proofs()) {
+            proofs[i] = proof;
+            done[i] = 1;
+        }
+    }
+    auto record = [&](std::size_t i) {
+        if (journal) journal->recordProof(i, proofs[i]);
+    };
+    auto journalWritten = [&]() {
+        if (!journal || journal->flush()) return true;
+        err << "corvane-certify: " << journal->error() << "\n";
+        return false;
+    };
+
     // Identity. Tubes are built once for each canonical fraction (mirror
     // pairs share one): first those of the fractions with ray points, with
     // their parts below the cusp, kept for the ray points; then, one
@@ -260,14 +297,14 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
     };
     std::map<Key, std::unique_ptr<RayTube>> tubes;
     std::map<Key, std::vector<std::size_t>> cuspsOf;
-    std::vector<PointProof> proofs(file.points.size());
     for (std::size_t i = 0; i < file.points.size(); ++i) {
         if (givenUp(i)) proofs[i].outcome = givenUpAs[i];
     }
     if (options.identify) {
+        // Only for points not proved yet (a resumed run).
         for (std::size_t i = 0; i < file.points.size(); ++i) {
             const Fraction& f = file.points[i].fraction;
-            if (!provable(i)) continue;
+            if (!provable(i) || done[i]) continue;
             if (i < file.cuspCount) {
                 cuspsOf[keyOf(f)].push_back(i);
             } else {
@@ -304,9 +341,11 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
                     proofs[i] = proveCusp(point.fraction,
                                           WrittenPoint{point.re, point.im, point.reText, point.imText},
                                           useOf(point.fraction, tube));
+                    record(i);
                 }
             },
             noProgress, progress, 1);
+        if (!journalWritten()) return exitUnusable;
     }
     auto tubeOf = [&](const Fraction& f) -> TubeUse {
         if (!options.identify || !isSliceFraction(f)) return TubeUse{};
@@ -317,21 +356,24 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
     forEachPoint(
         file.points.size(), threads,
         [&](std::size_t i) {
-            if (givenUp(i)) return;
+            if (givenUp(i) || done[i]) return;
             const DataPoint& point = file.points[i];
             const WrittenPoint written{point.re, point.im, point.reText, point.imText};
             if (point.kind == PointKind::cusp) {
                 // Cusps of slice fractions were proved with their tubes.
                 if (!options.identify || !isSliceFraction(point.fraction)) {
                     proofs[i] = proveCusp(point.fraction, written, TubeUse{});
+                    record(i);
                 }
                 return;
             }
             const RaySign sign =
                 point.kind == PointKind::positiveRay ? RaySign::positive : RaySign::negative;
             proofs[i] = proveRayPoint(point.fraction, sign, written, tubeOf(point.fraction));
+            record(i);
         },
         progressFrom, progress);
+    if (!journalWritten()) return exitUnusable;
 
     bool written = true;
     if (!options.reportFile.empty()) {
@@ -349,6 +391,13 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         forEachPoint(
             file.cuspCount, threads,
             [&](std::size_t i) {
+                if (journal) {
+                    const auto found = journal->digits().find(i);
+                    if (found != journal->digits().end()) {
+                        digits[i] = found->second;
+                        return;
+                    }
+                }
                 const DataPoint& point = file.points[i];
                 if (givenUp(i)) {
                     digits[i].outcome = givenUpAs[i];
@@ -356,6 +405,7 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 }
                 if (!options.identify) {
                     digits[i] = cuspDigits(point.fraction, point.re, point.im, options.digits);
+                    if (journal) journal->recordDigits(i, digits[i]);
                     return;
                 }
                 // Digits only of the identified cusp, and of that very root.
@@ -367,8 +417,10 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 }
                 digits[i] = cuspDigitsWithin(point.fraction, point.re, point.im, options.digits,
                                              *proofs[i].lone);
+                if (journal) journal->recordDigits(i, digits[i]);
             },
             progressFrom, progress);
+        if (!journalWritten()) return exitUnusable;
         for (const auto& d : digits) digitsProved = digitsProved && d.outcome == ProofOutcome::proved;
         if (!options.outFile.empty()) {
             written = writeResultFile(options.outFile, digitsLines(file, digits), err) && written;

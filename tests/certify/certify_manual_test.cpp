@@ -47,7 +47,7 @@ std::vector<std::string> pageOptions(const std::string& page) {
 
 TEST(CertifyManual, ThePageDocumentsExactlyTheListedOptions) {
     auto options = listedOptions();
-    ASSERT_EQ(options.size(), 10u);
+    ASSERT_EQ(options.size(), 11u);
     auto described = pageOptions(readFile(sourceDir / "man/corvane-certify.1"));
     std::sort(options.begin(), options.end());
     std::sort(described.begin(), described.end());

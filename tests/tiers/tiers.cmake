@@ -26,6 +26,8 @@ set(corvane_tiers
   "2 - ^LimitProgram\\.DefaultPicturesOfCuspsAreSmallAndOpen$"
   "2 - ^LimitPictures\\."
   "2 - ^CertifyEndToEnd\\.TheReportIsTheSameWithOneThreadAndWithAll$"
+  # Runs of corvane-certify -threads 2 killed and resumed with a journal.
+  "2 - ^CertifyJournal\\."
   "2 - ^LimitSearch\\.EveryThreadCountGivesTheSameBits$"
   "2 - ^python\\.test_threads$"
   # The identity proof of the whole default file: 4.7 CPU s on 3 CPUs; in

@@ -305,7 +305,13 @@ class _Bar:
         self._what = what
         self._bar = None
         try:
-            from tqdm.auto import tqdm
+            # tqdm.auto's notebook bar needs ipywidgets, and without them
+            # warns; then the text bar, which a notebook shows too.
+            try:
+                import ipywidgets  # noqa: F401
+                from tqdm.auto import tqdm
+            except ImportError:
+                from tqdm import tqdm
         except ImportError:
             tqdm = None
         self._tqdm = tqdm

@@ -49,7 +49,16 @@ bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong pre
     constexpr int n = taylorOrder;
     Acb atCentre[n];
     if (taylor) {
-        traceTaylor(path, box.centre, prec, n - 1, atCentre, centreInDoubles);
+        traceTaylor(path, box.centre, prec, n - 1, atCentre, squareInDoubles);
+        if (squareInDoubles && !centreInDoubles) {
+            // The value and the derivative at the centre, whose rounding sets
+            // K's width and |C|, in Arb's balls; the higher coefficients,
+            // multiplied by powers of the small X - c, stay in doubles.
+            Acb low[2];
+            traceTaylorBall(path, box.centre, prec, 1, low);
+            acb_swap(atCentre[0], low[0]);
+            acb_swap(atCentre[1], low[1]);
+        }
         acb_set(box.valueAtCentre, atCentre[0]);
         acb_set(box.derivativeAtCentre, atCentre[1]);
     }

@@ -31,10 +31,12 @@ namespace corvane::certify {
 
 // Where the evaluations are made: all in Arb's balls at the precision; all
 // in discs of doubles (ball_trace.hpp; Arb's balls where a disc is not
-// finite); or the values at the centre in Arb's and those over the square
+// finite); or the value and derivative at the centre in Arb's and the rest
 // in discs of doubles. At the centre, an exact point, a ball carries only
-// rounding, which sets K's width and |C|; over the square the ball's own
-// spread is far wider than either kind's rounding, so doubles do as well.
+// rounding, and that of the value and the derivative sets K's width and |C|
+// (the higher coefficients are multiplied by powers of the small X - c);
+// over the square the ball's own spread is far wider than either kind's
+// rounding, so doubles do as well.
 enum class Evaluation { arb, doubles, doublesOverSquare };
 
 // What the test keeps to form K(t) for other targets without another

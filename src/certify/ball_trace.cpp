@@ -84,14 +84,17 @@ void mulJet(Jet<A>& r, const Jet<A>& x, const Jet<A>& y, A& a) {
 // moduli and radii of the factors' coefficients formed once.
 void mulJet(Jet<DoubleArith>& r, const Jet<DoubleArith>& x, const Jet<DoubleArith>& y,
             DoubleArith& a) {
-    double xm[maxOrder + 1], xr[maxOrder + 1], ym[maxOrder + 1], yr[maxOrder + 1];
+    double xm[maxOrder + 1], xr[maxOrder + 1], xs[maxOrder + 1];
+    double ym[maxOrder + 1], yr[maxOrder + 1], ys[maxOrder + 1];
     for (int k = 0; k <= a.order; ++k) {
         xm[k] = doubleball::modulusTerm(x.c[k].re, x.c[k].im);
         xr[k] = doubleball::floored(x.c[k].rad);
+        xs[k] = std::fabs(x.c[k].re) + std::fabs(x.c[k].im);
         ym[k] = doubleball::modulusTerm(y.c[k].re, y.c[k].im);
         yr[k] = doubleball::floored(y.c[k].rad);
+        ys[k] = std::fabs(y.c[k].re) + std::fabs(y.c[k].im);
     }
-    for (int k = 0; k <= a.order; ++k) r.c[k] = convolution(x.c, xm, xr, y.c, ym, yr, k);
+    for (int k = 0; k <= a.order; ++k) r.c[k] = convolution(x.c, xm, xr, xs, y.c, ym, yr, ys, k);
 }
 
 // r = x - y (any aliasing).
@@ -464,6 +467,16 @@ bool rescaledTaylorDouble(const Fraction& reduced, acb_srcptr u, int order, Acb*
     Jet<DoubleArith> result;
     rescaledWalk(reduced, point, sc, result);
     return intoAcb(result, order, coefficients);
+}
+
+bool rescaledValueDouble(const Fraction& reduced, const DoubleBall& u, DoubleBall& value) {
+    if (!finite(u)) return false;
+    DoubleArith sc;
+    sc.order = 0;
+    Jet<DoubleArith> result;
+    rescaledWalk(reduced, u, sc, result);
+    value = result.c[0];
+    return finite(value);
 }
 
 void traceTaylor(const SternBrocotPath& path, acb_srcptr mu, slong prec, int order,

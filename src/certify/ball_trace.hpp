@@ -60,6 +60,7 @@
 #include <acb.h>
 
 #include "certify/arb_ball.hpp"
+#include "certify/double_ball.hpp"
 #include "slice/fraction.hpp"
 #include "slice/stern_brocot_path.hpp"
 
@@ -99,6 +100,9 @@ void rescaledTaylorBall(const Fraction& reduced, acb_srcptr u, slong prec, int o
 // nothing written, when a disc is not finite.
 bool traceTaylorDouble(const SternBrocotPath& path, acb_srcptr mu, int order, Acb* coefficients);
 bool rescaledTaylorDouble(const Fraction& reduced, acb_srcptr u, int order, Acb* coefficients);
+
+// tau(u) over the disc u, in discs of doubles; false when it is not finite.
+bool rescaledValueDouble(const Fraction& reduced, const DoubleBall& u, DoubleBall& value);
 
 // In doubles when doubles is true and the discs are finite, else in Arb at
 // prec.

@@ -154,11 +154,14 @@ inline DoubleBall twice(const DoubleBall& a) { return DoubleBall{2 * a.re, 2 * a
 // rounding of each partial sum by u times its computed parts, the spreads
 // summed, and one rounding up at the end (the expression's depth stays
 // below 64 for k <= 6). xModulus and yModulus hold modulusTerm of the
-// midpoints, and xRadius, yRadius the floored radii, computed once for the
-// whole series.
+// midpoints, xRadius, yRadius the floored radii and xSum, ySum the sums
+// |re| + |im| of the midpoints, computed once for the whole series: the
+// four products' |p| sum to at most (1 + u) times the product of the sums,
+// and the computed product is covered, with the rest, by the final factor.
 [[gnu::always_inline]] inline DoubleBall convolution(const DoubleBall* x, const double* xModulus,
-                                                     const double* xRadius, const DoubleBall* y,
-                                                     const double* yModulus, const double* yRadius,
+                                                     const double* xRadius, const double* xSum,
+                                                     const DoubleBall* y, const double* yModulus,
+                                                     const double* yRadius, const double* ySum,
                                                      int k) {
     using namespace doubleball;
     double re = 0.0, im = 0.0, terms = 0.0, spread = 0.0;
@@ -167,8 +170,9 @@ inline DoubleBall twice(const DoubleBall& a) { return DoubleBall{2 * a.re, 2 * a
         const DoubleBall& b = y[k - i];
         const double p1 = a.re * b.re, p2 = a.im * b.im, p3 = a.re * b.im, p4 = a.im * b.re;
         const double pr = p1 - p2, pi = p3 + p4;
-        terms += (std::fabs(pr) + std::fabs(pi)) +
-                 ((std::fabs(p1) + std::fabs(p2)) + (std::fabs(p3) + std::fabs(p4)));
+        // |p1| + |p2| + |p3| + |p4| <= (|ar| + |ai|)(|br| + |bi|) (1 + u):
+        // one product of the parts' sums, formed once a coefficient.
+        terms += (std::fabs(pr) + std::fabs(pi)) + xSum[i] * ySum[k - i];
         if (i == 0) {
             re = pr;
             im = pi;

@@ -5,6 +5,7 @@
 
 #include "certify/ball_trace.hpp"
 #include "certify/decimal_text.hpp"
+#include "certify/double_ball.hpp"
 #include "certify/krawczyk_box.hpp"
 #include "slice/stern_brocot_path.hpp"
 
@@ -250,9 +251,36 @@ bool rescaledBoundHolds(const Fraction& reduced, arf_srcptr radius, slong prec) 
     arb_div_si(h, h, n, prec);
     arb_mul(h, h, inverse, prec);
     arb_get_mag(half, h);
+    // In discs of doubles first: the centres e^(2 pi i j / n) / R by
+    // rotation, z_(j+1) = z_j w with w = e^(2 pi i / n) (discs hold the true
+    // centres at every step), each disc widened by h sqrt 2 (with the
+    // rounding up of modulusUp), so that it holds the square about its
+    // centre. A square whose disc does not show the bound is looked at in
+    // Arb's balls, whose rounding is finer.
+    Acb start, turn;
+    acb_set_arb(start, inverse);
+    arb_set_si(angle, 2);
+    arb_div_si(angle, angle, n, prec);
+    arb_sin_cos_pi(acb_imagref(turn), acb_realref(turn), angle, prec);
+    const DoubleBall rotation = fromAcb(turn);
+    DoubleBall centre = fromAcb(start);
+    const double halfWidth = upperBound(half);
+    const double widening = doubleball::modulusUp(halfWidth, halfWidth);
     Acb u, tau;
     Mag eps;
     for (slong j = 0; j < n; ++j) {
+        bool shown = false;
+        if (tubeDoubles && finite(centre) && finite(rotation)) {
+            DoubleBall disc = centre;
+            disc.rad = doubleball::addUp(centre.rad, widening);
+            DoubleBall value;
+            if (rescaledValueDouble(reduced, disc, value)) {
+                const DoubleBall e = sub(value, DoubleBall{1.0, 0.0, 0.0});
+                shown = doubleball::addUp(doubleball::modulusUp(e.re, e.im), e.rad) <= 0.5;
+            }
+            centre = mul(centre, rotation);
+        }
+        if (shown) continue;
         arb_set_si(angle, 2 * j);
         arb_div_si(angle, angle, n, prec);
         arb_sin_cos_pi(s, c, angle, prec);
@@ -260,16 +288,9 @@ bool rescaledBoundHolds(const Fraction& reduced, arf_srcptr radius, slong prec) 
         arb_mul(acb_imagref(u), s, inverse, prec);
         arb_add_error_mag(acb_realref(u), half);
         arb_add_error_mag(acb_imagref(u), half);
-        // In doubles first; a square over the bound is looked at again in
-        // Arb's balls, whose rounding is finer.
-        rescaledTaylor(reduced, u, prec, 0, &tau, tubeDoubles);
+        rescaledTraceBall(reduced, u, prec, tau, nullptr);
         acb_sub_ui(tau, tau, 1, prec);
         acb_get_mag(eps, tau);
-        if (!(mag_cmp_2exp_si(eps, -1) <= 0)) {
-            rescaledTraceBall(reduced, u, prec, tau, nullptr);
-            acb_sub_ui(tau, tau, 1, prec);
-            acb_get_mag(eps, tau);
-        }
         if (!(mag_cmp_2exp_si(eps, -1) <= 0)) return false;
     }
     return true;

@@ -19,8 +19,9 @@ constexpr int cutCount = 4;
 // every row is computed by one thread in a fixed order, so the result does
 // not depend on the thread count.
 template <class Body>
-void inBlocks(std::size_t n, int threads, const Body& body) {
-    threads = std::max(1, std::min<int>(threads, static_cast<int>(n / 2000000) + 1));
+void inBlocks(std::size_t n, int threads, std::size_t rowsPerThread, const Body& body) {
+    rowsPerThread = std::max<std::size_t>(1, rowsPerThread);
+    threads = std::max(1, std::min<int>(threads, static_cast<int>(n / rowsPerThread) + 1));
     std::vector<std::thread> workers;
     for (int part = 1; part < threads; ++part) {
         workers.emplace_back([&, part] { body(n * part / threads, n * (part + 1) / threads, part); });
@@ -32,7 +33,7 @@ void inBlocks(std::size_t n, int threads, const Body& body) {
 }  // namespace
 
 double spectralRadius(const TransferOperator& op, double s, int threads,
-                      std::vector<double>& h) {
+                      std::vector<double>& h, std::size_t rowsPerThread) {
     const std::size_t n = op.size();
     const TransferWeights w = transferWeights(op, s, threads);
     if (h.size() != n) h.assign(n, 1.0);
@@ -44,7 +45,7 @@ double spectralRadius(const TransferOperator& op, double s, int threads,
         std::fill(lows.begin(), lows.end(), INFINITY);
         std::fill(highs.begin(), highs.end(), 0.0);
         std::fill(tops.begin(), tops.end(), 0.0);
-        inBlocks(n, threads, [&](std::size_t begin, std::size_t end, int part) {
+        inBlocks(n, threads, rowsPerThread, [&](std::size_t begin, std::size_t end, int part) {
             double lo = INFINITY, hi = 0.0, top = 0.0;
             for (std::size_t j = begin; j < end; ++j) {
                 double sum = 0.0;
@@ -71,10 +72,11 @@ double spectralRadius(const TransferOperator& op, double s, int threads,
     return 0.5 * (low + high);
 }
 
-double solveUnitRadius(const TransferOperator& op, double s0, double s1, int threads) {
+double solveUnitRadius(const TransferOperator& op, double s0, double s1, int threads,
+                       std::size_t rowsPerThread) {
     std::vector<double> h;
-    double f0 = std::log(spectralRadius(op, s0, threads, h));
-    double f1 = std::log(spectralRadius(op, s1, threads, h));
+    double f0 = std::log(spectralRadius(op, s0, threads, h, rowsPerThread));
+    double f1 = std::log(spectralRadius(op, s1, threads, h, rowsPerThread));
     for (int step = 0; step < 40 && std::fabs(s1 - s0) > 1e-14 && f1 != f0; ++step) {
         double s2 = s1 - f1 * (s1 - s0) / (f1 - f0);
         // log rho falls with s by at least the smallest log |k'|^-1 > 0;
@@ -82,7 +84,7 @@ double solveUnitRadius(const TransferOperator& op, double s0, double s1, int thr
         s2 = std::clamp(s2, 0.5, 2.0);
         s0 = s1, f0 = f1;
         s1 = s2;
-        f1 = std::log(spectralRadius(op, s1, threads, h));
+        f1 = std::log(spectralRadius(op, s1, threads, h, rowsPerThread));
     }
     return s1;
 }
@@ -113,7 +115,7 @@ DimensionEstimate estimateDimension(const DimensionRequest& request) {
             return estimate;
         }
         const TransferOperator op = buildTransferOperator(group, tree, threads);
-        result.delta = solveUnitRadius(op, s0, s1, threads);
+        result.delta = solveUnitRadius(op, s0, s1, threads, request.rowsPerThread);
         if (!(result.delta > 0.5 && result.delta < 2.0)) {
             // The spectral radius stayed on one side of 1 over the whole
             // range: a parabolic element that is not induced (a cusp given

@@ -65,6 +65,12 @@ struct DimensionRequest {
     double epsilon = 4e-4;         // the finest cut
     int threads = 0;               // 0: every CPU the process may use
     std::size_t maxLeaves = 20000000;
+    // The power iteration takes a thread for each this many rows (below,
+    // the threads' start-up and the shared machine's scheduling cost more
+    // than they save; measured, a matrix of 300 thousand rows took 1.8 s
+    // on one thread and 5.6 s on 12). The tests lower it to run the
+    // threaded iteration on small matrices.
+    std::size_t rowsPerThread = 2000000;
     int depthGuard = 1000000;
     // Called after each cut is solved: its index (0 to 3) and pieces.
     std::function<void(int cut, std::size_t pieces)> progress;
@@ -92,9 +98,10 @@ struct DimensionEstimate {
 struct PartitionTree;
 struct TransferOperator;
 double spectralRadius(const TransferOperator& op, double s, int threads,
-                      std::vector<double>& vector);
+                      std::vector<double>& vector, std::size_t rowsPerThread);
 // The s where it is 1, from the two starting values.
-double solveUnitRadius(const TransferOperator& op, double s0, double s1, int threads);
+double solveUnitRadius(const TransferOperator& op, double s0, double s1, int threads,
+                       std::size_t rowsPerThread);
 
 DimensionEstimate estimateDimension(const DimensionRequest& request);
 

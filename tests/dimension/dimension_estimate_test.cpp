@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <optional>
+#include <utility>
 
 #include "dimension/chart_group.hpp"
 #include "dimension/dimension_estimate.hpp"
@@ -136,12 +137,20 @@ TEST(DimensionEstimate, AFinerResolutionAgreesWithinTheStatedError) {
 }
 
 TEST(DimensionEstimate, TheSameOnEveryNumberOfThreads) {
-    const double epsilon = epsilonForDigits(3);
-    const DimensionEstimate one = estimateAt({0.7, 2.3}, epsilon, std::nullopt, 1);
-    for (const int threads : {2, 3, 8}) {
-        const DimensionEstimate many = estimateAt({0.7, 2.3}, epsilon, std::nullopt, threads);
-        EXPECT_EQ(one.delta, many.delta) << threads;
-        EXPECT_EQ(one.error, many.error) << threads;
+    // The operator's rows built in blocks and, with a thread for every
+    // thousand rows, the power iteration too: the same bits as on one.
+    DimensionRequest request;
+    request.mu = {0.7, 2.3};
+    request.epsilon = epsilonForDigits(3);
+    request.threads = 1;
+    const DimensionEstimate one = estimateDimension(request);
+    const std::pair<int, std::size_t> cases[] = {{2, 2000000}, {3, 1000}, {8, 4000}};
+    for (const auto& [threads, rows] : cases) {
+        request.threads = threads;
+        request.rowsPerThread = rows;
+        const DimensionEstimate many = estimateDimension(request);
+        EXPECT_EQ(one.delta, many.delta) << threads << " threads, " << rows;
+        EXPECT_EQ(one.error, many.error) << threads << " threads, " << rows;
     }
 }
 

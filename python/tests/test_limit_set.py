@@ -100,7 +100,6 @@ REFUSALS = [
     ("an empty default window", ["-mu", "1,0"], dict(mu=1 + 0j)),
     ("a window that overflows", ["-mu", "1,1.9", "-window", "-1e+308,0.0,1e+308,2.0"],
      dict(mu=1 + 1.9j, window=(-1e308, 0, 1e308, 2))),
-    ("a rounding bound above epsilon", ["-mu", "1000,2"], dict(mu=1000 + 2j)),
 ]
 
 

@@ -133,9 +133,16 @@ std::string textHeader(const RunDescription& run, const LimitSet& set) {
     appendInt(h, static_cast<long long>(set.vertices.size()));
     h += " vertices in ";
     appendInt(h, static_cast<long long>(set.pieceStarts.size()));
-    h += " pieces, in circular order, re im, a blank line between pieces; each vertex within ";
-    appendUpperBound(h, set.errorBound, 3);  // a bound: never below the proven one
-    h += " of a limit point; ";
+    h += " pieces, in circular order, re im, a blank line between pieces; ";
+    if (std::isfinite(set.errorBound)) {
+        h += "each vertex within ";
+        appendUpperBound(h, set.errorBound, 3);  // a bound: never below the proven one
+        h += " of a limit point; ";
+    } else {
+        // The rounding bound could not be carried (at the cusps of larger
+        // denominators): no distance is claimed.
+        h += "no bound on the vertices' rounding (it could not be carried at this parameter); ";
+    }
     appendInt(h, set.guarded);
     h += " branches ended by the depth guard\n";
     return h;

@@ -94,13 +94,6 @@ bool settleSearch(const LimitOptions& options, Complex mu, Window& window, doubl
     return true;
 }
 
-std::string vertexBoundFault(double errorBound, double epsilon, Complex mu) {
-    if (errorBound <= epsilon) return "";
-    return "at mu = " + parameterText(mu) + " the rounding bound on the vertices, " +
-           formatUpperBound(errorBound, 3) + ", exceeds epsilon " + formatDefault(epsilon) +
-           ": the curve would not be drawn to epsilon; nothing was written" + realPartHint(mu);
-}
-
 void printLimitUsage(std::ostream& out) {
     out << "usage: corvane-limit (-mu RE,IM | -cusp P/Q [-data FILE]) [options]\n"
            "draws the limit set of the Maskit group at mu, in circular order\n"

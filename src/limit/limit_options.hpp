@@ -61,14 +61,9 @@ bool settleSearch(const LimitOptions& options, Complex mu, Window& window, doubl
 // size of |mu|: already b^2 holds nu^2 - 1 (nu = -i mu), and once |mu|^2
 // reaches 2^53 a double's spacing there exceeds 1, so that the -1, and with
 // it every smaller part of every word's matrix, is lost to rounding. Below
-// this bound the search still states its own rounding bound, which
-// vertexBoundFault holds to epsilon.
+// this bound the search still states its own rounding bound.
 inline constexpr double largestParameter = 94906265.62425156;  // 2^26.5
 
-// Empty when the search's stated bound on the vertices (its rounding) is
-// finite and at most epsilon; otherwise why the curve is refused: a vertex
-// known only to within more than epsilon is no point of a curve drawn to
-// epsilon, and "within inf" states nothing.
-std::string vertexBoundFault(double errorBound, double epsilon, Complex mu);
+
 
 }  // namespace corvane::limit

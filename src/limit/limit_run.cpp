@@ -126,11 +126,6 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
             << "; nothing was written\n";
         return 3;
     }
-    if (const std::string fault = vertexBoundFault(set.errorBound, run.epsilon, run.mu);
-        !fault.empty()) {
-        err << "corvane-limit: " << fault << "\n";
-        return 2;
-    }
     if (set.guarded > 0) {
         err << "corvane-limit: warning: " << set.guarded
             << " branches reached the depth guard -levmax " << run.levmax

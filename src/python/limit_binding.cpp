@@ -100,10 +100,6 @@ py::dict limitSet(const std::vector<std::string>& arguments, py::object progress
     limit::LimitSet set;
     watched.run([&] { set = limit::computeLimitSet(request); });
     if (set.stopped) raiseMemoryError(limit::stoppedMessage(budget, request, set, keywordNames));
-    if (const std::string fault = limit::vertexBoundFault(set.errorBound, request.epsilon, request.mu);
-        !fault.empty()) {
-        throw std::invalid_argument(fault);
-    }
 
     py::dict result;
     result["mu"] = toStd(request.mu);

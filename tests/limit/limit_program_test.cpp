@@ -250,9 +250,9 @@ TEST(LimitProgram, TheCuspComesFromTheWalkOrFromADataFile) {
 
 // Every input gives a search that ends, or a refusal with its reason (status
 // 2, one line, nothing written): a parameter whose square's integer part the
-// matrices cannot keep, a window that is empty by default or overflows, a
-// curve whose stated rounding bound would exceed epsilon. The defaults are
-// held to the switches' limits: the default epsilon is at least 1e-06.
+// matrices cannot keep, a window that is empty by default or overflows. The
+// defaults are held to the switches' limits: the default epsilon is at least
+// 1e-06. A bound the search could not carry is not stated as "within inf".
 TEST(LimitProgram, TheSearchIsBoundedOnEveryInput) {
     ScratchDirectory dir;
     {
@@ -287,10 +287,6 @@ TEST(LimitProgram, TheSearchIsBoundedOnEveryInput) {
          "-window's width or height overflows a double: '-1e308,0,1e308,2'" + hint},
         {{"-mu", "1,1.9", "-window", "0,-1.7e308,2,1.7e308"},
          "-window's width or height overflows a double: '0,-1.7e308,2,1.7e308'" + hint},
-        // The search's own bound (0.696) far above epsilon.
-        {{"-mu", "1000,2"}, "at mu = 1000 + 2i the rounding bound on the vertices, 0.696, exceeds "
-                            "epsilon 0.0012: the curve would not be drawn to epsilon; nothing was "
-                            "written" + sameGroup + "0,2"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -310,12 +306,76 @@ TEST(LimitProgram, TheSearchIsBoundedOnEveryInput) {
     EXPECT_EQ(large.status, 0) << large.err;
     EXPECT_EQ(splitLines(readFile(dir / "large.txt")).at(0).find("within inf"), std::string::npos);
 
+    // At the cusp of 7/16 the rounding bound cannot be carried: the header
+    // claims no distance rather than "within inf"; at 1000 + 2i the bound
+    // stated, however loose, is finite and rounded up.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-cusp", "7/16", "-eps", "0.001"},
+          std::vector<std::string>{"-mu", "1000,2"}}) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-text", "bound.txt"});
+        const BinaryRun run = runLimit(all, dir);
+        ASSERT_EQ(run.status, 0) << args[1] << ": " << run.err;
+        const std::string header = splitLines(readFile(dir / "bound.txt")).at(0);
+        EXPECT_EQ(header.find("inf"), std::string::npos) << header;
+        EXPECT_EQ(header.find("nan"), std::string::npos) << header;
+        const bool stated = header.find("each vertex within ") != std::string::npos;
+        const bool unbounded =
+            header.find("no bound on the vertices' rounding (it could not be carried at this "
+                        "parameter)") != std::string::npos;
+        EXPECT_NE(stated, unbounded) << header;
+        EXPECT_EQ(args[0] == "-mu", stated) << header;
+    }
+
     // A tiny window: the default epsilon (1e-6 / 2000 by the rule) is held
     // to the least -eps takes.
     const BinaryRun tiny = runLimit({"-mu", "1,1.9", "-window", "0,0,1e-6,1e-6", "-text", "t.txt"}, dir);
     ASSERT_EQ(tiny.status, 0) << tiny.err;
     EXPECT_NE(splitLines(readFile(dir / "t.txt")).at(0).find(", eps 1e-06, "), std::string::npos)
         << splitLines(readFile(dir / "t.txt")).at(0);
+}
+
+// What the manual page says of the steps: at most epsilon away from the
+// cusps, by construction; at a cusp longer steps occur (a loop through a fixed
+// point of W_{p/q}), but none reaches 2 epsilon.
+TEST(LimitProgram, StepsAreWhatTheManualSays) {
+    ScratchDirectory dir;
+    struct Case {
+        std::vector<std::string> args;
+        double epsilon;
+        double longest;  // the bound on every step, in epsilons
+    };
+    const Case cases[] = {
+        {{"-mu", "1,1.9"}, 0.005, 1.0},
+        {{"-mu", "0.5,2.5"}, 0.005, 1.0},
+        {{"-cusp", "1/2"}, 0.005, 2.0},
+        {{"-cusp", "2/5"}, 0.005, 2.0},
+        {{"-cusp", "1/3"}, 0.005, 2.0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-eps", "0.005", "-text", "steps.txt"});
+        ASSERT_EQ(runLimit(args, dir).status, 0) << c.args[1];
+        const auto lines = splitLines(readFile(dir / "steps.txt"));
+        double longest = 0.0;
+        bool havePrevious = false;
+        double x0 = 0.0, y0 = 0.0;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (lines[i].empty()) {
+                havePrevious = false;
+                continue;
+            }
+            double x = 0.0, y = 0.0;
+            ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf %lf", &x, &y), 2) << lines[i];
+            if (havePrevious) longest = std::max(longest, std::hypot(x - x0, y - y0));
+            x0 = x;
+            y0 = y;
+            havePrevious = true;
+        }
+        EXPECT_GT(longest, 0.0) << c.args[1];
+        // The rounding of the vertices is far below the slack of 1e-9.
+        EXPECT_LE(longest, c.longest * c.epsilon * (1.0 + 1e-9)) << c.args[1];
+    }
 }
 
 // A fraction not in lowest terms is the cusp of its reduced form, as in

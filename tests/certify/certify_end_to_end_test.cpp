@@ -796,6 +796,37 @@ TEST(CertifyEndToEnd, RecordsOutOfProportionAreGivenUpBeforeAnyArithmetic) {
     }
 }
 
+// A record not in lowest terms is the cusp of its reduced form, as -cusp
+// takes it: the cusp of 1/6 written as 2/12 is proved and identified, and its
+// lines keep 2 12.
+TEST(CertifyEndToEnd, ARecordNotInLowestTermsIsItsReducedForm) {
+    ScratchDirectory dir;
+    writeDataFile(dir, {"-text", "six.txt", "-qmax", "6", "-notpray", "-notnray"});
+    std::string sixth;
+    for (const std::string& line : splitLines(readFile(dir / "six.txt"))) {
+        if (line.size() > 4 && line.substr(line.size() - 4) == " 1 6") sixth = line;
+    }
+    ASSERT_FALSE(sixth.empty());
+    writeText(dir, "r.txt", boundaryFile({"0 2 0 1", sixth.substr(0, sixth.size() - 4) + " 2 12"}));
+    const BinaryRun run =
+        runCertifyBinary({"-report", "report.txt", "-digits", "8", "-out", "d.txt", "r.txt"}, dir);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const auto report = splitLines(readFile(dir / "report.txt"));
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[1].rfind("cusp 2 12 1 ", 0), 0u) << report[1];
+    EXPECT_NE(report[1].find(" identified"), std::string::npos) << report[1];
+    const auto digits = splitLines(readFile(dir / "d.txt"));
+    ASSERT_EQ(digits.size(), 2u);
+    // The proven digits of the cusp of 1/6, against corvane's own Newton
+    // iteration in double.
+    EXPECT_EQ(digits[1].rfind("2 12 ", 0), 0u) << digits[1];
+    double re = NAN, im = NAN, x = NAN, y = NAN;
+    ASSERT_EQ(std::sscanf(digits[1].c_str(), "2 12 %lf %lf", &re, &im), 2) << digits[1];
+    ASSERT_EQ(std::sscanf(sixth.c_str(), "%lf %lf", &x, &y), 2) << sixth;
+    EXPECT_NEAR(re, x, 1e-7);
+    EXPECT_NEAR(im, y, 1e-7);
+}
+
 // In proportion, long records are proved: the cusp of 1/300 (299 steps, as
 // corvane's walk of order 300 finds it) beside a file of order 20 (19 steps;
 // 16 x 19 = 304), and a zoom of order 1001 whose records are all long.

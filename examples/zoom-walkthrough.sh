@@ -8,6 +8,12 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# gnuplot warns on every drawing when the locale's character set is not UTF-8
+# (LANG unset, as on a fresh machine): draw in C.UTF-8 then, as corvane-plot does.
+case "$(locale charmap 2>/dev/null)" in
+  UTF-8) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
 corvane=$(realpath "${1:-build/corvane}")
 mkdir -p "${2:-zoom-walkthrough}"
 cd "${2:-zoom-walkthrough}"

@@ -62,11 +62,11 @@ def test_sigint_stops_a_computation_and_the_interpreter_goes_on(call):
         out, err = process.communicate(timeout=60)
     finally:
         process.kill()
-    assert said == "interrupted\n", err
+    assert said == "interrupted\n", (said, err, process.returncode)
     # A generous bound: the stop itself takes well under a second here.
     assert stopped_after < 5.0
     # The next call computes the whole boundary, and no thread is left.
-    assert out == f"after {farey_terms(20)} 1\n"
+    assert out == f"after {farey_terms(20)} 1\n", (out, err, process.returncode)
     assert process.returncode == 0
 
 

@@ -17,6 +17,11 @@ namespace {
 
 const fs::path examples = fs::path(CORVANE_SOURCE_DIR) / "examples";
 
+// gnuplot itself warns on every drawing when the locale's character set is not
+// UTF-8 (LANG unset, as on a fresh machine), whatever the script; the script's
+// own warnings are what these tests look for, so gnuplot runs in C.UTF-8.
+const std::string gnuplotInUtf8 = "LC_ALL=C.UTF-8 gnuplot ";
+
 // A small run: cusps of order 5, rays of denominators up to 3.
 class PlotScript : public ::testing::Test {
 protected:
@@ -101,7 +106,7 @@ TEST_F(PlotScript, PlotWritesEachFormatWithoutWarnings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
         const BinaryRun run = runCommand(
-            "gnuplot -e " +
+            gnuplotInUtf8 + "-e " +
                 shellQuote("datafile='small.txt'; output='" + c.output +
                            "'; width=640; height=400; " + c.extra) +
                 " " + shellQuote((examples / "plot.gp").string()),
@@ -140,7 +145,7 @@ TEST_F(PlotScript, PlotDrawsFilesWithoutRaysOrLabelsWithoutWarnings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file + " labelq=" + c.labelq);
         const BinaryRun run = runCommand(
-            "gnuplot -e " +
+            gnuplotInUtf8 + "-e " +
                 shellQuote("datafile='" + c.file + "'; output='out.png'; labelq=" + c.labelq) +
                 " " + shellQuote((examples / "plot.gp").string()),
             dir);

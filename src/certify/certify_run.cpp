@@ -1,9 +1,11 @@
 // The whole of corvane-certify: options, the check that no result file
 // replaces the data file or another result, the data file, the proofs of
-// every point on every thread, the report and digits files, the summary.
+// every point shared out over threads and processes (work_sharing.hpp),
+// the report and digits files, the summary.
 //
 // Why it is built so: each point is proved independently, into its own
-// slot, so the proofs run on any number of threads and every file and the
+// slot (the points of one fraction with the one tube they share), so the
+// proofs run on any number of threads and processes and every file and the
 // summary are the same on every count. Failure modes: unusable input (an
 // option, a file name that would replace another, a damaged data file)
 // refuses the run with exit status 2 before anything is proved; a result
@@ -15,6 +17,7 @@
 #include "certify/certify_run.hpp"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,11 +29,12 @@
 #include "certify/certify_report.hpp"
 #include "certify/cusp_digits.hpp"
 #include "certify/data_file.hpp"
-#include "certify/parallel_points.hpp"
 #include "certify/point_claims.hpp"
+#include "certify/proof_records.hpp"
 #include "certify/ray_tube.hpp"
 #include "certify/record_proportion.hpp"
 #include "certify/run_journal.hpp"
+#include "certify/work_sharing.hpp"
 #include "files/output_file.hpp"
 #include "files/replaced_files.hpp"
 #include "resources/available_cpus.hpp"
@@ -39,10 +43,9 @@ namespace corvane::certify {
 
 namespace {
 
-// Files with more points than this show their progress on standard error.
+// Files with more points than this show their progress on standard error
+// (the shares of points; the tubes of identity count fractions and show none).
 constexpr std::size_t progressFrom = 5000;
-// The phases of identity count fractions, not points: they show none.
-constexpr std::size_t noProgress = static_cast<std::size_t>(-1);
 
 // Writes the lines to name; false after a message on err.
 bool writeResultFile(const std::string& name, const std::vector<std::string>& lines,
@@ -183,14 +186,61 @@ std::string cuspLine(const Fraction& fraction, const CuspDigits& d) {
     return line + d.re + " " + d.im + " " + d.radius;
 }
 
+// Index, tab, text: one line of a result handed from one process to another.
+std::string indexedLine(std::size_t index, const std::string& text) {
+    return std::to_string(index) + "\t" + text + "\n";
+}
+
+// Calls take(index, fields after the index) for each such line; false at
+// the first that is not one, or that take refuses.
+bool readIndexedLines(const std::string& text, std::size_t count,
+                      const std::function<bool(std::size_t, const std::vector<std::string>&)>& take) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) return false;
+        std::vector<std::string> f = recordFields(text.substr(at, end - at));
+        at = end + 1;
+        std::size_t index = 0;
+        const std::string& first = f[0];
+        if (first.empty() || first.size() > 18 ||
+            first.find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        index = std::stoull(first);
+        if (index >= count) return false;
+        f.erase(f.begin());
+        if (!take(index, f)) return false;
+    }
+    return true;
+}
+
+// The cost of proving a point of p/q, in units that only compare: the word
+// of p/q has about q letters.
+double pointCost(const Fraction& f) { return static_cast<double>(f.q < 1 ? 1 : f.q); }
+
 // The cusps of -cusp on standard output, and with -mathematica FILE also as
 // the Mathematica list that -digits writes for a data file.
-int runCusps(const CertifyOptions& options, int threads, std::ostream& out, std::ostream& err) {
+int runCusps(const CertifyOptions& options, int threads, std::ostream& out, std::ostream& err,
+             WorkSharing& sharing) {
     std::vector<CuspDigits> digits(options.cusps.size());
-    forEachPoint(
-        digits.size(), threads,
-        [&](std::size_t i) { digits[i] = cuspFromNothing(options.cusps[i], options.cuspDigits); },
-        noProgress, [](const std::string&) {}, 1);
+    SharedWork work;
+    work.count = digits.size();
+    work.threads = threads;
+    // A tube costs about q^3.
+    work.cost = [&](std::size_t i) {
+        const double q = pointCost(options.cusps[i]);
+        return q * q * q;
+    };
+    work.work = [&](std::size_t i) { digits[i] = cuspFromNothing(options.cusps[i], options.cuspDigits); };
+    work.encode = [&](std::size_t i) { return digitsText(digits[i]); };
+    work.decode = [&](std::size_t i, const std::string& text) {
+        return readDigitsText(recordFields(text), 0, digits[i]);
+    };
+    work.resultsEverywhere = false;
+    sharing.forEach(work);
+    // The leading process writes; its status is every process's.
+    if (!sharing.leads()) return exitProved;
     bool all = true;
     for (std::size_t i = 0; i < digits.size(); ++i) {
         out << cuspLine(options.cusps[i], digits[i]) << "\n";
@@ -211,6 +261,17 @@ int runCusps(const CertifyOptions& options, int threads, std::ostream& out, std:
 }  // namespace
 
 int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    ThreadSharing sharing;
+    return runCertify(argc, argv, out, err, sharing);
+}
+
+int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+               WorkSharing& sharing) {
+    // Every process runs all of this; only the leading one reads the data
+    // file and the journal, writes and prints (work_sharing.hpp). A check
+    // that fails on the leading process alone ends the run there, and the
+    // others with it, at their next meeting.
+    const bool leads = sharing.leads();
     CertifyOptions options;
     if (!parseOptions(argc, argv, options, err)) return exitUnusable;
     if (options.help || options.version) {
@@ -227,17 +288,17 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         }
         return exitProved;
     }
-    if (!options.cusps.empty()) {
-        return runCusps(options, corvane::effectiveThreads(options.threads), out, err);
-    }
-    if (!filesAreDistinct(options, err)) return exitUnusable;
+    const int threads = corvane::effectiveThreads(options.threads);
+    if (!options.cusps.empty()) return runCusps(options, threads, out, err, sharing);
+    if (leads && !filesAreDistinct(options, err)) return exitUnusable;
     DataFile file;
     std::string error;
-    if (!readDataFile(options.dataFile, file, error)) {
+    if (leads && !readDataFile(options.dataFile, file, error)) {
         err << "corvane-certify: " << error << "\n";
         return exitUnusable;
     }
-    const int threads = corvane::effectiveThreads(options.threads);
+    sharing.fromLeader([&] { return dataFileText(file); },
+                       [&](const std::string& text) { return readDataFileText(text, file); });
     // Records whose proof would cost far more than the rest together are
     // given up on at once, and get no tube.
     const std::vector<ProofOutcome> givenUpAs = recordsToGiveUp(file);
@@ -250,11 +311,13 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
     };
 
     // The journal: what an earlier run proved is taken from it, and what
-    // this run proves goes into it (run_journal.hpp).
+    // this run proves goes into it (run_journal.hpp). The leading process
+    // keeps it and tells the others what it holds.
     std::vector<PointProof> proofs(file.points.size());
     std::vector<char> done(file.points.size(), 0);
+    std::map<std::size_t, CuspDigits> recordedDigits;
     std::unique_ptr<RunJournal> journal;
-    if (!options.journalFile.empty()) {
+    if (leads && !options.journalFile.empty()) {
         std::ifstream in(options.dataFile, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         journal = std::make_unique<RunJournal>();
@@ -271,6 +334,30 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
             proofs[i] = proof;
             done[i] = 1;
         }
+        recordedDigits = journal->digits();
+    }
+    if (!options.journalFile.empty()) {
+        sharing.fromLeader(
+            [&] {
+                std::string text;
+                for (std::size_t i = 0; i < proofs.size(); ++i) {
+                    if (done[i]) text += indexedLine(i, "P\t" + proofText(proofs[i]));
+                }
+                for (const auto& [i, d] : recordedDigits) text += indexedLine(i, "D\t" + digitsText(d));
+                return text;
+            },
+            [&](const std::string& text) {
+                return readIndexedLines(
+                    text, proofs.size(), [&](std::size_t i, const std::vector<std::string>& f) {
+                        if (f.empty()) return false;
+                        if (f[0] == "P") {
+                            done[i] = 1;
+                            return readProofText(f, 1, proofs[i]);
+                        }
+                        return f[0] == "D" && i < file.cuspCount &&
+                               readDigitsText(f, 1, recordedDigits[i]);
+                    });
+            });
     }
     auto record = [&](std::size_t i) {
         if (journal) journal->recordProof(i, proofs[i]);
@@ -280,12 +367,21 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << "corvane-certify: " << journal->error() << "\n";
         return false;
     };
+    // A proof made by another process: into its slot, and into the journal.
+    auto takeProof = [&](std::size_t i, const std::vector<std::string>& f) {
+        if (!readProofText(f, 0, proofs[i])) return false;
+        record(i);
+        return true;
+    };
 
-    // Identity. Tubes are built once for each canonical fraction (mirror
-    // pairs share one): first those of the fractions with ray points, with
-    // their parts below the cusp, kept for the ray points; then, one
-    // fraction at a time, a tube for the cusps of each other fraction, used
-    // for its cusps and dropped.
+    for (std::size_t i = 0; i < file.points.size(); ++i) {
+        if (givenUp(i)) proofs[i].outcome = givenUpAs[i];
+    }
+
+    // Identity. One item for each canonical fraction (mirror pairs share
+    // one) with points still to prove: its tube is built, with the part
+    // below the cusp when it has ray points, and its cusps and ray points
+    // are proved with it; the tube is dropped when they are done.
     using Key = std::pair<int, int>;
     auto keyOf = [](const Fraction& f) {
         const Fraction c = canonicalFraction(f);
@@ -295,88 +391,101 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         const Fraction r = reducedFraction(f);
         return TubeUse{tube, 2 * r.p > r.q};
     };
-    std::map<Key, std::unique_ptr<RayTube>> tubes;
-    std::map<Key, std::vector<std::size_t>> cuspsOf;
-    for (std::size_t i = 0; i < file.points.size(); ++i) {
-        if (givenUp(i)) proofs[i].outcome = givenUpAs[i];
-    }
     if (options.identify) {
-        // Only for points not proved yet (a resumed run).
+        struct FractionWork {
+            Key key;
+            std::vector<std::size_t> cusps, rayPoints;
+        };
+        std::map<Key, FractionWork> byKey;
         for (std::size_t i = 0; i < file.points.size(); ++i) {
-            const Fraction& f = file.points[i].fraction;
             if (!provable(i) || done[i]) continue;
-            if (i < file.cuspCount) {
-                cuspsOf[keyOf(f)].push_back(i);
-            } else {
-                tubes.emplace(keyOf(f), nullptr);
-            }
+            FractionWork& w = byKey[keyOf(file.points[i].fraction)];
+            w.key = keyOf(file.points[i].fraction);
+            (i < file.cuspCount ? w.cusps : w.rayPoints).push_back(i);
         }
-        std::vector<std::pair<Key, std::unique_ptr<RayTube>*>> wanted;
-        for (auto& [key, tube] : tubes) wanted.emplace_back(key, &tube);
-        forEachPoint(
-            wanted.size(), threads,
-            [&](std::size_t i) {
-                auto tube = std::make_unique<RayTube>();
-                tube->build(Fraction{wanted[i].first.first, wanted[i].first.second}, true);
-                *wanted[i].second = std::move(tube);
-            },
-            noProgress, progress, 1);
-        std::vector<const std::pair<const Key, std::vector<std::size_t>>*> groups;
-        for (const auto& group : cuspsOf) groups.push_back(&group);
-        forEachPoint(
-            groups.size(), threads,
-            [&](std::size_t g) {
-                const auto& [key, members] = *groups[g];
-                const auto shared = tubes.find(key);
-                RayTube own;
-                const RayTube* tube = nullptr;
-                if (shared != tubes.end()) {
-                    tube = shared->second.get();
-                } else {
-                    own.build(Fraction{key.first, key.second}, false);
-                    tube = &own;
-                }
-                for (const std::size_t i : members) {
-                    const DataPoint& point = file.points[i];
-                    proofs[i] = proveCusp(point.fraction,
+        std::vector<FractionWork> fractions;
+        fractions.reserve(byKey.size());
+        for (auto& entry : byKey) fractions.push_back(std::move(entry.second));
+        SharedWork work;
+        work.count = fractions.size();
+        work.threads = threads;
+        // A tube costs about q^3, a point on it about q^2.
+        work.cost = [&](std::size_t k) {
+            const double q = fractions[k].key.second;
+            return q * q * (q + static_cast<double>(fractions[k].cusps.size() + fractions[k].rayPoints.size()));
+        };
+        work.work = [&](std::size_t k) {
+            const FractionWork& w = fractions[k];
+            RayTube tube;
+            tube.build(Fraction{w.key.first, w.key.second}, !w.rayPoints.empty());
+            for (const std::size_t i : w.cusps) {
+                const DataPoint& point = file.points[i];
+                proofs[i] = proveCusp(point.fraction,
+                                      WrittenPoint{point.re, point.im, point.reText, point.imText},
+                                      useOf(point.fraction, &tube));
+                record(i);
+            }
+            for (const std::size_t i : w.rayPoints) {
+                const DataPoint& point = file.points[i];
+                const RaySign sign =
+                    point.kind == PointKind::positiveRay ? RaySign::positive : RaySign::negative;
+                proofs[i] = proveRayPoint(point.fraction, sign,
                                           WrittenPoint{point.re, point.im, point.reText, point.imText},
-                                          useOf(point.fraction, tube));
-                    record(i);
-                }
-            },
-            noProgress, progress, 1);
+                                          useOf(point.fraction, &tube));
+                record(i);
+            }
+        };
+        work.encode = [&](std::size_t k) {
+            std::string text;
+            for (const auto* part : {&fractions[k].cusps, &fractions[k].rayPoints}) {
+                for (const std::size_t i : *part) text += indexedLine(i, proofText(proofs[i]));
+            }
+            return text;
+        };
+        work.decode = [&](std::size_t, const std::string& text) {
+            return readIndexedLines(text, proofs.size(), takeProof);
+        };
+        sharing.forEach(work);
         if (!journalWritten()) return exitUnusable;
     }
-    auto tubeOf = [&](const Fraction& f) -> TubeUse {
-        if (!options.identify || !isSliceFraction(f)) return TubeUse{};
-        const auto found = tubes.find(keyOf(f));
-        return useOf(f, found == tubes.end() ? nullptr : found->second.get());
-    };
 
-    forEachPoint(
-        file.points.size(), threads,
-        [&](std::size_t i) {
-            if (givenUp(i) || done[i]) return;
+    // Every other point: each by itself, without a tube (identity not
+    // asked, or a fraction that is not a slice fraction).
+    auto pending = [&](std::size_t i) {
+        return !givenUp(i) && !done[i] &&
+               !(options.identify && isSliceFraction(file.points[i].fraction));
+    };
+    {
+        SharedWork work;
+        work.count = file.points.size();
+        work.threads = threads;
+        work.piece = 16;
+        work.cost = [&](std::size_t i) { return pending(i) ? pointCost(file.points[i].fraction) : 0.0; };
+        work.work = [&](std::size_t i) {
+            if (!pending(i)) return;
             const DataPoint& point = file.points[i];
             const WrittenPoint written{point.re, point.im, point.reText, point.imText};
             if (point.kind == PointKind::cusp) {
-                // Cusps of slice fractions were proved with their tubes.
-                if (!options.identify || !isSliceFraction(point.fraction)) {
-                    proofs[i] = proveCusp(point.fraction, written, TubeUse{});
-                    record(i);
-                }
-                return;
+                proofs[i] = proveCusp(point.fraction, written, TubeUse{});
+            } else {
+                const RaySign sign =
+                    point.kind == PointKind::positiveRay ? RaySign::positive : RaySign::negative;
+                proofs[i] = proveRayPoint(point.fraction, sign, written, TubeUse{});
             }
-            const RaySign sign =
-                point.kind == PointKind::positiveRay ? RaySign::positive : RaySign::negative;
-            proofs[i] = proveRayPoint(point.fraction, sign, written, tubeOf(point.fraction));
             record(i);
-        },
-        progressFrom, progress);
+        };
+        work.encode = [&](std::size_t i) { return pending(i) ? proofText(proofs[i]) : std::string(); };
+        work.decode = [&](std::size_t i, const std::string& text) {
+            return text.empty() || takeProof(i, recordFields(text));
+        };
+        work.progressFrom = progressFrom;
+        work.progress = progress;
+        sharing.forEach(work);
+    }
     if (!journalWritten()) return exitUnusable;
 
     bool written = true;
-    if (!options.reportFile.empty()) {
+    if (leads && !options.reportFile.empty()) {
         std::vector<std::string> lines;
         lines.reserve(proofs.size());
         for (std::size_t i = 0; i < proofs.size(); ++i) {
@@ -388,48 +497,69 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
     bool digitsProved = true;
     if (options.digits > 0) {
         std::vector<CuspDigits> digits(file.cuspCount);
-        forEachPoint(
-            file.cuspCount, threads,
-            [&](std::size_t i) {
-                if (journal) {
-                    const auto found = journal->digits().find(i);
-                    if (found != journal->digits().end()) {
-                        digits[i] = found->second;
-                        return;
-                    }
-                }
-                const DataPoint& point = file.points[i];
-                if (givenUp(i)) {
-                    digits[i].outcome = givenUpAs[i];
-                    return;
-                }
-                if (!options.identify) {
-                    digits[i] = cuspDigits(point.fraction, point.re, point.im, options.digits);
-                    if (journal) journal->recordDigits(i, digits[i]);
-                    return;
-                }
-                // Digits only of the identified cusp, and of that very root.
-                if (proofs[i].outcome != ProofOutcome::proved ||
-                    proofs[i].claim != Claim::identified || !proofs[i].lone) {
-                    digits[i].outcome = ProofOutcome::testFailed;
-                    digits[i].reason = failureReason(proofs[i], point.fraction, true);
-                    return;
-                }
-                digits[i] = cuspDigitsWithin(point.fraction, point.re, point.im, options.digits,
-                                             *proofs[i].lone);
+        // Whether digits[i] was made here (and so goes into the journal).
+        std::vector<char> made(file.cuspCount, 0);
+        SharedWork work;
+        work.count = file.cuspCount;
+        work.threads = threads;
+        work.piece = 16;
+        work.cost = [&](std::size_t i) { return pointCost(file.points[i].fraction); };
+        work.work = [&](std::size_t i) {
+            const auto found = recordedDigits.find(i);
+            if (found != recordedDigits.end()) {
+                digits[i] = found->second;
+                return;
+            }
+            const DataPoint& point = file.points[i];
+            if (givenUp(i)) {
+                digits[i].outcome = givenUpAs[i];
+                return;
+            }
+            if (!options.identify) {
+                digits[i] = cuspDigits(point.fraction, point.re, point.im, options.digits);
+                made[i] = 1;
                 if (journal) journal->recordDigits(i, digits[i]);
-            },
-            progressFrom, progress);
+                return;
+            }
+            // Digits only of the identified cusp, and of that very root.
+            if (proofs[i].outcome != ProofOutcome::proved || proofs[i].claim != Claim::identified ||
+                !proofs[i].lone) {
+                digits[i].outcome = ProofOutcome::testFailed;
+                digits[i].reason = failureReason(proofs[i], point.fraction, true);
+                return;
+            }
+            digits[i] = cuspDigitsWithin(point.fraction, point.re, point.im, options.digits,
+                                         *proofs[i].lone);
+            made[i] = 1;
+            if (journal) journal->recordDigits(i, digits[i]);
+        };
+        work.encode = [&](std::size_t i) {
+            return std::string(made[i] ? "M\t" : "-\t") + digitsText(digits[i]);
+        };
+        work.decode = [&](std::size_t i, const std::string& text) {
+            const std::vector<std::string> f = recordFields(text);
+            if (f.empty() || (f[0] != "M" && f[0] != "-") || !readDigitsText(f, 1, digits[i])) {
+                return false;
+            }
+            if (f[0] == "M" && journal) journal->recordDigits(i, digits[i]);
+            return true;
+        };
+        work.progressFrom = progressFrom;
+        work.progress = progress;
+        work.resultsEverywhere = false;
+        sharing.forEach(work);
         if (!journalWritten()) return exitUnusable;
         for (const auto& d : digits) digitsProved = digitsProved && d.outcome == ProofOutcome::proved;
-        if (!options.outFile.empty()) {
+        if (leads && !options.outFile.empty()) {
             written = writeResultFile(options.outFile, digitsLines(file, digits), err) && written;
         }
-        if (!options.mathematicaFile.empty()) {
+        if (leads && !options.mathematicaFile.empty()) {
             written = writeResultFile(options.mathematicaFile, mathematicaLines(fractionsOf(file), digits), err) &&
                       written;
         }
     }
+    // The leading process writes the summary; its status is every process's.
+    if (!leads) return exitProved;
 
     writeSummary(out, file, proofs, options.tolerance, options.identify);
     if (options.digits > 0 && !digitsProved) {

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "certify/proof_records.hpp"
+
 namespace corvane::certify {
 
 namespace {
@@ -28,20 +30,6 @@ std::int64_t nowMilliseconds() {
         .count();
 }
 
-std::string hexDouble(double x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a", x);
-    return text;
-}
-
-bool readDouble(const std::string& text, double& x) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    x = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size();
-}
-
 bool readIndex(const std::string& text, std::size_t& x) {
     if (text.empty() || text.size() > 18) return false;
     x = 0;
@@ -52,55 +40,10 @@ bool readIndex(const std::string& text, std::size_t& x) {
     return true;
 }
 
-bool readSmall(const std::string& text, int limit, int& x) {
-    std::size_t v = 0;
-    if (!readIndex(text, v) || v > static_cast<std::size_t>(limit)) return false;
-    x = static_cast<int>(v);
-    return true;
-}
-
-// Arb's exact text of a ball, its blanks made commas so that it is one field.
-std::string ballText(arb_srcptr x) {
-    char* text = arb_dump_str(x);
-    std::string s(text);
-    flint_free(text);
-    for (char& c : s) {
-        if (c == ' ') c = ',';
-    }
-    return s;
-}
-
-bool readBall(std::string text, arb_ptr x) {
-    for (char& c : text) {
-        if (c == ',') c = ' ';
-    }
-    return arb_load_str(x, text.c_str()) == 0;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t tab = line.find('\t', start);
-        out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return out;
-        start = tab + 1;
-    }
-}
-
 std::string hashText(const std::string& body) {
     char text[16];
     std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(fnv1a64(body) & 0xffffffffu));
     return text;
-}
-
-// A text field may hold neither a tab nor a line break.
-std::string field(const std::string& text) {
-    std::string s = text;
-    for (char& c : s) {
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    }
-    return s;
 }
 
 std::string fractionField(const Fraction& f) { return std::to_string(f.p) + "/" + std::to_string(f.q); }
@@ -115,47 +58,15 @@ std::string header(const std::string& dataBytes, bool identify, int digits) {
 bool parseProof(const std::vector<std::string>& f, const DataFile& file, std::size_t& index,
                 PointProof& proof) {
     // P index p/q outcome claim distance trace loneRe loneIm failure
-    if (f.size() != 10 || f[0] != "P" || !readIndex(f[1], index) || index >= file.points.size() ||
-        f[2] != fractionField(file.points[index].fraction)) {
-        return false;
-    }
-    int outcome = 0, claim = 0;
-    if (!readSmall(f[3], static_cast<int>(ProofOutcome::traceOutOfRange), outcome) ||
-        !readSmall(f[4], 1, claim) || !readDouble(f[5], proof.distance) ||
-        !readDouble(f[6], proof.trace)) {
-        return false;
-    }
-    proof.outcome = static_cast<ProofOutcome>(outcome);
-    proof.claim = static_cast<Claim>(claim);
-    if (f[7] != "-") {
-        auto lone = std::make_shared<Acb>();
-        if (!readBall(f[7], acb_realref(lone->get())) || !readBall(f[8], acb_imagref(lone->get()))) {
-            return false;
-        }
-        proof.lone = std::move(lone);
-    }
-    proof.identityFailure = f[9];
-    return true;
+    return f.size() == 10 && f[0] == "P" && readIndex(f[1], index) && index < file.points.size() &&
+           f[2] == fractionField(file.points[index].fraction) && readProofText(f, 3, proof);
 }
 
 bool parseDigits(const std::vector<std::string>& f, const DataFile& file, std::size_t& index,
                  CuspDigits& d) {
     // D index p/q outcome re im radius reMath imMath radiusMath reason
-    if (f.size() != 11 || f[0] != "D" || !readIndex(f[1], index) || index >= file.cuspCount ||
-        f[2] != fractionField(file.points[index].fraction)) {
-        return false;
-    }
-    int outcome = 0;
-    if (!readSmall(f[3], static_cast<int>(ProofOutcome::traceOutOfRange), outcome)) return false;
-    d.outcome = static_cast<ProofOutcome>(outcome);
-    d.re = f[4];
-    d.im = f[5];
-    d.radius = f[6];
-    d.reMath = f[7];
-    d.imMath = f[8];
-    d.radiusMath = f[9];
-    d.reason = f[10];
-    return true;
+    return f.size() == 11 && f[0] == "D" && readIndex(f[1], index) && index < file.cuspCount &&
+           f[2] == fractionField(file.points[index].fraction) && readDigitsText(f, 3, d);
 }
 
 }  // namespace
@@ -219,7 +130,7 @@ bool RunJournal::open(const std::string& path, const std::string& dataPath,
             const std::string line = content.substr(good, newline - good);
             const std::size_t mark = line.rfind("\t#");
             if (mark == std::string::npos || line.substr(mark + 2) != hashText(line.substr(0, mark))) break;
-            const std::vector<std::string> f = fields(line.substr(0, mark));
+            const std::vector<std::string> f = recordFields(line.substr(0, mark));
             std::size_t index = 0;
             if (!f.empty() && f[0] == "P") {
                 PointProof proof;
@@ -259,27 +170,13 @@ bool RunJournal::open(const std::string& path, const std::string& dataPath,
 }
 
 void RunJournal::recordProof(std::size_t index, const PointProof& proof) {
-    std::string body = "P\t" + std::to_string(index) + "\t" +
-                       fractionField(file_->points[index].fraction) + "\t" +
-                       std::to_string(static_cast<int>(proof.outcome)) + "\t" +
-                       std::to_string(static_cast<int>(proof.claim)) + "\t" + hexDouble(proof.distance) +
-                       "\t" + hexDouble(proof.trace) + "\t";
-    if (proof.lone) {
-        body += ballText(acb_realref(proof.lone->get())) + "\t" + ballText(acb_imagref(proof.lone->get()));
-    } else {
-        body += "-\t-";
-    }
-    body += "\t" + field(proof.identityFailure);
-    append(body);
+    append("P\t" + std::to_string(index) + "\t" + fractionField(file_->points[index].fraction) + "\t" +
+           proofText(proof));
 }
 
 void RunJournal::recordDigits(std::size_t index, const CuspDigits& d) {
-    const std::string body = "D\t" + std::to_string(index) + "\t" +
-                             fractionField(file_->points[index].fraction) + "\t" +
-                             std::to_string(static_cast<int>(d.outcome)) + "\t" + field(d.re) + "\t" +
-                             field(d.im) + "\t" + field(d.radius) + "\t" + field(d.reMath) + "\t" +
-                             field(d.imMath) + "\t" + field(d.radiusMath) + "\t" + field(d.reason);
-    append(body);
+    append("D\t" + std::to_string(index) + "\t" + fractionField(file_->points[index].fraction) + "\t" +
+           digitsText(d));
 }
 
 void RunJournal::append(const std::string& body) {

@@ -7,9 +7,9 @@
 // an uninterrupted run writes.
 //
 // Why the outputs are the same: a record holds everything the report, the
-// summary and the digits files take from a proof, exactly (doubles as
-// hexadecimal floating point, the lone ball in Arb's exact text form,
-// strings as written), and each proof depends only on its point, never on
+// summary and the digits files take from a proof, exactly (proof_records.hpp:
+// doubles as hexadecimal floating point, the lone ball in Arb's exact text
+// form, strings as written), and each proof depends only on its point, never on
 // the order or the threads. So a proof read back is the proof a fresh run
 // would make.
 //

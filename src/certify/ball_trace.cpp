@@ -1,12 +1,14 @@
 #include "certify/ball_trace.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
 
 #include "certify/arb_ball.hpp"
 #include "certify/double_ball.hpp"
+#include "certify/double_double_ball.hpp"
 
 namespace corvane::certify {
 
@@ -41,6 +43,9 @@ struct ArbArith {
     static void one(Acb& r) { acb_one(r); }
     static void swap(Acb& x, Acb& y) { acb_swap(x, y); }
     static void set(Acb& r, const Acb& x) { acb_set(r, x); }
+    static void neg(Acb& r, const Acb& x) { acb_neg(r, x); }
+    static double midRe(const Acb& x) { return arf_get_d(arb_midref(acb_realref(x)), ARF_RND_NEAR); }
+    static double midIm(const Acb& x) { return arf_get_d(arb_midref(acb_imagref(x)), ARF_RND_NEAR); }
 };
 
 // Discs of doubles (double_ball.hpp); prec is not used.
@@ -56,6 +61,33 @@ struct DoubleArith {
     static void one(DoubleBall& r) { r = DoubleBall{1.0, 0.0, 0.0}; }
     static void swap(DoubleBall& x, DoubleBall& y) { std::swap(x, y); }
     static void set(DoubleBall& r, const DoubleBall& x) { r = x; }
+    static void neg(DoubleBall& r, const DoubleBall& x) { r = DoubleBall{-x.re, -x.im, x.rad}; }
+    static double midRe(const DoubleBall& x) { return x.re; }
+    static double midIm(const DoubleBall& x) { return x.im; }
+};
+
+// Double-double discs (double_double_ball.hpp), for values at a point.
+struct DoubleDoubleArith {
+    using Ball = DoubleDoubleBall;
+    int order = 1;
+    DoubleDoubleBall a, b;
+    static void mul(DoubleDoubleBall& r, const DoubleDoubleBall& x, const DoubleDoubleBall& y) {
+        r = corvane::certify::mul(x, y);
+    }
+    static void addTo(DoubleDoubleBall& r, const DoubleDoubleBall& x) { r = add(r, x); }
+    static void sub(DoubleDoubleBall& r, const DoubleDoubleBall& x, const DoubleDoubleBall& y) {
+        r = corvane::certify::sub(x, y);
+    }
+    static void twice(DoubleDoubleBall& r, const DoubleDoubleBall& x) { r = corvane::certify::twice(x); }
+    static void zero(DoubleDoubleBall& r) { r = DoubleDoubleBall{}; }
+    static void one(DoubleDoubleBall& r) { r = DoubleDoubleBall{1.0, 0.0, 0.0, 0.0, 0.0}; }
+    static void swap(DoubleDoubleBall& x, DoubleDoubleBall& y) { std::swap(x, y); }
+    static void set(DoubleDoubleBall& r, const DoubleDoubleBall& x) { r = x; }
+    static void neg(DoubleDoubleBall& r, const DoubleDoubleBall& x) {
+        r = DoubleDoubleBall{-x.reHi, -x.reLo, -x.imHi, -x.imLo, x.rad};
+    }
+    static double midRe(const DoubleDoubleBall& x) { return x.reHi; }
+    static double midIm(const DoubleDoubleBall& x) { return x.imHi; }
 };
 
 template <class A>
@@ -104,6 +136,19 @@ void subJet(Jet<A>& r, const Jet<A>& x, const Jet<A>& y, A& a) {
 }
 
 template <class A>
+void addJet(Jet<A>& r, const Jet<A>& x, const Jet<A>& y, A& a) {
+    for (int k = 0; k <= a.order; ++k) {
+        A::set(r.c[k], x.c[k]);
+        a.addTo(r.c[k], y.c[k]);
+    }
+}
+
+template <class A>
+void negJet(Jet<A>& r, const Jet<A>& x, const A& a) {
+    for (int k = 0; k <= a.order; ++k) A::neg(r.c[k], x.c[k]);
+}
+
+template <class A>
 void twiceJet(Jet<A>& r, const Jet<A>& x, const A& a) {
     for (int k = 0; k <= a.order; ++k) A::twice(r.c[k], x.c[k]);
 }
@@ -116,8 +161,85 @@ void zeroJet(Jet<A>& r) {
 // The balls of one run power: the pair (U_k, U_{k-1}) and temporaries.
 template <class A>
 struct RunState {
-    Jet<A> a, b, t1, t2, t3;
+    Jet<A> a, b, t1, t2, t3, e, d;
 };
+
+// The run power near a parabolic neighbour (s = 1, c near 2 sigma with
+// sigma = +-1; see ball_trace.hpp): X_k = sigma^k x_k runs through
+// X_{k+1} = (2 + e) X_k - X_{k-1}, e = sigma c - 2, and with
+// D_k = X_k - X_{k-1} the pair (X_k, D_k) goes through
+// N = [[1 + e, 1], [e, 1]]. The powers of N commute with N, so they are
+// N^n = [[g + e h, h], [e h, g]] for jets (g, h): N^0 = (1, 0), and the
+// product of (g1, h1) and (g2, h2) is (g1 g2 + e h1 h2, g1 h2 + h1 g2 + e h1 h2).
+// Then X_{m+1} = (g + e h) X_1 + h D_1 and X_m = g X_1 + (h - g) D_1.
+template <class A>
+void parabolicRunPower(const Jet<A>& c, Jet<A>& x0, Jet<A>& x1, std::int64_t m, bool negative,
+                       RunState<A>& r, A& sc) {
+    // e = sigma c - 2
+    if (negative) {
+        negJet(r.e, c, sc);
+    } else {
+        setJet(r.e, c, sc);
+    }
+    A::one(r.t1.c[0]);
+    A::twice(r.t2.c[0], r.t1.c[0]);
+    sc.sub(r.e.c[0], r.e.c[0], r.t2.c[0]);
+    // X_1 = sigma x1, X_0 = x0, D_1 = X_1 - X_0
+    if (negative) negJet(x1, x1, sc);
+    subJet(r.d, x1, x0, sc);
+    zeroJet(r.a);
+    A::one(r.a.c[0]);
+    zeroJet(r.b);
+    int top = 62;
+    while (top >= 0 && ((m >> top) & 1) == 0) --top;
+    for (int bit = top; bit >= 0; --bit) {
+        // (g, h) = (a, b) doubled: (g^2 + e h^2, 2 g h + e h^2)
+        mulJet(r.t1, r.a, r.a, sc);
+        mulJet(r.t2, r.b, r.b, sc);
+        mulJet(r.t3, r.e, r.t2, sc);
+        mulJet(r.t2, r.a, r.b, sc);
+        twiceJet(r.t2, r.t2, sc);
+        addJet(r.a, r.t1, r.t3, sc);
+        addJet(r.b, r.t2, r.t3, sc);
+        if (((m >> bit) & 1) != 0) {
+            // times N = (1, 1): (g + e h, g + h + e h)
+            mulJet(r.t1, r.e, r.b, sc);
+            addJet(r.t2, r.a, r.t1, sc);
+            swapJet(r.a, r.t2);
+            addJet(r.t2, r.b, r.a, sc);
+            swapJet(r.b, r.t2);
+        }
+    }
+    // X_{m+1} = (g + e h) X_1 + h D_1
+    mulJet(r.t1, r.e, r.b, sc);
+    addJet(r.t2, r.a, r.t1, sc);
+    mulJet(r.t1, r.t2, x1, sc);
+    mulJet(r.t3, r.b, r.d, sc);
+    addJet(r.t2, r.t1, r.t3, sc);
+    // X_m = g X_1 + (h - g) D_1
+    mulJet(r.t1, r.a, x1, sc);
+    subJet(r.t3, r.b, r.a, sc);
+    mulJet(x1, r.t3, r.d, sc);
+    addJet(x0, r.t1, x1, sc);
+    swapJet(x1, r.t2);
+    // x_{m+1} = sigma^(m+1) X_{m+1}, x_m = sigma^m X_m
+    if (negative) {
+        if (m % 2 == 0) {
+            negJet(x1, x1, sc);
+        } else {
+            negJet(x0, x0, sc);
+        }
+    }
+}
+
+// Whether the neighbour c of a run is near a parabolic one, |c - 2 sigma| < 1.
+template <class A>
+bool nearParabolic(const Jet<A>& c, bool& negative) {
+    const double re = A::midRe(c.c[0]), im = A::midIm(c.c[0]);
+    negative = re < 0;
+    const double dr = std::fabs(re) - 2.0;
+    return dr * dr + im * im < 1.0;
+}
 
 // m steps of x_{k+1} = c x_k - s x_{k-1} from (x0, x1): x1 <- x_{m+1} and
 // x0 <- x_m, m >= 1; s null stands for 1.
@@ -136,6 +258,11 @@ void runPower(const Jet<A>& c, const Jet<A>* s, Jet<A>& x0, Jet<A>& x1, std::int
             swapJet(x0, x1);
             swapJet(x1, r.t1);
         }
+        return;
+    }
+    bool negative = false;
+    if (s == nullptr && nearParabolic(c, negative)) {
+        parabolicRunPower(c, x0, x1, m, negative, r, sc);
         return;
     }
     // (a, b) = (U_k, U_{k-1}) from k = 0: (1, 0), then the digits of n.
@@ -244,6 +371,13 @@ void shiftOf(const DoubleBall& u, std::int64_t kc, Jet<DoubleArith>& s, DoubleAr
     }
 }
 
+// The rescaled recursion is not taken in double-double discs: a shift that
+// is not finite, should a caller ever ask.
+void shiftOf(const DoubleDoubleBall&, std::int64_t, Jet<DoubleDoubleArith>& s, DoubleDoubleArith&) {
+    zeroJet(s);
+    s.c[0].rad = std::numeric_limits<double>::infinity();
+}
+
 // The walk down the path from the base jets (left 0/1, right 1/0, middle 1/1);
 // the result is the middle jet. u null: the plain recursion (s = 1).
 template <class A>
@@ -294,6 +428,18 @@ void plainBases(const DoubleBall& mu, DoubleArith&, Jet<DoubleArith>& left,
     left.c[1] = DoubleBall{0.0, -1.0, 0.0};
     right.c[0] = DoubleBall{2.0, 0.0, 0.0};
     middle.c[0] = add(left.c[0], DoubleBall{0.0, 2.0, 0.0});
+    middle.c[1] = left.c[1];
+}
+
+void plainBases(const DoubleDoubleBall& mu, DoubleDoubleArith&, Jet<DoubleDoubleArith>& left,
+                Jet<DoubleDoubleArith>& right, Jet<DoubleDoubleArith>& middle) {
+    zeroJet(left);
+    zeroJet(right);
+    zeroJet(middle);
+    left.c[0] = DoubleDoubleBall{mu.imHi, mu.imLo, -mu.reHi, -mu.reLo, mu.rad};  // exact
+    left.c[1] = DoubleDoubleBall{0.0, 0.0, -1.0, 0.0, 0.0};
+    right.c[0] = DoubleDoubleBall{2.0, 0.0, 0.0, 0.0, 0.0};
+    middle.c[0] = add(left.c[0], DoubleDoubleBall{0.0, 0.0, 2.0, 0.0, 0.0});
     middle.c[1] = left.c[1];
 }
 
@@ -457,6 +603,21 @@ bool traceTaylorDouble(const SternBrocotPath& path, acb_srcptr mu, int order, Ac
     Jet<DoubleArith> result;
     plainWalk(path, point, sc, result);
     return intoAcb(result, order, coefficients);
+}
+
+bool traceTaylorDoubleDouble(const SternBrocotPath& path, acb_srcptr mu, int order,
+                             Acb* coefficients) {
+    const DoubleDoubleBall point = doubleDoubleFromAcb(mu);
+    if (!finite(point)) return false;
+    DoubleDoubleArith sc;
+    sc.order = order;
+    Jet<DoubleDoubleArith> result;
+    plainWalk(path, point, sc, result);
+    for (int k = 0; k <= order; ++k) {
+        if (!finite(result.c[k])) return false;
+    }
+    for (int k = 0; k <= order; ++k) toAcb(result.c[k], coefficients[k]);
+    return true;
 }
 
 bool rescaledTaylorDouble(const Fraction& reduced, acb_srcptr u, int order, Acb* coefficients) {

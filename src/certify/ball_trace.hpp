@@ -26,6 +26,29 @@
 // ball, whatever the order of operations: the identities are exact for
 // polynomials, and ball arithmetic encloses each operation.
 //
+// Near a parabolic neighbour. Where c is near 2 sigma (sigma = +-1; the
+// runs' neighbours near the cusps, where traces near 2 abound), U_k grows
+// only like k and the doubling U_{2k} = U_k^2 - U_{k-1}^2 cancels about
+// log2 k bits each time: some 45 bits over a run of 999 turns, in the
+// rounding and in the spread of a ball over a square alike. There the run
+// is taken in another basis. With e = sigma c - 2 and X_k = sigma^k x_k,
+// X_{k+1} = (2 + e) X_k - X_{k-1}; with D_k = X_k - X_{k-1} the pair
+// (X_k, D_k) goes through N = [[1 + e, 1], [e, 1]]. Every power of N
+// commutes with N, and the matrices that commute with N (which is not a
+// multiple of the identity) are a I + b N, so N^n = [[g + e h, h], [e h, g]]
+// for a pair (g, h): N^0 = (1, 0), N = (1, 1), and the product of
+// (g1, h1) and (g2, h2) is (g1 g2 + e h1 h2, g1 h2 + h1 g2 + e h1 h2), the
+// entries of the matrix product. So the doubling is
+// (g, h) -> (g^2 + e h^2, 2 g h + e h^2), and then
+//     X_{m+1} = (g + e h) X_1 + h D_1,   X_m = g X_1 + (h - g) D_1,
+// identities of polynomials as before, so the balls enclose whatever basis
+// is taken. For small e, g is near 1 and h near n and no sum cancels: the
+// loss is that of the step's few operations, log2 m times. The form is
+// taken for s = 1 and |c - 2 sigma| < 1 at the midpoint of c (any choice is
+// sound; this one only decides which is tighter). For a run of 999 at the
+// cusp of 1/1000 the balls so come out some 2^40 narrower, which is what
+// lets its tube be built.
+//
 // Why: a step by step walk widens a ball by about 1 + sqrt 2 a step (1.27
 // bits), because |c| + 1 bounds the step's matrix while the true values grow
 // only polynomially near the boundary; the working precision then has to
@@ -100,6 +123,13 @@ void rescaledTaylorBall(const Fraction& reduced, acb_srcptr u, slong prec, int o
 // nothing written, when a disc is not finite.
 bool traceTaylorDouble(const SternBrocotPath& path, acb_srcptr mu, int order, Acb* coefficients);
 bool rescaledTaylorDouble(const Fraction& reduced, acb_srcptr u, int order, Acb* coefficients);
+
+// The Taylor coefficients of traceTaylorBall in the double-double discs of
+// double_double_ball.hpp (some 2^-100 of the values' rounding): for exact
+// points, whose values the rounding alone widens. False, with nothing
+// written, when a disc is not finite.
+bool traceTaylorDoubleDouble(const SternBrocotPath& path, acb_srcptr mu, int order,
+                             Acb* coefficients);
 
 // tau(u) over the disc u, in discs of doubles; false when it is not finite.
 bool rescaledValueDouble(const Fraction& reduced, const DoubleBall& u, DoubleBall& value);

@@ -25,31 +25,36 @@ void directHalfWidth(acb_srcptr value, acb_srcptr derivative, acb_srcptr written
     mag_add(r, r, floor);
 }
 
-// The direct test with f' over X in discs of doubles. K and the square's
-// size are as wide as the rounding of f(c), which the doubles make some
-// 2^-45 of the values in the walk: f(c) is always taken from Arb at 128
-// bits (a value alone, a third of the value with its derivative). f'(c),
-// which sets Y and C, is taken from the doubles where their rounding of it
-// is below 2^-22 of it (|C| is at least that much, and K then about |C| r
-// wide), and from Arb with f(c) elsewhere. f' over X is the narrower of the
-// doubles' plain disc and the form f'(c) + f''(X) (X - c) (the mean value
-// of f'' on the segment lies in the convex ball f''(X)), whose rounding is
-// multiplied by the tiny X - c. True with box and enclosure set when K lies
-// in X.
+// The direct test with the values at the point in double-double discs and
+// f' over X in discs of doubles. K and the square's size are as wide as the
+// rounding of f(c) (and |C| at least as wide as that of f'(c)), which the
+// double-double discs make some 2^-100 of the values in the walk, against
+// 2^-45 in doubles: f(c) and f'(c) come from them (one walk, no Arb), and
+// where they are not finite f(c) comes from Arb at 128 bits and f'(c) from
+// the doubles (or Arb with f(c) where the doubles' rounding of it is above
+// 2^-22 of it). f' over X is the narrower of the doubles' plain disc and
+// the form f'(c) + f''(X) (X - c) (the mean value of f'' on the segment
+// lies in the convex ball f''(X)), whose rounding is multiplied by the tiny
+// X - c. True with box and enclosure set when K lies in X.
 bool directProofInDoubles(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
                           KrawczykBox& box, acb_ptr enclosure) {
     Acb atPoint[2], value;
-    if (!traceTaylorDouble(path, written, 1, atPoint)) return false;
-    Mag rounding, size;
-    mag_max(rounding, arb_radref(acb_realref(atPoint[1])), arb_radref(acb_imagref(atPoint[1])));
-    acb_get_mag_lower(size, atPoint[1]);
-    mag_mul_2exp_si(size, size, -22);
     acb_set(box.centre, written);
-    if (mag_cmp(rounding, size) <= 0) {
-        traceBall(path, written, directPrecision, box.valueAtCentre, nullptr);
-        acb_set(box.derivativeAtCentre, atPoint[1]);
+    if (traceTaylorDoubleDouble(path, written, 1, atPoint)) {
+        acb_swap(box.valueAtCentre, atPoint[0]);
+        acb_swap(box.derivativeAtCentre, atPoint[1]);
     } else {
-        traceBall(path, written, directPrecision, box.valueAtCentre, box.derivativeAtCentre);
+        if (!traceTaylorDouble(path, written, 1, atPoint)) return false;
+        Mag rounding, size;
+        mag_max(rounding, arb_radref(acb_realref(atPoint[1])), arb_radref(acb_imagref(atPoint[1])));
+        acb_get_mag_lower(size, atPoint[1]);
+        mag_mul_2exp_si(size, size, -22);
+        if (mag_cmp(rounding, size) <= 0) {
+            traceBall(path, written, directPrecision, box.valueAtCentre, nullptr);
+            acb_set(box.derivativeAtCentre, atPoint[1]);
+        } else {
+            traceBall(path, written, directPrecision, box.valueAtCentre, box.derivativeAtCentre);
+        }
     }
     acb_set(value, box.valueAtCentre);
     arb_sub_arf(acb_realref(value), acb_realref(value), target, directPrecision);
@@ -108,6 +113,7 @@ bool narrowStep(const SternBrocotPath& path, arf_srcptr target, const KrawczykBo
     Acb centre, fc, term;
     acb_get_mid(centre, enclosure);
     traceBall(path, centre, directPrecision, fc, nullptr);
+    if (!acb_is_finite(fc)) return false;
     arb_sub_arf(acb_realref(fc), acb_realref(fc), target, directPrecision);
     acb_mul(fc, fc, box.y, directPrecision);
     acb_sub(term, enclosure, centre, directPrecision);

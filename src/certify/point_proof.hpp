@@ -13,11 +13,14 @@
 // fixed 128 bits, which the run powers of ball_trace.hpp leave enough for
 // every corvane denominator.
 //
-// In doubles first. f' at c and over X come from the discs of doubles of
-// double_ball.hpp, f(c) always from Arb at 128 bits (K is as wide as its
-// rounding); where the doubles' rounding of f'(c) is above 2^-22 of it,
-// f'(c) comes from Arb with f(c), and f' over X is then the narrower of the
-// plain disc and f'(c) + f''(X) (X - c). The proof is the same theorem with
+// In doubles first. f(c) and f'(c) come from one walk in the
+// double-double discs of double_double_ball.hpp (about 2^-100 of the
+// values' rounding, where K is as wide as the rounding of f(c)), and f'
+// over X from the discs of doubles of double_ball.hpp, as the narrower of
+// the plain disc and f'(c) + f''(X) (X - c). Where a double-double disc is
+// not finite (values beyond about 2^511), f(c) comes from Arb at 128 bits
+// and f'(c) from the doubles, or from Arb with f(c) where the doubles'
+// rounding of it is above 2^-22 of it. The proof is the same theorem with
 // other enclosures. Its K is accepted when it is at most 2^-40 of its
 // distance from the written point wide, after at most one narrowing step
 // (below); otherwise the test is made again in Arb alone, as it always was.

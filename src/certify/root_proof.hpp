@@ -2,11 +2,8 @@
 
 // Proof that a root of tr W_{p/q}(mu) = t lies near a given point.
 //
-// Method. With f(mu) = tr W_{p/q}(mu) - t, first refine the point by Newton's
-// method in a working precision of about 128 + 3n bits, n being the length of
-// the Stern-Brocot path of p/q (the sum of its continued-fraction terms). Then
-// take the square X of half-width r about the refined point c and form the
-// Krawczyk set
+// Method. With f(mu) = tr W_{p/q}(mu) - t, take a square X of half-width r
+// about a point c and form the Krawczyk set
 //     K = c - Y f(c) + (1 - Y f'(X)) (X - c),   Y ~ 1/f'(c),
 // all in ball arithmetic (f' over X is enclosed by evaluating on the ball).
 // For x in X, g(x) = x - Y f(x) lies in K, since f(x) - f(c) is (x - c) times
@@ -15,6 +12,13 @@
 // contracts, so f has exactly one root in X, and that root lies in K. The
 // distance from the written point to the root is then bounded by the largest
 // distance from the written point to K.
+//
+// A written point is first tested directly (point_proof.hpp): c the written
+// point itself and r = 2 |f(c)/f'(c)|, no Newton steps. Only where that test
+// fails is the point refined here: by Newton's method in a working precision
+// of about 128 + 3n bits, n being the length of the Stern-Brocot path of p/q
+// (the sum of its continued-fraction terms), and tested on the square of
+// half-width r = 2^(-prec/2) about the refined point.
 //
 // Where it stops working. Ball evaluation of the trace recursion widens a ball
 // by about 2^(1.27 n), so r must lie well below 2^(-1.3 n) and the working

@@ -96,6 +96,8 @@ TEST(BallTraceRunPowers, AgreeWithTheStepwiseWalkOnLongRuns) {
         Acb mu, a, da, b, db;
         acb_set_d_d(mu, 0.3, 1.9);
         traceBall(path, mu, 256, a, da);
+        // (here -i mu, the neighbour of the runs of 1/5 and 1/80, is within 1
+        // of 2: the runs take the parabolic form)
         traceBallStepwise(path, mu, 256, b, db);
         EXPECT_TRUE(acb_overlaps(a, b)) << f.p << "/" << f.q;
         EXPECT_TRUE(acb_overlaps(da, db)) << f.p << "/" << f.q;
@@ -105,6 +107,40 @@ TEST(BallTraceRunPowers, AgreeWithTheStepwiseWalkOnLongRuns) {
         acb_get_mag(value, a);
         mag_mul_2exp_si(value, value, -150);
         EXPECT_LT(mag_cmp(arb_radref(acb_realref(a)), value), 0) << f.p << "/" << f.q;
+    }
+}
+
+// The run powers near parabolic neighbours (trace near 2, and near -2 in
+// the lower half plane) in their form of ball_trace.cpp, against the
+// stepwise walk at 1024 bits: at points next to the cusps of 1/1000,
+// 999/1000 and 499/1000 the values overlap, and the run powers lose far
+// fewer bits (the doubling of the Chebyshev pair loses about log2 k bits a
+// doubling there, some 45 over a run of 999).
+TEST(BallTraceRunPowers, NearParabolicNeighboursAgreeWithTheStepwiseWalk) {
+    struct Case {
+        Fraction fraction;
+        double re, im;
+    };
+    const Case cases[] = {
+        {{1, 1000}, 3.94781017764e-08, 1.9999901305221511},
+        {{999, 1000}, 1.99999996, 1.99999},
+        {{499, 1000}, 0.9999993683893395, 1.7320052283832107},
+        {{1, 1000}, 0.001, -1.99999},
+        {{1, 80}, 0.1, -1.9},
+    };
+    for (const Case& c : cases) {
+        const SternBrocotPath path(c.fraction);
+        Acb mu, a, da, b, db;
+        acb_set_d_d(mu, c.re, c.im);
+        traceBall(path, mu, 128, a, da);
+        traceBallStepwise(path, mu, 4096, b, db);
+        EXPECT_TRUE(acb_overlaps(a, b)) << c.fraction.p << "/" << c.fraction.q;
+        EXPECT_TRUE(acb_overlaps(da, db)) << c.fraction.p << "/" << c.fraction.q;
+        // 128 bits leave at least 90 in the value
+        Mag value;
+        acb_get_mag(value, b);
+        mag_mul_2exp_si(value, value, -90);
+        EXPECT_LT(mag_cmp(arb_radref(acb_realref(a)), value), 0) << c.fraction.p << "/" << c.fraction.q;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "group/mobius.hpp"
 #include "limit/special_points.hpp"
@@ -34,8 +35,9 @@ constexpr double extentMargin = 10 * extentEpsilon;
 // this many, so the count costs one atomic addition per batch.
 constexpr std::uint64_t keptBatch = 4096;
 
-// The vertices kept by all threads together, against the request's limit;
-// once past it every thread stops.
+// The vertices found and not yet let go of by all threads together, against
+// the request's limit; once past it every thread stops. The stop is also how
+// a sink's refusal ends the search.
 struct KeptCount {
     std::uint64_t limit = 0;  // 0: no limit
     std::atomic<std::uint64_t> kept{0};
@@ -46,6 +48,11 @@ struct KeptCount {
             stop.store(true, std::memory_order_relaxed);
         }
     }
+    // The vertices of a stretch the sink has let go of.
+    void release(std::uint64_t n) {
+        if (limit != 0) kept.fetch_sub(n, std::memory_order_relaxed);
+    }
+    void stopNow() { stop.store(true, std::memory_order_relaxed); }
     bool stopped() const { return stop.load(std::memory_order_relaxed); }
 };
 
@@ -473,15 +480,72 @@ struct Part {
     Node node;
     std::string word;
     Chunk chunk;
+    CurveStretch stretch;  // the chunk's curve, once searched
+};
+
+// How many parts may be searched ahead of the one the sink takes next, a
+// thread: enough that a long part (near a parabolic point a part may hold a
+// hundred times the mean) does not leave the other threads idle, few enough
+// that the parts in flight hold a small fraction of the curve.
+constexpr std::size_t partsAheadPerThread = 64;
+
+// The sink of computeLimitSet: every stretch kept as it is taken, the
+// stretches moved into one curve once the search is done (so that the curve
+// is never copied while it grows).
+class CollectedCurve final : public CurveSink {
+public:
+    bool take(CurveStretch& s, bool headShown) override {
+        if (headShown) {
+            pieceStarts_.push_back(size_);
+            heads_.push_back({std::move(s.headWord), s.head, stretches_.size()});
+            ++size_;
+        }
+        for (const std::size_t b : s.breaks) pieceStarts_.push_back(size_ + b);
+        size_ += s.vertices.size();
+        stretches_.push_back(std::move(s));
+        return true;
+    }
+    bool keepsVertices() const override { return true; }
+
+    void moveInto(LimitSet& set, bool words) {
+        set.pieceStarts = std::move(pieceStarts_);
+        set.vertices.reserve(size_);
+        if (words) set.words.reserve(size_);
+        std::size_t head = 0;
+        for (std::size_t i = 0; i < stretches_.size(); ++i) {
+            CurveStretch& s = stretches_[i];
+            if (head < heads_.size() && heads_[head].before == i) {
+                set.vertices.push_back(heads_[head].vertex);
+                if (words) set.words.push_back(std::move(heads_[head].word));
+                ++head;
+            }
+            set.vertices.insert(set.vertices.end(), s.vertices.begin(), s.vertices.end());
+            if (words) {
+                for (std::string& w : s.words) set.words.push_back(std::move(w));
+            }
+            s = CurveStretch();
+        }
+    }
+
+private:
+    struct Head {
+        std::string word;
+        Complex vertex;
+        std::size_t before;  // the stretch it begins
+    };
+    std::vector<CurveStretch> stretches_;
+    std::vector<Head> heads_;
+    std::vector<std::size_t> pieceStarts_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace
 
-LimitSet computeLimitSet(const LimitSetRequest& request) {
+LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
     const SpecialPoints specials = specialPoints(request.mu, request.cusp);
     const Extents extents = measureExtents(request, specials);
     if (extents.stopped) {
-        LimitSet stopped;
+        LimitSummary stopped;
         stopped.stopped = true;
         stopped.guarded = extents.guarded;
         return stopped;
@@ -518,14 +582,8 @@ LimitSet computeLimitSet(const LimitSetRequest& request) {
         if (search.ends(n, Mobius{}, chunk, request.recordWords ? &word : nullptr)) continue;
         search.below(n, word, chunk, true, onSplit);
     }
-    if (count.stopped()) {
-        LimitSet stopped;
-        stopped.stopped = true;
-        for (const auto& part : parts) stopped.guarded += part->chunk.guarded;
-        return stopped;
-    }
 
-    LimitSet out;
+    LimitSummary out;
     out.extentB = {extents.discB.centre.re - extents.discB.radius,
                    extents.discB.centre.im - extents.discB.radius,
                    extents.discB.centre.re + extents.discB.radius,
@@ -534,84 +592,81 @@ LimitSet computeLimitSet(const LimitSetRequest& request) {
                           extents.discBInverse.centre.im - extents.discBInverse.radius,
                           extents.discBInverse.centre.re + extents.discBInverse.radius,
                           extents.discBInverse.centre.im + extents.discBInverse.radius};
-    // Delivered in order: the joining is decided here, the vertices are
-    // moved out of their parts and gathered once at the end, so the curve is
-    // never copied while it grows.
-    bool open = false;
-    std::size_t offset = 0;
-    std::vector<std::vector<Complex>> pieces;
-    std::vector<std::vector<std::string>> pieceWords;
-    auto deliver = [&](std::size_t i) {
-        Chunk& c = parts[i]->chunk;
-        if (count.stopped()) {
-            // Nothing of the curve is kept any more; the parts still to
-            // come end at once.
-            out.nodes += c.nodes;
-            out.guarded += c.guarded;
-            out.deepest = std::max(out.deepest, c.deepest);
-            c = Chunk();
-            std::vector<std::vector<Complex>>().swap(pieces);
-            std::vector<std::vector<std::string>>().swap(pieceWords);
-            if (request.progress) request.progress(i + 1, parts.size());
-            return;
-        }
-        if (c.hasHead && !open) {
-            out.pieceStarts.push_back(offset);
-            pieces.push_back({c.head});
-            if (request.recordWords) pieceWords.push_back({c.headWord});
-            ++offset;
-        }
-        if (c.hasHead) open = true;
-        std::size_t nextBreak = 0;
-        for (std::size_t j = 0; j < c.vertices.size(); ++j) {
-            if (nextBreak < c.breaks.size() && c.breaks[nextBreak] == j) {
-                out.pieceStarts.push_back(offset + j);
-                ++nextBreak;
-            } else if (j == 0 && !open) {
-                out.pieceStarts.push_back(offset);
-            }
-            open = true;
-        }
-        offset += c.vertices.size();
-        if (c.anyEvent) open = c.open;
-        out.errorBound = std::max(out.errorBound, c.bound);
+    auto addCounts = [&out](const Chunk& c) {
         out.nodes += c.nodes;
         out.branches += c.branches;
         out.pruned += c.pruned;
         out.guarded += c.guarded;
         out.deepest = std::max(out.deepest, c.deepest);
-        pieces.push_back(std::move(c.vertices));
-        if (request.recordWords) pieceWords.push_back(std::move(c.words));
-        c = Chunk();
-        if (request.progress) request.progress(i + 1, parts.size());
     };
-    forEachInOrder(
-        effectiveThreads(request.threads), parts.size(),
-        [&](std::size_t i) {
-            Part& p = *parts[i];
-            if (p.subtree && !count.stopped()) {
-                search.below(p.node, p.word, p.chunk, false, onSplit);
-            }
-        },
-        deliver);
     if (count.stopped()) {
         out.stopped = true;
-        out.pieceStarts.clear();
-        out.errorBound = 0.0;
+        for (const auto& part : parts) out.guarded += part->chunk.guarded;
         return out;
     }
-    out.vertices.reserve(offset);
-    for (std::vector<Complex>& piece : pieces) {
-        out.vertices.insert(out.vertices.end(), piece.begin(), piece.end());
-        std::vector<Complex>().swap(piece);
-    }
-    if (request.recordWords) {
-        out.words.reserve(offset);
-        for (auto& piece : pieceWords) {
-            for (auto& w : piece) out.words.push_back(std::move(w));
+
+    // A stretch joins the curve before it: its head is a vertex of its own
+    // only where the curve does not run on into it.
+    bool open = false;
+    const bool keeps = sink.keepsVertices();
+    auto deliver = [&](std::size_t i) {
+        Part& p = *parts[i];
+        Chunk& c = p.chunk;
+        if (count.stopped()) {
+            // Nothing more is taken; the parts still to come end at once.
+            addCounts(c);
+            c = Chunk();
+            p.stretch = CurveStretch();
+            if (request.progress) request.progress(i + 1, parts.size());
+            return;
         }
-    }
+        CurveStretch& s = p.stretch;
+        const bool headShown = s.hasHead && !open;
+        if (s.hasHead) open = true;
+        if (c.anyEvent) open = c.open;
+        const std::size_t counted = s.vertices.size();  // the head is not counted
+        out.vertexCount += s.vertices.size() + (headShown ? 1 : 0);
+        out.pieceCount += s.breaks.size() + (headShown ? 1 : 0);
+        out.errorBound = std::max(out.errorBound, c.bound);
+        addCounts(c);
+        c = Chunk();
+        if (!sink.take(s, headShown)) count.stopNow();
+        p.stretch = CurveStretch();
+        if (!keeps) count.release(counted);
+        if (request.progress) request.progress(i + 1, parts.size());
+    };
+    const int threads = effectiveThreads(request.threads);
+    forEachInOrderWithin(
+        threads, parts.size(), partsAheadPerThread * static_cast<std::size_t>(threads),
+        [&](std::size_t i) {
+            Part& p = *parts[i];
+            if (count.stopped()) return;
+            if (p.subtree) search.below(p.node, p.word, p.chunk, false, onSplit);
+            Chunk& c = p.chunk;
+            CurveStretch& s = p.stretch;
+            s.hasHead = c.hasHead;
+            s.head = c.head;
+            s.headWord = std::move(c.headWord);
+            s.vertices = std::move(c.vertices);
+            s.breaks = std::move(c.breaks);
+            s.words = std::move(c.words);
+            sink.prepare(s);
+        },
+        deliver);
+    if (count.stopped()) out.stopped = true;
     return out;
+}
+
+LimitSet computeLimitSet(const LimitSetRequest& request) {
+    LimitSet set;
+    CollectedCurve curve;
+    static_cast<LimitSummary&>(set) = searchLimitSet(request, curve);
+    if (set.stopped) {
+        set.errorBound = 0.0;  // no curve, only the counts
+    } else {
+        curve.moveInto(set, request.recordWords);
+    }
+    return set;
 }
 
 }  // namespace corvane::limit

@@ -51,14 +51,24 @@
 // Threads. The tree is cut into parts, the branches from depth 4 on whose
 // special points span less than 1/400 of the window's larger side, found in
 // circular order by the calling thread; the parts are searched in parallel
-// and their pieces of curve joined in that order, so the vertices are the
-// same, bit for bit, for every thread count (the cut depends on the request
-// alone).
+// and their stretches of curve handed on in that order, so the vertices are
+// the same, bit for bit, for every thread count (the cut depends on the
+// request alone).
 //
-// Memory. The search keeps every vertex until the curve is whole (its order
-// is decided only then). With vertexLimit the threads count the vertices they
-// keep together and all stop as soon as the count passes it: the result is
-// then marked stopped and holds no curve, only the counts so far.
+// Streaming. searchLimitSet hands each part's stretch to a CurveSink as soon
+// as it and every part before it are searched: first on the thread that
+// searched it (CurveSink::prepare: work that needs nothing of the parts
+// before, a text's formatting), then on the calling thread in circular order
+// (CurveSink::take: the writing). A part is searched only once fewer than a
+// window of parts before it wait to be taken, so the search holds the
+// vertices of the parts in flight, not the curve: its memory is bounded by
+// the window, however many vertices the curve has. computeLimitSet is the
+// sink that keeps every vertex, for the callers that want the whole curve.
+//
+// Memory. With vertexLimit the threads count the vertices found and not yet
+// let go of (taken by a sink that does not keep them) together, and all stop
+// as soon as the count passes it: the result is then marked stopped, and a
+// LimitSet holds no curve, only the counts so far.
 
 #include <cstddef>
 #include <cstdint>
@@ -91,8 +101,8 @@ struct LimitSetRequest {
     // For tests: record, for every vertex, the word and the continuation
     // whose fixed point it is the image of, as "w.v".
     bool recordWords = false;
-    // The most vertices the search may keep at once (0: no limit); past it
-    // the search stops (LimitSet::stopped).
+    // The most vertices the search and its sink may hold at once (0: no
+    // limit); past it the search stops (LimitSummary::stopped).
     std::uint64_t vertexLimit = 0;
     // Called on the calling thread after each finished part of the search,
     // with the parts done and the parts in all.
@@ -102,13 +112,10 @@ struct LimitSetRequest {
     const StopSignal* stop = nullptr;
 };
 
-struct LimitSet {
-    // The curve in circular order, as pieces: pieceStarts[i] is the index of
-    // the first vertex of piece i; a piece ends where a pruned branch left
-    // the window.
-    std::vector<Complex> vertices;
-    std::vector<std::size_t> pieceStarts;
-    std::vector<std::string> words;  // with recordWords
+// What a search found besides its vertices.
+struct LimitSummary {
+    std::size_t vertexCount = 0;  // vertices of the curve handed on
+    std::size_t pieceCount = 0;   // pieces they form
     // Every vertex lies within this distance of a limit point of the group.
     double errorBound = 0.0;
     long long nodes = 0;      // words visited
@@ -116,11 +123,58 @@ struct LimitSet {
     long long pruned = 0;     // branches outside the window
     long long guarded = 0;    // branches ended by the depth guard
     int deepest = 0;          // the longest word visited
-    // The search passed request.vertexLimit and stopped: no vertices, and
-    // the counts are those of the parts searched when it stopped.
+    // The search did not finish: it passed request.vertexLimit, or its sink
+    // asked it to stop. The counts are those of the parts searched by then.
     bool stopped = false;
     // The measured extents of the branches b and B (see Pruning above).
     Window extentB, extentBInverse;
+};
+
+// One part's stretch of the curve, in circular order, as the search hands it
+// to a sink.
+struct CurveStretch {
+    // Where the part begins with a branch: that branch's first vertex, which
+    // is the last vertex of the branch before it in circular order, so a
+    // vertex of its own only where the curve starts there (at the start, or
+    // after a pruned branch): take says which.
+    bool hasHead = false;
+    Complex head;
+    std::string headWord;  // with recordWords
+    // The part's other vertices; a new piece starts at each index in breaks
+    // (after a branch pruned within the part).
+    std::vector<Complex> vertices;
+    std::vector<std::size_t> breaks;
+    std::vector<std::string> words;  // with recordWords, one a vertex
+};
+
+// Where a search's curve goes (see Streaming above).
+class CurveSink {
+public:
+    virtual ~CurveSink() = default;
+    // On the thread that searched the stretch, stretches of different parts
+    // at once on different threads: what needs nothing of the parts before.
+    virtual void prepare(CurveStretch& stretch) { (void)stretch; }
+    // On the calling thread, in circular order. headShown: the head is a
+    // vertex of the curve, the first of a new piece; every index in breaks
+    // starts a piece too. False asks the search to stop (it then searches no
+    // further part, takes none, and returns stopped).
+    virtual bool take(CurveStretch& stretch, bool headShown) = 0;
+    // Whether the sink keeps the vertices it takes: they then count against
+    // the request's vertexLimit until the search ends.
+    virtual bool keepsVertices() const { return false; }
+};
+
+// The search, streamed to sink.
+LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink);
+
+// The whole curve, held in memory.
+struct LimitSet : LimitSummary {
+    // The curve in circular order, as pieces: pieceStarts[i] is the index of
+    // the first vertex of piece i; a piece ends where a pruned branch left
+    // the window. Empty when stopped.
+    std::vector<Complex> vertices;
+    std::vector<std::size_t> pieceStarts;
+    std::vector<std::string> words;  // with recordWords
 };
 
 LimitSet computeLimitSet(const LimitSetRequest& request);

@@ -29,6 +29,8 @@ set(corvane_tiers
   # Runs of corvane-certify -threads 2 killed and resumed with a journal.
   "2 - ^CertifyJournal\\."
   "2 - ^LimitSearch\\.EveryThreadCountGivesTheSameBits$"
+  # The streamed search on one, two and every thread.
+  "2 - ^LimitStream\\."
   "2 - ^python\\.test_threads$"
   # The identity proof of the whole default file: 4.7 CPU s on 3 CPUs; in
   # the quick tier, since it is what runs those proofs in the sanitizer

@@ -1,0 +1,162 @@
+// The search streamed to a sink: the stretches taken in order make the very
+// curve the whole search keeps, bit for bit, on one, two and every thread;
+// each stretch's head is the last vertex before it wherever the curve runs
+// on; a sink that refuses a stretch ends the search there; and the vertices
+// held at once are those of the parts in flight, not the curve's.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <thread>
+
+#include "group/cusp_parameter.hpp"
+#include "limit/limit_options.hpp"
+#include "limit/limit_search.hpp"
+
+using namespace corvane;
+
+namespace {
+
+limit::LimitSetRequest requestAt(Complex mu, double epsilon, std::optional<Fraction> cusp = {}) {
+    limit::LimitSetRequest r;
+    r.mu = mu;
+    r.cusp = cusp;
+    r.epsilon = epsilon;
+    r.window = limit::defaultWindow(mu);
+    r.levmax = limit::defaultLevmax(epsilon, cusp ? cusp->p + cusp->q : 0);
+    return r;
+}
+
+// Rebuilds the curve from the stretches as taken, and checks what the
+// stream promises of each: prepared before it is taken, taken on the thread
+// that started the search, the head a repeat of the vertex before it where
+// it is not shown. prepare marks a stretch by a word of its own (the search
+// here records none).
+class Rebuilt final : public limit::CurveSink {
+public:
+    explicit Rebuilt(std::size_t refuseAfter = SIZE_MAX) : refuseAfter_(refuseAfter) {}
+
+    void prepare(limit::CurveStretch& s) override {
+        s.headWord = "prepared";
+    }
+    bool take(limit::CurveStretch& s, bool headShown) override {
+        ++taken;
+        if (s.headWord != "prepared") ++unprepared;
+        if (std::this_thread::get_id() != caller_) ++takenElsewhere;
+        if (s.hasHead) {
+            if (headShown) {
+                pieceStarts.push_back(vertices.size());
+                vertices.push_back(s.head);
+            } else if (vertices.empty()) {
+                ++headsNotJoined;
+            } else {
+                // The same point by another word: equal up to rounding.
+                largestJoin = std::max(largestJoin, abs(s.head - vertices.back()));
+            }
+        } else if (headShown) {
+            ++headsShownWithoutHead;
+        }
+        for (const std::size_t b : s.breaks) pieceStarts.push_back(vertices.size() + b);
+        vertices.insert(vertices.end(), s.vertices.begin(), s.vertices.end());
+        return taken < refuseAfter_;
+    }
+
+    std::vector<Complex> vertices;
+    std::vector<std::size_t> pieceStarts;
+    double largestJoin = 0.0;
+    std::size_t taken = 0, unprepared = 0, takenElsewhere = 0, headsNotJoined = 0,
+                headsShownWithoutHead = 0;
+
+private:
+    std::size_t refuseAfter_;
+    std::thread::id caller_ = std::this_thread::get_id();
+};
+
+}  // namespace
+
+TEST(LimitStream, TheStretchesTakenMakeTheWholeCurveOnEveryThreadCount) {
+    const struct {
+        Complex mu;
+        std::optional<Fraction> cusp;
+        double epsilon;
+    } cases[] = {{{1.0, 1.9}, std::nullopt, 1e-3},  // 8,855 parts
+                 {limit::cuspByFareyWalk({2, 5}), Fraction{2, 5}, 5e-3}};  // 1,157
+    for (const auto& c : cases) {
+        limit::LimitSetRequest r = requestAt(c.mu, c.epsilon, c.cusp);
+        // A window that cuts the curve into pieces, so that heads after a
+        // pruned branch are shown.
+        r.window.right = r.window.left + 0.6 * (r.window.right - r.window.left);
+        r.threads = 1;
+        const limit::LimitSet whole = limit::computeLimitSet(r);
+        ASSERT_GT(whole.pieceStarts.size(), 1u);
+        std::size_t parts = 0;
+        for (const int threads : {1, 2, 0}) {
+            r.threads = threads;
+            Rebuilt sink;
+            const limit::LimitSummary summary = limit::searchLimitSet(r, sink);
+            EXPECT_FALSE(summary.stopped);
+            EXPECT_EQ(sink.unprepared, 0u) << threads;
+            EXPECT_EQ(sink.takenElsewhere, 0u) << threads;
+            EXPECT_EQ(sink.headsNotJoined, 0u) << threads;
+            EXPECT_LE(sink.largestJoin, 2 * whole.errorBound) << threads;
+            EXPECT_EQ(sink.headsShownWithoutHead, 0u) << threads;
+            if (threads == 1) parts = sink.taken;
+            EXPECT_EQ(sink.taken, parts) << "the cut depends on the request alone";
+            EXPECT_GT(sink.taken, 1000u);
+            EXPECT_EQ(summary.vertexCount, whole.vertices.size());
+            EXPECT_EQ(summary.pieceCount, whole.pieceStarts.size());
+            EXPECT_EQ(summary.nodes, whole.nodes);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(summary.errorBound),
+                      std::bit_cast<std::uint64_t>(whole.errorBound));
+            EXPECT_EQ(sink.pieceStarts, whole.pieceStarts) << threads;
+            ASSERT_EQ(sink.vertices.size(), whole.vertices.size()) << threads;
+            for (std::size_t i = 0; i < whole.vertices.size(); ++i) {
+                ASSERT_TRUE(sameBits(sink.vertices[i], whole.vertices[i])) << threads << " " << i;
+            }
+        }
+    }
+}
+
+// A sink's refusal ends the search: nothing is taken after it, on one
+// thread and on many, and the result says it stopped.
+TEST(LimitStream, ASinkThatRefusesEndsTheSearch) {
+    limit::LimitSetRequest r = requestAt({1.0, 1.9}, 1e-3);
+    Rebuilt all;
+    const limit::LimitSummary whole = limit::searchLimitSet(r, all);
+    ASSERT_GT(all.taken, 100u);
+    for (const int threads : {1, 4}) {
+        r.threads = threads;
+        Rebuilt refusing(all.taken / 3);
+        const limit::LimitSummary summary = limit::searchLimitSet(r, refusing);
+        EXPECT_TRUE(summary.stopped) << threads;
+        EXPECT_EQ(refusing.taken, all.taken / 3) << threads;
+        EXPECT_LT(summary.vertexCount, whole.vertexCount) << threads;
+        EXPECT_EQ(summary.vertexCount, refusing.vertices.size()) << threads;
+    }
+}
+
+// The vertices held at once are those of the parts in flight: a limit that
+// the whole curve passes stops the search that keeps it, not the stream
+// whose sink lets every stretch go.
+TEST(LimitStream, TheStreamHoldsThePartsInFlightNotTheCurve) {
+    limit::LimitSetRequest r = requestAt({1.0, 1.9}, 4e-4);
+    r.threads = 2;
+    Rebuilt counted;
+    const limit::LimitSummary whole = limit::searchLimitSet(r, counted);
+    ASSERT_GT(whole.vertexCount, 1000000u);
+    r.vertexLimit = whole.vertexCount / 10;
+    EXPECT_TRUE(limit::computeLimitSet(r).stopped);
+    class LetsGo final : public limit::CurveSink {
+    public:
+        bool take(limit::CurveStretch& s, bool headShown) override {
+            vertices += s.vertices.size() + (headShown ? 1 : 0);
+            return true;
+        }
+        std::size_t vertices = 0;
+    } streamed;
+    const limit::LimitSummary summary = limit::searchLimitSet(r, streamed);
+    EXPECT_FALSE(summary.stopped);
+    EXPECT_EQ(streamed.vertices, whole.vertexCount);
+}

@@ -6,7 +6,7 @@ namespace corvane::certify {
 
 namespace {
 
-constexpr int taylorOrder = 5;
+constexpr int taylorOrder = 3;
 
 bool finishKrawczyk(const SternBrocotPath& path, mag_srcptr halfWidth, slong prec,
                     KrawczykBox& box, bool taylor, Evaluation evaluation);

@@ -63,7 +63,7 @@ bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcpt
                        Evaluation evaluation = Evaluation::arb);
 
 // The same for wide squares: f' over X from a Taylor form about the centre
-// of order N = 5,
+// of order N = 3,
 //     f'(c + d) in c1 + 2 c2 d + ... + (N-1) c_(N-1) d^(N-2) + N c_N(X) d^(N-1),
 // d in X - c, with c_k = f^(k)(c)/k! at the point and c_N over X, by the
 // integral form of the remainder of f' = g of order N - 1,
@@ -72,8 +72,12 @@ bool prepareKrawczykAt(const SternBrocotPath& path, acb_srcptr centre, acb_srcpt
 // g^(N-1)(X)/(N-1)! = N c_N(X). The plain ball f'(X) of the recursion loses
 // the dependence between its factors and comes out hundreds of times wider
 // than f' varies; the Taylor form leaves that loss only in the last term,
-// times |d|^(N-1) (near the cusps of small p/q, order 5 lets squares some
-// five times wider pass than order 3). The narrower of the two is used.
+// times |d|^(N-1). The narrower of the two is used. (Order 5 let squares
+// some five times wider pass than order 3 near the cusps of small p/q while
+// the run powers lost bits near parabolic neighbours; with the parabolic
+// form of ball_trace.hpp order 3 builds the tubes with about as many
+// squares at half the cost of each: the default run's identity 14% less
+// CPU, -cusp 1/1000 45% less, than order 5.)
 // Two evaluations (point to order N - 1, square to order N).
 bool prepareKrawczykTaylor(const SternBrocotPath& path, acb_srcptr centre, mag_srcptr halfWidth,
                            slong prec, KrawczykBox& box, Evaluation evaluation = Evaluation::arb);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "certify/ball_trace.hpp"
+#include "certify/double_double_ball.hpp"
 #include "certify/krawczyk_box.hpp"
 
 namespace corvane::certify {
@@ -104,15 +105,33 @@ bool directProofInArb(const SternBrocotPath& path, arf_srcptr target, acb_srcptr
 // K is about |C| r wide; for a point far from its root (r large) that can
 // show in the distance's digits. A Krawczyk step on K itself tightens it:
 // the root lies in K, inside X, so with the same Y and C (C holds
-// 1 - Y f' over X, hence over K) it lies in
-//     K' = c' - Y (f(c') - t) + C (K - c'),  c' = mid K,
-// since g(root) = root and g maps K into K'. One value, no derivative.
-// Each step narrows by |C|. True when K' was formed and is finite.
+// 1 - Y f' over X, hence on the segment from any point c' of X to the
+// root, X being convex) it lies in
+//     K' = c' - Y (f(c') - t) + C (K - c'),
+// since the root is a fixed point of g(x) = x - Y (f(x) - t) and
+// g(root) - g(c') lies in C (root - c'). c' is the midpoint of K rounded to
+// a double-double (an exact point, checked to lie in X), f(c') taken from
+// the double-double discs, or from Arb at 128 bits at the midpoint itself
+// where they are not finite. One value, no derivative. Each step narrows by
+// |C|. True when K' was formed and is finite.
 bool narrowStep(const SternBrocotPath& path, arf_srcptr target, const KrawczykBox& box,
                 acb_ptr enclosure) {
     Acb centre, fc, term;
     acb_get_mid(centre, enclosure);
-    traceBall(path, centre, directPrecision, fc, nullptr);
+    Acb rounded;
+    acb_set(rounded, centre);
+    const DoubleDoubleBall point = doubleDoubleFromAcb(centre);
+    bool inDoubles = false;
+    if (finite(point)) {
+        toAcb(DoubleDoubleBall{point.reHi, point.reLo, point.imHi, point.imLo, 0.0}, rounded);
+        inDoubles = acb_contains(box.square, rounded) &&
+                    traceTaylorDoubleDouble(path, rounded, 0, &fc);
+    }
+    if (inDoubles) {
+        acb_swap(centre, rounded);
+    } else {
+        traceBall(path, centre, directPrecision, fc, nullptr);
+    }
     if (!acb_is_finite(fc)) return false;
     arb_sub_arf(acb_realref(fc), acb_realref(fc), target, directPrecision);
     acb_mul(fc, fc, box.y, directPrecision);

@@ -98,7 +98,8 @@
 // at their centres mostly need no more. Where the rounding of the centre's
 // values takes more than 1/32 of what the test allows (the long runs of a
 // word blow it up near the cusps of large q: some 40% of the squares of
-// 499/1000 below t = 10^16), a failed square is tried again with the
+// 499/1000 below t = 10^16 before the parabolic run powers of
+// ball_trace.hpp, far fewer since), a failed square is tried again with the
 // centre's values in Arb's balls at 64 bits and the square's in doubles.
 // The chart's squares follow the same rule in zeta (with a step of 1.5
 // half-widths), all in doubles.
@@ -109,9 +110,12 @@
 // square loses its 64 bits, an E too large for every R up to 2^20, or more
 // than 400000 boxes. Each of these is reported, never taken for a proof.
 // The number of boxes grows with q, mostly in w near the cusp, where the
-// zeros and critical points of P come close to the ray (31 for 3/7, 222
-// for 3/34, 607 for 1/80, 1028 for 77/200, 3825 for 1/200, against 78, 815,
-// 3869, 4545 and 32064 in w alone with the Taylor form of order 3), which
+// zeros and critical points of P come close to the ray (26 for 3/7, 249
+// for 3/34, 548 for 1/80, 1131 for 77/200, 1441 for 1/200, 6635 for
+// 499/1000, 8024 for 1/1000, with the Taylor form of order 3 and the
+// parabolic run powers of ball_trace.hpp; before those, 398,870 squares of
+// 1/1000 lay between t = 1e308 and 3.7e21 alone, the balls of its run of
+// 999 turns being some 2^40 too wide there), which
 // is what identity costs.
 
 #include <memory>

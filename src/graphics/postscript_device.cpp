@@ -7,7 +7,13 @@
 // size and the writing time. World points map to the page in inches with one
 // scale for both axes, the smaller of the two that fit the region, and a
 // margin of 0.2 inch; every number is written with printf's %g (six
-// digits), which is ample at the page's resolution.
+// digits), which is ample at the page's resolution. A picture may instead
+// choose paths on a grid (setGrid, corvane-limit's curves of hundreds of
+// thousands of points): two more operators, M and r, take whole numbers of
+// grid units, the first point absolute and each next one as its step from
+// the one before; both round each point by itself, so a path of any length
+// lies within half a unit a coordinate of the exact one. Without it the
+// bytes are those corvane has always written.
 //
 // Failure modes: a device not open draws nothing; close writes the trailer
 // and commits, and completed() and error() tell whether the file is in
@@ -15,6 +21,9 @@
 // without its trailer never replaces an earlier one.
 
 #include "graphics/postscript_device.hpp"
+
+#include <cmath>
+#include <utility>
 
 #include "files/number_format.hpp"
 
@@ -65,6 +74,14 @@ bool PostScriptDevice::open() {
     prologue += "/fc {newpath 0 360 arc fill} def\n";
     prologue += "/il {m l s} bind def\n";
     prologue += "/rgb {setrgbcolor} def\n";
+    if (grid_ > 0) {
+        std::string units;
+        appendInt(units, grid_);
+        prologue += "% paths on a grid of 1/" + units +
+                    " inch: X Y M begins one, dx dy r goes on by a step\n";
+        prologue += "/M {" + units + " div exch " + units + " div exch m} def\n";
+        prologue += "/r {" + units + " div exch " + units + " div exch rlineto} bind def\n";
+    }
     prologue += "\n";
     out_.write(prologue);
     return true;
@@ -124,9 +141,50 @@ void PostScriptDevice::filledCircle(double x, double y, double r) {
     writeNumbers({pageX(x), pageY(y), r * scale}, " fc\n");
 }
 
-void PostScriptDevice::moveTo(double x, double y) { writeNumbers({pageX(x), pageY(y)}, " m\n"); }
+long long PostScriptDevice::gridUnits(double inches) const {
+    // Points a million inches off the page are drawn from there: any whole
+    // number the interpreter reads, nothing that overflows (a point not a
+    // number is put at 0).
+    const double units = inches * grid_;
+    if (!(units > -1e9)) return units < 0 ? -1000000000LL : 0;
+    if (units > 1e9) return 1000000000LL;
+    return std::llround(units);
+}
 
-void PostScriptDevice::lineTo(double x, double y) { writeNumbers({pageX(x), pageY(y)}, " l\n"); }
+void PostScriptDevice::appendStep(std::string& text, GridPoint from, GridPoint to) {
+    appendInt(text, to.x - from.x);
+    text += ' ';
+    appendInt(text, to.y - from.y);
+    text += " r\n";
+}
+
+void PostScriptDevice::moveTo(double x, double y) {
+    if (grid_ > 0) {
+        if (!out_.isOpen()) return;
+        current_ = onGrid(std::pair{x, y});
+        line_.clear();
+        appendInt(line_, current_.x);
+        line_ += ' ';
+        appendInt(line_, current_.y);
+        line_ += " M\n";
+        out_.write(line_);
+        return;
+    }
+    writeNumbers({pageX(x), pageY(y)}, " m\n");
+}
+
+void PostScriptDevice::lineTo(double x, double y) {
+    if (grid_ > 0) {
+        if (!out_.isOpen()) return;
+        const GridPoint at = onGrid(std::pair{x, y});
+        line_.clear();
+        appendStep(line_, current_, at);
+        current_ = at;
+        out_.write(line_);
+        return;
+    }
+    writeNumbers({pageX(x), pageY(y)}, " l\n");
+}
 
 void PostScriptDevice::stroke() {
     if (out_.isOpen()) out_.write("s\n");

@@ -38,12 +38,37 @@ public:
     void stroke() override;
     void fill() override;
 
+    // Paths on a grid of 1/unitsPerInch inch, to be chosen before open() (a
+    // picture without it, as corvane's, is written as always): the prologue
+    // then also defines M and r, moveTo writes its point as whole numbers of
+    // the grid ("X Y M") and lineTo and lineToEach each point's step from the
+    // one before ("dx dy r"), a third of the bytes of six-digit lines. Each
+    // point is rounded to the grid by itself, so the rounding never adds up:
+    // a point drawn lies within half a unit on each axis of the exact one.
+    // A lineTo on the grid follows a moveTo.
+    void setGrid(int unitsPerInch) { grid_ = unitsPerInch; }
+    int grid() const { return grid_; }
+
     // The same text as lineTo(x, y) for the points i = 0 .. count-1 in order,
     // with point(i) giving {x, y}; the lines are formatted a chunk at a time
     // on up to `threads` threads.
     template <typename PointAt>
     void lineToEach(std::size_t count, int threads, PointAt&& point) {
         if (!out_.isOpen()) return;
+        if (grid_ > 0) {
+            const GridPoint from = current_;
+            writeChunked(out_, threads, count, 4096,
+                         [&](std::string& text, std::size_t begin, std::size_t end) {
+                             GridPoint before = begin == 0 ? from : onGrid(point(begin - 1));
+                             for (std::size_t i = begin; i < end; ++i) {
+                                 const GridPoint at = onGrid(point(i));
+                                 appendStep(text, before, at);
+                                 before = at;
+                             }
+                         });
+            if (count > 0) current_ = onGrid(point(count - 1));
+            return;
+        }
         writeChunked(out_, threads, count, 4096,
                      [&](std::string& text, std::size_t begin, std::size_t end) {
                          for (std::size_t i = begin; i < end; ++i) {
@@ -69,12 +94,24 @@ public:
     double yOffset = 0.0;
 
 private:
+    struct GridPoint {
+        long long x = 0, y = 0;
+    };
+    template <typename XY>
+    GridPoint onGrid(const XY& point) const {
+        const auto [x, y] = point;
+        return {gridUnits(pageX(x)), gridUnits(pageY(y))};
+    }
+    long long gridUnits(double inches) const;
+    static void appendStep(std::string& text, GridPoint from, GridPoint to);
     void writeNumbers(std::initializer_list<double> values, const char* op);
     static void appendNumbers(std::string& text, std::initializer_list<double> values,
                               const char* op);
     OutputFile out_;
     std::string line_;
     bool completed_ = false;
+    int grid_ = 0;           // units an inch; 0: plain paths
+    GridPoint current_;      // on the grid: the path's last point
 };
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include "files/chunked_text.hpp"
 #include "files/number_format.hpp"
 #include "files/output_file.hpp"
+#include "graphics/polyline_thinning.hpp"
 #include "graphics/postscript_device.hpp"
 #include "graphics/svg_device.hpp"
 #include "resources/available_cpus.hpp"
@@ -21,16 +22,19 @@ namespace {
 // PostScript interpreter takes.
 constexpr std::size_t pathPoints = 50000;
 
-// The pictures' resolutions, and the part of them below which vertices are
-// left out (shownVertices): half a dot. The PostScript page is in inches, for
-// a printer of 300 dots an inch (half a dot, 1/600 inch, is below the line's
-// width of 1/500); the SVG picture in its pixels, 96 an inch (its line is
-// 0.6 pixel wide). At the default epsilon this keeps the pictures of the
-// cusps of 1/2, 1/3 and 3/7 at 0.8, 1.2 and 2.9 MB in SVG (11, 17 and 50 MB
-// with every vertex) and 2.9, 4.8 and 10.5 MB in PostScript (12, 18, 53).
-constexpr double dotFraction = 0.5;
-constexpr double postScriptSpacing = dotFraction / 300.0;
-constexpr double svgSpacing = dotFraction;
+// The pictures are drawn to half a dot: the line drawn lies within half a
+// dot of the line through every vertex (polyline_thinning.hpp), the thinning
+// and the rounding of the numbers written together. The PostScript page is in
+// inches, for a printer of 300 dots an inch (half a dot, 1/600 inch, is below
+// the line's width of 1/500), its paths on a grid of 1/2400 inch, each point
+// within sqrt(2)/2 of a unit of the exact one; the SVG picture in its pixels,
+// 96 an inch (its line is 0.6 pixel wide), its numbers of six digits below
+// 10000 within 0.005 on each axis. The tolerance follows from the picture
+// alone, never from the search's epsilon; the text file keeps every vertex.
+constexpr double halfDot = 0.5 / 300.0;
+constexpr int postScriptGrid = 2400;
+constexpr double postScriptTolerance = halfDot - 0.7072 / postScriptGrid;
+constexpr double svgTolerance = 0.5 - 0.0071;
 
 WriteStatus failed(const std::string& error) {
     return {false, error.empty() ? std::string("the file could not be written") : error};
@@ -40,43 +44,31 @@ std::size_t pieceEnd(const LimitSet& set, std::size_t piece) {
     return piece + 1 < set.pieceStarts.size() ? set.pieceStarts[piece + 1] : set.vertices.size();
 }
 
-// The vertices a picture can show. Along a piece, a vertex is drawn when it
-// lies at least `spacing` (in the picture's own units) from the last one
-// drawn, and the piece's first and last vertex always. Every vertex left out
-// lies within `spacing` of the drawn one before it, A; the segments between
-// those left out lie in that disc about A (it is convex), and the segment
-// from the last of them, D, to the next one drawn, B, lies within
-// (1 - t) spacing of A B at each point (1 - t) D + t B. So the line drawn
-// strays at most `spacing` from the line through every vertex, and every
-// vertex drawn is one of the curve's: below the resolution the picture is
-// drawn at, a difference no device shows. The spacing follows from the
-// picture alone (its units and resolution), never from the search's epsilon;
-// the text file keeps every vertex.
+// The vertices a picture can show, in the picture's units: those the
+// thinning draws, a piece's first and last always.
 template <typename Device>
 std::vector<Complex> shownVertices(const Device& device, const LimitSet& set, std::size_t begin,
-                                   std::size_t end, double spacing) {
+                                   std::size_t end, double tolerance) {
     std::vector<Complex> shown;
     if (begin >= end) return shown;
+    PolylineThinning thinning(tolerance);
     shown.push_back(set.vertices[begin]);
-    double x = device.pageX(set.vertices[begin].re), y = device.pageY(set.vertices[begin].im);
+    thinning.start(device.pageX(set.vertices[begin].re), device.pageY(set.vertices[begin].im));
     for (std::size_t i = begin + 1; i < end; ++i) {
-        const double nx = device.pageX(set.vertices[i].re), ny = device.pageY(set.vertices[i].im);
-        // A NaN distance (a vertex not a number) keeps the vertex.
-        if (!(std::hypot(nx - x, ny - y) < spacing) || i + 1 == end) {
-            shown.push_back(set.vertices[i]);
-            x = nx;
-            y = ny;
+        if (thinning.next(device.pageX(set.vertices[i].re), device.pageY(set.vertices[i].im))) {
+            shown.push_back(set.vertices[i - 1]);
         }
     }
+    if (end - begin > 1) shown.push_back(set.vertices[end - 1]);
     return shown;
 }
 
 template <typename Device>
-void drawPieces(Device& device, const LimitSet& set, int threads, double spacing) {
+void drawPieces(Device& device, const LimitSet& set, int threads, double tolerance) {
     device.setColor(0.0, 0.0, 0.0);
     for (std::size_t piece = 0; piece < set.pieceStarts.size(); ++piece) {
         const std::vector<Complex> shown =
-            shownVertices(device, set, set.pieceStarts[piece], pieceEnd(set, piece), spacing);
+            shownVertices(device, set, set.pieceStarts[piece], pieceEnd(set, piece), tolerance);
         const std::size_t end = shown.size();
         if (end == 0) continue;
         std::size_t from = 0;
@@ -177,8 +169,9 @@ WriteStatus writeLimitPostScript(const std::string& fileName, const RunDescripti
     device.setRegion(run.window.left, run.window.bottom, run.window.right, run.window.top);
     device.setPageSize(7.0, 11.0);
     device.setFileName(fileName);
+    device.setGrid(postScriptGrid);
     if (!device.open()) return failed(device.error());
-    drawPieces(device, set, effectiveThreads(threads), postScriptSpacing);
+    drawPieces(device, set, effectiveThreads(threads), postScriptTolerance);
     device.close();
     if (!device.completed()) return failed(device.error());
     return {};
@@ -191,7 +184,7 @@ WriteStatus writeLimitSvg(const std::string& fileName, const RunDescription& run
     device.setPageSize(7.0, 11.0);
     device.setFileName(fileName);
     if (!device.open()) return failed(device.error());
-    drawPieces(device, set, effectiveThreads(threads), svgSpacing);
+    drawPieces(device, set, effectiveThreads(threads), svgTolerance);
     device.drawAxes("Re z", "Im z");
     device.close();
     if (!device.completed()) return failed(device.error());

@@ -1,7 +1,9 @@
 // The pictures of corvane-limit hold the vertices their resolution can show,
-// measured on the pictures' own numbers: every point drawn is a vertex of the
-// curve, in the curve's order; every vertex lies within half a dot of the
-// line drawn (half a pixel of the SVG picture, 1/600 inch on the PostScript
+// measured on the pictures' own numbers (and on the PostScript page as
+// ghostscript reads it, where installed): every point drawn is a vertex of
+// the curve, in the curve's order, to the rounding of the numbers written;
+// the line drawn and the line through every vertex lie within half a dot of
+// each other (half a pixel of the SVG picture, 1/600 inch on the PostScript
 // page); far fewer points are drawn than the curve has; the text file keeps
 // every vertex.
 
@@ -20,6 +22,7 @@
 #include "limit/limit_files.hpp"
 #include "limit/limit_options.hpp"
 #include "limit/limit_search.hpp"
+#include "run_binary.hpp"
 #include "test_support.hpp"
 
 using namespace corvane;
@@ -50,34 +53,103 @@ std::vector<Path> svgPaths(const std::string& svg) {
     return paths;
 }
 
-// The paths of a PostScript page: "x y m" starts one, "x y l" goes on.
+// The paths of a PostScript page of corvane-limit, in inches: "X Y M" starts
+// one at whole numbers of 1/2400 inch, "dx dy r" goes on by a step of them.
 std::vector<Path> postScriptPaths(const std::string& ps) {
     std::vector<Path> paths;
     std::istringstream in(ps);
+    long long x = 0, y = 0;
     for (std::string line; std::getline(in, line);) {
-        const bool move = line.size() > 2 && line.ends_with(" m");
-        const bool to = line.size() > 2 && line.ends_with(" l");
-        if (!move && !to) continue;
-        Complex p;
+        const bool move = line.size() > 2 && line.ends_with(" M");
+        const bool step = line.size() > 2 && line.ends_with(" r");
+        if (!move && !step) continue;
+        long long a = 0, b = 0;
         std::istringstream numbers(line);
-        numbers >> p.re >> p.im;
-        if (move) paths.emplace_back();
+        numbers >> a >> b;
+        if (move) {
+            paths.emplace_back();
+            x = a;
+            y = b;
+        } else {
+            x += a;
+            y += b;
+        }
         if (paths.empty()) {
-            ADD_FAILURE() << "a line to before any move: " << line;
+            ADD_FAILURE() << "a step before any move: " << line;
             continue;
         }
-        paths.back().push_back(p);
+        paths.back().push_back({static_cast<double>(x) / 2400, static_cast<double>(y) / 2400});
+    }
+    return paths;
+}
+
+// The same paths as ghostscript reads them: each path as stroked, through
+// pathforall, in inches to 1/100 of a grid unit (the interpreter keeps its
+// path in fixed point at 72 dots an inch, 1/256 of a dot: within 1/7000 inch).
+std::vector<Path> ghostscriptPaths(const ScratchDirectory& dir, const std::string& file) {
+    const std::string hook =
+        "/stroke {{(M ) print exch 240000 mul round cvi =only ( ) print 240000 mul round cvi =} "
+        "{(L ) print exch 240000 mul round cvi =only ( ) print 240000 mul round cvi =} {} {} "
+        "pathforall newpath} bind def";
+    const BinaryRun run = runCommand("gs -q -dNODISPLAY -dBATCH -dNOPAUSE -c " + shellQuote(hook) +
+                                         " -f " + shellQuote(file),
+                                     dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<Path> paths;
+    std::istringstream in(run.out);
+    std::string op;
+    long long x = 0, y = 0;
+    while (in >> op >> x >> y) {
+        if (op == "M") paths.emplace_back();
+        if (paths.empty()) break;
+        paths.back().push_back({static_cast<double>(x) / 240000, static_cast<double>(y) / 240000});
     }
     return paths;
 }
 
 struct Picture {
-    const char* name;
+    std::string name;
     std::vector<Path> paths;
     std::vector<Complex> vertices;  // the curve's vertices in picture units
-    double spacing;                 // half a dot
-    double written;                 // the rounding of six significant digits
+    std::vector<std::size_t> pieceStarts;
+    double halfDot;                 // how far the line drawn may stray
+    double written;                 // how far a point written lies from its vertex
 };
+
+// The distances from the points of a curve to another curve: its vertices,
+// and with `between` three points inside each segment too.
+struct Strays {
+    std::size_t far = 0;
+    double farthest = 0;
+};
+Strays strays(const limit::LimitSet& from, const limit::LimitSet& to, double within,
+             bool between) {
+    const limit_test::CurveDistance distance(to, within);
+    Strays out;
+    const auto measure = [&](double x, double y) {
+        const double d = distance(x, y, within);
+        if (d > within) {
+            ++out.far;
+            out.farthest = std::max(out.farthest, d);
+        }
+    };
+    for (std::size_t p = 0; p < from.pieceStarts.size(); ++p) {
+        const std::size_t begin = from.pieceStarts[p];
+        const std::size_t end =
+            p + 1 < from.pieceStarts.size() ? from.pieceStarts[p + 1] : from.vertices.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            const Complex a = from.vertices[i];
+            measure(a.re, a.im);
+            if (!between || i + 1 == end) continue;
+            const Complex b = from.vertices[i + 1];
+            for (const double t : {0.25, 0.5, 0.75}) {
+                measure(a.re + t * (b.re - a.re), a.im + t * (b.im - a.im));
+            }
+        }
+    }
+    return out;
+}
 
 void expectShowsTheCurve(const Picture& picture) {
     std::size_t drawn = 0;
@@ -86,8 +158,9 @@ void expectShowsTheCurve(const Picture& picture) {
     // Far fewer points than vertices (at epsilon 1e-3 over a window 4 wide).
     EXPECT_LT(drawn * 4, picture.vertices.size()) << picture.name;
 
-    // Every point drawn is a vertex, in order (a path's first point repeats
-    // the last of the path before where a long piece is split).
+    // Every point drawn is a vertex (to the rounding of the numbers
+    // written), in order (a path's first point repeats the last of the path
+    // before where a long piece is split).
     std::size_t next = 0;
     for (const Path& path : picture.paths) {
         for (const Complex& p : path) {
@@ -108,25 +181,21 @@ void expectShowsTheCurve(const Picture& picture) {
                 picture.written)
         << picture.name << ": the last vertex is drawn";
 
-    // Every vertex within half a dot of the line drawn.
-    limit::LimitSet drawnCurve;
+    // The line drawn and the line through every vertex within half a dot of
+    // each other, both ways.
+    limit::LimitSet drawnCurve, fullCurve;
     for (const Path& path : picture.paths) {
         drawnCurve.pieceStarts.push_back(drawnCurve.vertices.size());
         drawnCurve.vertices.insert(drawnCurve.vertices.end(), path.begin(), path.end());
     }
-    const limit_test::CurveDistance distance(drawnCurve, 4 * picture.spacing);
-    const double within = picture.spacing + 2 * picture.written;
-    std::size_t far = 0;
-    double farthest = 0;
-    for (const Complex& v : picture.vertices) {
-        const double d = distance(v.re, v.im, within);
-        if (d > within) {
-            ++far;
-            farthest = std::max(farthest, d);
-        }
-    }
-    EXPECT_EQ(far, 0u) << picture.name << ": vertices farther than half a dot, up to "
-                       << farthest;
+    fullCurve.vertices = picture.vertices;
+    fullCurve.pieceStarts = picture.pieceStarts;
+    const Strays missed = strays(fullCurve, drawnCurve, picture.halfDot, false);
+    EXPECT_EQ(missed.far, 0u) << picture.name << ": points of the curve farther than half a dot "
+                              << "from the line drawn, up to " << missed.farthest;
+    const Strays added = strays(drawnCurve, fullCurve, picture.halfDot, true);
+    EXPECT_EQ(added.far, 0u) << picture.name << ": points of the line drawn farther than half "
+                             << "a dot from the curve, up to " << added.farthest;
 }
 
 TEST(LimitPictures, EveryVertexWithinHalfADotOfTheLineDrawn) {
@@ -156,12 +225,21 @@ TEST(LimitPictures, EveryVertexWithinHalfADotOfTheLineDrawn) {
         onSvg.push_back({svg.pageX(v.re), svg.pageY(v.im)});
         onPage.push_back({ps.pageX(v.re), ps.pageY(v.im)});
     }
-    // Six significant digits of numbers below 1000 pixels and 10 inches
-    // round each coordinate by at most 5e-4 and 5e-6: 1e-3 and 1e-5 in the
-    // plane.
-    expectShowsTheCurve({"SVG", svgPaths(readFile(dir.file("c.svg"))), onSvg, 0.5, 1e-3});
-    expectShowsTheCurve(
-        {"PostScript", postScriptPaths(readFile(dir.file("c.ps"))), onPage, 1.0 / 600, 1e-5});
+    // Six significant digits of numbers below 1000 pixels round each
+    // coordinate by at most 5e-4: 1e-3 in the plane. The PostScript points lie
+    // on a grid of 1/2400 inch, within sqrt(2)/2 of a unit of their vertices;
+    // the line drawn within half a dot all told (1/600 inch, half a pixel).
+    expectShowsTheCurve({"SVG", svgPaths(readFile(dir.file("c.svg"))), onSvg, set.pieceStarts,
+                         0.5, 1e-3});
+    expectShowsTheCurve({"PostScript", postScriptPaths(readFile(dir.file("c.ps"))), onPage,
+                         set.pieceStarts, 1.0 / 600, 0.7072 / 2400});
+    // The same page as ghostscript reads it, to the precision of its path.
+    if (haveTool("gs")) {
+        const double reading = 1.0 / 7000;
+        expectShowsTheCurve({"PostScript read by ghostscript", ghostscriptPaths(dir, "c.ps"),
+                             onPage, set.pieceStarts, 1.0 / 600 + reading,
+                             0.7072 / 2400 + reading});
+    }
 
     // The text keeps them all: the header, one line a vertex and a blank
     // line between pieces.

@@ -157,7 +157,12 @@ TEST(LimitProgram, ThePostScriptPictureHasCorvanesPrologue) {
     const auto slice = splitLines(readFile(dir / "slice.ps"));
     const auto limit = splitLines(readFile(dir / "limit.ps"));
     ASSERT_GT(limit.size(), 1000u);
-    for (std::size_t i = 0; i < 17; ++i) EXPECT_EQ(limit[i], slice[i]) << "line " << i + 1;
+    // corvane's 16 lines, then the two operators of the grid's paths.
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(limit[i], slice[i]) << "line " << i + 1;
+    EXPECT_EQ(limit[16], "% paths on a grid of 1/2400 inch: X Y M begins one, dx dy r goes on by a step");
+    EXPECT_EQ(limit[17], "/M {2400 div exch 2400 div exch m} def");
+    EXPECT_EQ(limit[18], "/r {2400 div exch 2400 div exch rlineto} bind def");
+    EXPECT_EQ(limit[19], slice[16]);
     EXPECT_EQ(limit[limit.size() - 2], "");
     EXPECT_EQ(limit.back(), "showpage");
     if (haveTool("gs")) {
@@ -185,35 +190,58 @@ TEST(LimitProgram, TheSvgPictureHasAxesAndTickLabels) {
     }
 }
 
-// The default pictures of cusp groups, whose curves have millions of
-// vertices, are drawn at the resolution of the picture: a few megabytes
-// that the usual tools open without special options (with every vertex,
-// 11 to 50 MB that xmllint and rsvg-convert refuse as a huge input).
-TEST(LimitProgram, DefaultPicturesOfCuspsAreSmallAndOpen) {
+// The default pictures, whose curves have up to millions of vertices, are
+// drawn at the resolution of the picture: a few megabytes (with every vertex
+// the SVG pictures of the cusps took 11 to 50 MB that xmllint and
+// rsvg-convert refused as a huge input, the PostScript pages 12 to 53 MB)
+// that the usual tools open without special options.
+TEST(LimitProgram, DefaultPicturesAreSmallAndOpen) {
     const bool xmllint = haveTool("xmllint");
     const bool rsvg = haveTool("rsvg-convert");
-    for (const char* cusp : {"1/2", "1/3", "3/7"}) {
+    const bool gs = haveTool("gs");
+    struct Case {
+        std::vector<std::string> parameter;
+        long long vertices;  // at least
+    };
+    for (const Case& c : {Case{{"-mu", "1,1.9"}, 200000}, Case{{"-cusp", "1/2"}, 500000},
+                          Case{{"-cusp", "1/3"}, 500000}, Case{{"-cusp", "3/7"}, 2000000}}) {
+        const std::string name = c.parameter[0] + " " + c.parameter[1];
         ScratchDirectory dir;
-        const BinaryRun run = runLimit({"-cusp", cusp, "-svg", "c.svg", "-text", "c.txt"}, dir);
-        ASSERT_EQ(run.status, 0) << run.err;
-        const auto bytes = std::filesystem::file_size(dir / "c.svg");
-        EXPECT_LT(bytes, 5u << 20) << cusp;
+        std::vector<std::string> args = c.parameter;
+        args.insert(args.end(), {"-svg", "c.svg", "-ps", "c.ps", "-text", "c.txt"});
+        const BinaryRun run = runLimit(args, dir);
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_LT(std::filesystem::file_size(dir / "c.svg"), 5u << 20) << name;
+        EXPECT_LT(std::filesystem::file_size(dir / "c.ps"), 5u << 20) << name;
         // The text keeps every vertex: many times the points drawn.
         const auto text = readFile(dir / "c.txt");
         const auto svg = readFile(dir / "c.svg");
+        const auto ps = readFile(dir / "c.ps");
         const auto vertices = std::count(text.begin(), text.end(), '\n');
-        const auto drawn = std::count(svg.begin(), svg.end(), 'L');
-        EXPECT_GT(vertices, 500000) << cusp;
-        EXPECT_GT(vertices, 4 * drawn) << cusp;
+        EXPECT_GT(vertices, c.vertices) << name;
+        EXPECT_GT(vertices, 4 * std::count(svg.begin(), svg.end(), 'L')) << name;
+        EXPECT_GT(vertices, 4 * std::count(ps.begin(), ps.end(), '\n')) << name;
         if (xmllint) {
-            EXPECT_EQ(runCommand("xmllint --noout c.svg", dir).status, 0) << cusp;
+            EXPECT_EQ(runCommand("xmllint --noout c.svg", dir).status, 0) << name;
         }
         if (rsvg) {
-            EXPECT_EQ(runCommand("rsvg-convert -o c.png c.svg", dir).status, 0) << cusp;
-            EXPECT_GT(std::filesystem::file_size(dir / "c.png"), 1000u) << cusp;
+            EXPECT_EQ(runCommand("rsvg-convert -o c.png c.svg", dir).status, 0) << name;
+            EXPECT_GT(std::filesystem::file_size(dir / "c.png"), 1000u) << name;
+        }
+        if (gs) {
+            // Rendered without a word on either stream, and not blank: the
+            // curve crosses the page.
+            const BinaryRun shown = runCommand(
+                "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pnggray -r50 -sOutputFile=p.png c.ps",
+                dir);
+            EXPECT_EQ(shown.status, 0) << name << ": " << shown.err;
+            EXPECT_EQ(shown.out + shown.err, "") << name;
+            EXPECT_GT(std::filesystem::file_size(dir / "p.png"), 1000u) << name;
         }
     }
-    if (!xmllint || !rsvg) GTEST_SKIP() << "xmllint or rsvg-convert missing: sizes checked only";
+    if (!xmllint || !rsvg || !gs) {
+        GTEST_SKIP() << "xmllint, rsvg-convert or gs missing: sizes checked only";
+    }
 }
 
 TEST(LimitProgram, TheCuspComesFromTheWalkOrFromADataFile) {

@@ -493,6 +493,18 @@ std::map<std::string, std::vector<Claim>> documentClaims() {
 
     const std::string limit = documentText("docs/corvane-limit.md");
     claims["docs/corvane-limit.md"] = {
+        {"./build/src/limit/corvane-limit -cusp 3/7 -ps c.ps -svg c.svg",
+         [limit](const BinaryRun&, const fs::path& dir) {
+             const auto sizes = said(limit, "writes ([0-9.]+) MB of PostScript and ([0-9.]+) MB of SVG");
+             const auto megabytes = [&](const char* name) {
+                 char text[16];
+                 std::snprintf(text, sizeof text, "%.1f",
+                               static_cast<double>(fs::file_size(dir / name)) / 1e6);
+                 return std::string(text);
+             };
+             EXPECT_EQ(megabytes("c.ps"), sizes[1]);
+             EXPECT_EQ(megabytes("c.svg"), sizes[2]);
+         }},
         {"./build/src/limit/corvane-limit -mu 1,1.9 -text a.txt",
          [limit](const BinaryRun&, const fs::path& dir) {
              expectShownAsWritten(outputShownAfter(limit, "The text file (`-text`):"),

@@ -21,9 +21,10 @@ set(corvane_tiers
   "2 - ^Threads\\."
   # A walk of order 600 on every CPU, with and without the vector kernel.
   "2 - ^EndToEnd\\.VectorKernelSwitchedOffGivesTheSameFiles$"
-  # The searches of three cusp groups' default pictures on every CPU, about
-  # 1 CPU s; the pictures' test searches on two threads.
-  "2 - ^LimitProgram\\.DefaultPicturesOfCuspsAreSmallAndOpen$"
+  # The searches of four default pictures (three of cusp groups) on every
+  # CPU, with xmllint, rsvg-convert and ghostscript reading them, about 3.6
+  # CPU s on 1.9 wall; the pictures' test searches on two threads.
+  "2 - ^LimitProgram\\.DefaultPicturesAreSmallAndOpen$"
   "2 - ^LimitPictures\\."
   "2 - ^CertifyEndToEnd\\.TheReportIsTheSameWithOneThreadAndWithAll$"
   # Runs of corvane-certify -threads 2 killed and resumed with a journal.

@@ -26,14 +26,14 @@ void directHalfWidth(acb_srcptr value, acb_srcptr derivative, acb_srcptr written
     mag_add(r, r, floor);
 }
 
-// The direct test with the values at the point in double-double discs and
-// f' over X in discs of doubles. K and the square's size are as wide as the
-// rounding of f(c) (and |C| at least as wide as that of f'(c)), which the
-// double-double discs make some 2^-100 of the values in the walk, against
-// 2^-45 in doubles: f(c) and f'(c) come from them (one walk, no Arb), and
-// where they are not finite f(c) comes from Arb at 128 bits and f'(c) from
-// the doubles (or Arb with f(c) where the doubles' rounding of it is above
-// 2^-22 of it). f' over X is the narrower of the doubles' plain disc and
+// The direct test with f(c) in double-double discs and f' in discs of
+// doubles. K and the square's size are as wide as the rounding of f(c),
+// which the double-double discs make some 2^-100 of the values in the walk,
+// against 2^-45 in doubles; |C| is at least the relative rounding of f'(c),
+// and K about |C| r wide, so f'(c) comes from the doubles where their
+// rounding of it is below 2^-22 of it, and from the double-double discs with
+// f(c) elsewhere. Where the double-double discs are not finite, Arb at 128
+// bits takes their place. f' over X is the narrower of the doubles' plain disc and
 // the form f'(c) + f''(X) (X - c) (the mean value of f'' on the segment
 // lies in the convex ball f''(X)), whose rounding is multiplied by the tiny
 // X - c. True with box and enclosure set when K lies in X.
@@ -41,21 +41,25 @@ bool directProofInDoubles(const SternBrocotPath& path, arf_srcptr target, acb_sr
                           KrawczykBox& box, acb_ptr enclosure) {
     Acb atPoint[2], value;
     acb_set(box.centre, written);
-    if (traceTaylorDoubleDouble(path, written, 1, atPoint)) {
-        acb_swap(box.valueAtCentre, atPoint[0]);
-        acb_swap(box.derivativeAtCentre, atPoint[1]);
-    } else {
-        if (!traceTaylorDouble(path, written, 1, atPoint)) return false;
+    // f'(c) from the doubles where their rounding of it is below 2^-22 of it
+    bool derivativeDone = false;
+    if (traceTaylorDouble(path, written, 1, atPoint)) {
         Mag rounding, size;
         mag_max(rounding, arb_radref(acb_realref(atPoint[1])), arb_radref(acb_imagref(atPoint[1])));
         acb_get_mag_lower(size, atPoint[1]);
         mag_mul_2exp_si(size, size, -22);
         if (mag_cmp(rounding, size) <= 0) {
-            traceBall(path, written, directPrecision, box.valueAtCentre, nullptr);
-            acb_set(box.derivativeAtCentre, atPoint[1]);
-        } else {
-            traceBall(path, written, directPrecision, box.valueAtCentre, box.derivativeAtCentre);
+            acb_swap(box.derivativeAtCentre, atPoint[1]);
+            derivativeDone = true;
         }
+    }
+    if (traceTaylorDoubleDouble(path, written, derivativeDone ? 0 : 1, atPoint)) {
+        acb_swap(box.valueAtCentre, atPoint[0]);
+        if (!derivativeDone) acb_swap(box.derivativeAtCentre, atPoint[1]);
+    } else if (derivativeDone) {
+        traceBall(path, written, directPrecision, box.valueAtCentre, nullptr);
+    } else {
+        traceBall(path, written, directPrecision, box.valueAtCentre, box.derivativeAtCentre);
     }
     acb_set(value, box.valueAtCentre);
     arb_sub_arf(acb_realref(value), acb_realref(value), target, directPrecision);
@@ -79,6 +83,76 @@ bool directProofInDoubles(const SternBrocotPath& path, arf_srcptr target, acb_sr
     arb_set_arf(t, target);
     return krawczykContracts(box, derivative, directPrecision) &&
            krawczykHolds(box, t, directPrecision, enclosure);
+}
+
+// The direct test after one Newton step, in discs alone (see
+// point_proof.hpp). With Y = 1 / mid f'(c) and C a ball holding 1 - Y f'
+// over X = c + [-r, r]^2 (r as above, f' over X the plain disc of doubles,
+// |C| < 1): f has at most one root in X (|1 - Y f'| < 1 on X, so
+// g(x) = x - Y (f(x) - t) contracts on the convex X). The Newton point
+// c' = c - Y (f(c) - t), rounded to an exact double-double point, is about
+// |f''| d^2 / |f'| + 2^-45 d from the root, d = |c - root|; on the square
+// X' = c' + [-r', r']^2, r' = 2 |Y (f(c') - t)| + 2^-(prec - 32) (1 + |c'|),
+// lying in X, C holds 1 - Y f' as well, so the Krawczyk test of X' with
+// K' = c' - Y (f(c') - t) + C (X' - c') in the interior of X' proves one root
+// in X', in K'; it is X's one root. K' is about |Y| times the rounding of
+// f(c') wide (some 2^-100 of the values): no narrowing is needed, and
+// lone gets X. f(c) and f(c') come from the double-double discs, f'(c) from
+// the doubles' disc at the point: three walks at points and one over X, of
+// order 1 at most. False (and the test of directProofInDoubles follows)
+// where a disc is not finite or a check fails.
+bool directProofAfterNewton(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
+                            KrawczykBox& box, acb_ptr enclosure) {
+    Acb atPoint[2], value;
+    if (!traceTaylorDouble(path, written, 1, atPoint)) return false;
+    acb_set(box.centre, written);
+    acb_swap(box.derivativeAtCentre, atPoint[1]);
+    if (!traceTaylorDoubleDouble(path, written, 0, &value)) return false;
+    arb_sub_arf(acb_realref(value), acb_realref(value), target, directPrecision);
+    if (!acb_is_finite(value) || !acb_is_finite(box.derivativeAtCentre)) return false;
+    Mag lower, r;
+    acb_get_mag_lower(lower, box.derivativeAtCentre);
+    if (mag_is_zero(lower)) return false;
+    directHalfWidth(value, box.derivativeAtCentre, written, r);
+    setKrawczykSquare(box, r, directPrecision);
+    if (!setKrawczykPreconditioner(box, directPrecision)) return false;
+    Acb overSquare[2];
+    if (!traceTaylorDouble(path, box.square, 1, overSquare)) return false;
+    if (!krawczykContracts(box, overSquare[1], directPrecision)) return false;
+    // c' = c - Y (f(c) - t), at its midpoint rounded to a double-double
+    Acb newton, step;
+    acb_mul(step, value, box.y, directPrecision);
+    acb_sub(newton, box.centre, step, directPrecision);
+    acb_get_mid(newton, newton);
+    const DoubleDoubleBall rounded = doubleDoubleFromAcb(newton);
+    if (!finite(rounded)) return false;
+    toAcb(DoubleDoubleBall{rounded.reHi, rounded.reLo, rounded.imHi, rounded.imLo, 0.0}, newton);
+    Acb fNewton;
+    if (!traceTaylorDoubleDouble(path, newton, 0, &fNewton)) return false;
+    arb_sub_arf(acb_realref(fNewton), acb_realref(fNewton), target, directPrecision);
+    acb_mul(step, fNewton, box.y, directPrecision);
+    if (!acb_is_finite(step)) return false;
+    // r' = 2 |Y (f(c') - t)| + the floor
+    Mag rNewton, floor;
+    acb_get_mag(rNewton, step);
+    mag_mul_2exp_si(rNewton, rNewton, 1);
+    acb_get_mag(floor, newton);
+    mag_add_ui(floor, floor, 1);
+    mag_mul_2exp_si(floor, floor, -(directPrecision - 32));
+    mag_add(rNewton, rNewton, floor);
+    Acb inner, offset, k;
+    acb_set(inner, newton);
+    mag_set(arb_radref(acb_realref(inner)), rNewton);
+    mag_set(arb_radref(acb_imagref(inner)), rNewton);
+    if (!acb_contains(box.square, inner)) return false;
+    acb_sub(offset, inner, newton, directPrecision);
+    // K' = c' - Y (f(c') - t) + C (X' - c')
+    acb_sub(k, newton, step, directPrecision);
+    acb_mul(offset, offset, box.contraction, directPrecision);
+    acb_add(k, k, offset, directPrecision);
+    if (!acb_is_finite(k) || !acb_contains_interior(inner, k)) return false;
+    acb_swap(enclosure, k);
+    return true;
 }
 
 bool directProofInArb(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
@@ -112,17 +186,18 @@ bool directProofInArb(const SternBrocotPath& path, arf_srcptr target, acb_srcptr
 // g(root) - g(c') lies in C (root - c'). c' is the midpoint of K rounded to
 // a double-double (an exact point, checked to lie in X), f(c') taken from
 // the double-double discs, or from Arb at 128 bits at the midpoint itself
-// where they are not finite. One value, no derivative. Each step narrows by
+// where they are not finite or doubleDouble is false (after the test in Arb
+// alone, whose balls are exact where the word's arithmetic is, as at 1/2). One value, no derivative. Each step narrows by
 // |C|. True when K' was formed and is finite.
 bool narrowStep(const SternBrocotPath& path, arf_srcptr target, const KrawczykBox& box,
-                acb_ptr enclosure) {
+                acb_ptr enclosure, bool doubleDouble) {
     Acb centre, fc, term;
     acb_get_mid(centre, enclosure);
     Acb rounded;
     acb_set(rounded, centre);
     const DoubleDoubleBall point = doubleDoubleFromAcb(centre);
     bool inDoubles = false;
-    if (finite(point)) {
+    if (doubleDouble && finite(point)) {
         toAcb(DoubleDoubleBall{point.reHi, point.reLo, point.imHi, point.imLo, 0.0}, rounded);
         inDoubles = acb_contains(box.square, rounded) &&
                     traceTaylorDoubleDouble(path, rounded, 0, &fc);
@@ -163,13 +238,21 @@ constexpr slong tightBits = 40;
 bool directProof(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
                  acb_ptr enclosure, acb_ptr lone) {
     KrawczykBox box;
+    // (The linear words of 0/1 and 1/1 keep the tests below, which prove
+    // their roots exactly.)
+    if (path.kind() == SternBrocotPath::Kind::walk &&
+        directProofAfterNewton(path, target, written, box, enclosure) &&
+        narrowAgainstGap(enclosure, written, tightBits)) {
+        if (lone != nullptr) acb_set(lone, box.square);
+        return true;
+    }
     // In doubles first (directProofInDoubles), with one more step in Arb
     // where K is wider than 2^-40 of its distance; where that leaves it
     // wider still (rounding of f' that a word's long runs blow up), the
     // test is made again in Arb alone.
     if (directProofInDoubles(path, target, written, box, enclosure) &&
         (narrowAgainstGap(enclosure, written, tightBits) ||
-         (narrowStep(path, target, box, enclosure) &&
+         (narrowStep(path, target, box, enclosure, true) &&
           narrowAgainstGap(enclosure, written, tightBits)))) {
         if (lone != nullptr) acb_set(lone, box.square);
         return true;
@@ -179,7 +262,7 @@ bool directProof(const SternBrocotPath& path, arf_srcptr target, acb_srcptr writ
     // A few steps at most, and only for points far from their roots.
     for (int step = 0; step < 8; ++step) {
         if (narrowAgainstGap(enclosure, written, 20)) break;
-        if (!narrowStep(path, target, box, enclosure)) break;
+        if (!narrowStep(path, target, box, enclosure, false)) break;
     }
     return true;
 }

@@ -13,17 +13,29 @@
 // fixed 128 bits, which the run powers of ball_trace.hpp leave enough for
 // every corvane denominator.
 //
-// In doubles first. f(c) and f'(c) come from one walk in the
-// double-double discs of double_double_ball.hpp (about 2^-100 of the
-// values' rounding, where K is as wide as the rounding of f(c)), and f'
-// over X from the discs of doubles of double_ball.hpp, as the narrower of
-// the plain disc and f'(c) + f''(X) (X - c). Where a double-double disc is
-// not finite (values beyond about 2^511), f(c) comes from Arb at 128 bits
-// and f'(c) from the doubles, or from Arb with f(c) where the doubles'
-// rounding of it is above 2^-22 of it. The proof is the same theorem with
-// other enclosures. Its K is accepted when it is at most 2^-40 of its
-// distance from the written point wide, after at most one narrowing step
-// (below); otherwise the test is made again in Arb alone, as it always was.
+// After one Newton step, first. With Y = 1 / mid f'(c) and C holding
+// 1 - Y f' over the square X above (f' over X the plain disc of doubles of
+// double_ball.hpp), |C| < 1 shows that f has at most one root in X. The
+// Newton point c' = c - Y (f(c) - t), rounded to an exact double-double
+// point, lies within about |f''| d^2 / |f'| + 2^-45 d of the root; on the
+// tiny square X' about c' of half-width 2 |Y (f(c') - t)| plus the floor,
+// inside X, C holds 1 - Y f' too, and the Krawczyk test of X' proves the
+// root in K', which is as wide as the rounding of f(c') alone. f(c) and
+// f(c') come from the double-double discs of double_double_ball.hpp (about
+// 2^-100 of the values' rounding), f'(c) from the doubles: three walks at
+// points and one over X, none above order 1. K' is accepted when it is at
+// most 2^-40 of its distance from the written point wide (a point written
+// at its root to the last bit, as at 1/2, goes on to the tests below).
+//
+// Then in doubles. f(c) and f'(c) from the double-double discs (f'(c) from
+// the doubles where their rounding of it is below 2^-22 of it), and f' over
+// X from the discs of doubles, as the narrower of the plain disc and
+// f'(c) + f''(X) (X - c). Where a double-double disc is not finite (values
+// beyond about 2^511), f(c) comes from Arb at 128 bits. The proof is the
+// same theorem with other enclosures. Its K is accepted when it is at most
+// 2^-40 of its distance from the written point wide, after at most one
+// narrowing step (below); otherwise the test is made again in Arb alone, as
+// it always was.
 //
 // Where it stops working: a point far from its root (f' changes across the
 // square), next to a double root, or a word so long that 128 bits are lost

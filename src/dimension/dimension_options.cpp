@@ -35,6 +35,7 @@ void printDimensionUsage(std::ostream& out) {
     out << "usage: corvane-dimension (-mu RE,IM | -cusp P/Q [-data FILE]) [options]\n"
            "       corvane-dimension -map -window L,B,R,T -grid NX,NY (-text | -ps | -svg FILE) "
            "[options]\n"
+           "       corvane-dimension -prove -cusp 0/1 [-threads N]\n"
            "estimates the Hausdorff dimension delta of the limit set of the Maskit group at mu\n"
            "  -mu RE,IM          the parameter mu = RE + IM i (inside the slice, above its\n"
            "                     boundary)\n"
@@ -47,6 +48,8 @@ void printDimensionUsage(std::ostream& out) {
         << fewestDigits << " to " << mostDigits
         << ", default 4; each more costs\n"
            "                     about ten times the time and memory)\n"
+           "  -prove             with -cusp 0/1: a proven enclosure of delta, checked in\n"
+           "                     ball arithmetic (builds with the Arb library only)\n"
            "  -map               delta on a grid of parameters, points outside the slice\n"
            "                     left out; with -window, -grid and -text, -ps or -svg\n"
            "  -window L,B,R,T    the region of the map in the mu-plane\n"
@@ -68,6 +71,7 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
         return false;
     };
     std::vector<double> values;
+    bool digitsGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "-help" || arg == "--help") {
@@ -80,6 +84,10 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
         }
         if (arg == "-map") {
             options.map = true;
+            continue;
+        }
+        if (arg == "-prove") {
+            options.prove = true;
             continue;
         }
         if (arg.size() < 2 || arg[0] != '-') return refuse("unexpected argument '" + arg + "'");
@@ -113,6 +121,7 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
             if (value.empty()) return refuse("-data needs a file name, not an empty one");
             options.dataFile = value;
         } else if (arg == "-digits") {
+            digitsGiven = true;
             if (!wholeInt(value, fewestDigits, mostDigits, options.digits)) {
                 return refuse("-digits needs a whole number from " + std::to_string(fewestDigits) +
                               " to " + std::to_string(mostDigits) + ", not '" + value + "'");
@@ -144,6 +153,16 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
         }
     }
     const bool hasMu = options.muRe.has_value();
+    if (options.prove) {
+        // The proof is made on the Apollonian gasket, the limit set at the
+        // exact cusp of 0/1; no other parameter has one yet.
+        if (options.map || hasMu || !options.cusp || options.cusp->p != 0 ||
+            !options.dataFile.empty() || digitsGiven) {
+            return refuse("-prove is made at -cusp 0/1 alone (the Apollonian gasket), without"
+                          " -mu, -data, -digits or -map");
+        }
+        return true;
+    }
     if (options.map) {
         if (hasMu || options.cusp) return refuse("-map takes no -mu or -cusp: the grid names them");
         if (!options.window) return refuse("-map needs -window L,B,R,T");

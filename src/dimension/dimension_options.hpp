@@ -21,6 +21,7 @@ struct DimensionOptions {
     int digits = 4;                    // -digits N
     int threads = 0;                   // -threads N
     bool map = false;                  // -map
+    bool prove = false;                // -prove
     std::optional<MapWindow> window;   // -window L,B,R,T
     int gridX = 0, gridY = 0;          // -grid NX,NY
     std::string textFile, psFile, svgFile;

@@ -10,6 +10,7 @@
 #include "dimension/dimension_options.hpp"
 #include "dimension/dimension_report.hpp"
 #include "dimension/dimension_version.hpp"
+#include "dimension/proof_run.hpp"
 #include "dimension/slice_membership.hpp"
 #include "files/output_target.hpp"
 #include "group/cusp_parameter.hpp"
@@ -123,6 +124,7 @@ int runDimension(int argc, const char* const* argv, std::ostream& out, std::ostr
         return out ? 0 : 1;
     }
     if (options.map) return runMap(options, out, err);
+    if (options.prove) return runProof(options, out, err);
     DimensionRequest request;
     std::string why;
     if (!requestFromOptions(options, request, why)) {

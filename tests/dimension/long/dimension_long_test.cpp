@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 
+#include "dimension/dimension_bounds.hpp"
 #include "dimension/dimension_estimate.hpp"
 #include "group/cusp_parameter.hpp"
 
@@ -46,3 +47,17 @@ TEST(DimensionLong, TheDefaultResolutionHoldsTheGasketsDimension) {
 }
 
 }  // namespace
+
+// The proof as the program makes it (its default pieces): proven, and the
+// published dimension inside.
+TEST(DimensionBoundsLong, DefaultProofHoldsThePublishedDimension) {
+    if (!corvane::dimension::proofAvailable()) GTEST_SKIP() << "built without Arb";
+    corvane::dimension::ProofRequest request;
+    request.threads = 4;
+    const corvane::dimension::ProvenEnclosure enclosure =
+        corvane::dimension::proveGasketDimension(request);
+    ASSERT_TRUE(enclosure.proven) << enclosure.why;
+    EXPECT_LE(enclosure.lower, gasketDimension);
+    EXPECT_GE(enclosure.upper, gasketDimension);
+    EXPECT_LT(enclosure.upper - enclosure.lower, 0.03);
+}

@@ -1,0 +1,494 @@
+// The ball-arithmetic half of the proof (dimension_bounds.hpp): the upper
+// and lower sums of every leaf in Arb. Built only with Arb;
+// dimension_bounds_unavailable.cpp stands in for it otherwise.
+
+#include "dimension/dimension_bounds.hpp"
+
+#include <acb.h>
+#include <arb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "resources/available_cpus.hpp"
+
+namespace corvane::dimension {
+
+namespace {
+
+constexpr slong precision = 128;
+// The discs of long words are computed at up to this precision: a ball
+// product's radius grows with the product of the factors' norms, about
+// 2^1.5 a letter, while the product itself grows only linearly along a
+// parabolic chain.
+constexpr slong mostPrecision = 4096;
+
+// Owners of Arb's values, cleared on every path out.
+struct Ball {
+    arb_t v;
+    Ball() { arb_init(v); }
+    ~Ball() { arb_clear(v); }
+    Ball(const Ball&) = delete;
+    Ball& operator=(const Ball&) = delete;
+    operator arb_ptr() { return v; }
+    operator arb_srcptr() const { return v; }
+};
+
+struct CBall {
+    acb_t v;
+    CBall() { acb_init(v); }
+    ~CBall() { acb_clear(v); }
+    CBall(const CBall&) = delete;
+    CBall& operator=(const CBall&) = delete;
+    operator acb_ptr() { return v; }
+    operator acb_srcptr() const { return v; }
+};
+
+struct CMatrix {
+    CBall a, b, c, d;
+};
+
+// x -> m(x), or m(conj x) when anti.
+struct CMap {
+    CMatrix m;
+    bool anti = false;
+};
+
+void copyMap(CMap& out, const CMap& f) {
+    acb_set(out.m.a, f.m.a);
+    acb_set(out.m.b, f.m.b);
+    acb_set(out.m.c, f.m.c);
+    acb_set(out.m.d, f.m.d);
+    out.anti = f.anti;
+}
+
+// out = f o g (out may not be f or g).
+void compose(CMap& out, const CMap& f, const CMap& g, slong precision = corvane::dimension::precision) {
+    CBall ga, gb, gc, gd, t;
+    acb_set(ga, g.m.a), acb_set(gb, g.m.b), acb_set(gc, g.m.c), acb_set(gd, g.m.d);
+    if (f.anti) acb_conj(ga, ga), acb_conj(gb, gb), acb_conj(gc, gc), acb_conj(gd, gd);
+    acb_mul(out.m.a, f.m.a, ga, precision);
+    acb_mul(t, f.m.b, gc, precision);
+    acb_add(out.m.a, out.m.a, t, precision);
+    acb_mul(out.m.b, f.m.a, gb, precision);
+    acb_mul(t, f.m.b, gd, precision);
+    acb_add(out.m.b, out.m.b, t, precision);
+    acb_mul(out.m.c, f.m.c, ga, precision);
+    acb_mul(t, f.m.d, gc, precision);
+    acb_add(out.m.c, out.m.c, t, precision);
+    acb_mul(out.m.d, f.m.c, gb, precision);
+    acb_mul(t, f.m.d, gd, precision);
+    acb_add(out.m.d, out.m.d, t, precision);
+    out.anti = f.anti != g.anti;
+}
+
+// The four discs from sqrt 3, and their reflections as matrices of
+// determinant 1: sigma_k(x) = R_k(conj x), R_k = [[c, r^2 - |c|^2], [1, -conj c]] / (i r).
+struct Geometry {
+    CBall centre[4];
+    Ball radius[4];
+    CMap reflection[4];
+    explicit Geometry(slong precision) {
+        Ball root3, big, third;
+        arb_sqrt_ui(root3, 3, precision);
+        arb_ui_div(big, 2, root3, precision);
+        arb_ui_div(third, 1, root3, precision);
+        arb_set(acb_imagref(centre[0].v), big);
+        arb_set_si(acb_realref(centre[1].v), -1);
+        arb_neg(acb_imagref(centre[1].v), third);
+        arb_set_si(acb_realref(centre[2].v), 1);
+        arb_neg(acb_imagref(centre[2].v), third);
+        for (int k = 0; k < 3; ++k) arb_one(radius[k]);
+        arb_sub_ui(radius[3], big, 1, precision);
+        for (int k = 0; k < 4; ++k) {
+            CBall scale, t;
+            Ball norm, r2;
+            acb_zero(scale);
+            arb_inv(acb_imagref(scale.v), radius[k], precision);
+            acb_neg(scale, scale);  // 1 / (i r) = -i / r
+            acb_abs(norm, centre[k], precision);
+            arb_sqr(norm, norm, precision);
+            arb_sqr(r2, radius[k], precision);
+            acb_mul(reflection[k].m.a, centre[k], scale, precision);
+            arb_sub(r2, r2, norm, precision);
+            acb_set_arb(t, r2);
+            acb_mul(reflection[k].m.b, t, scale, precision);
+            acb_set(reflection[k].m.c, scale);
+            acb_conj(t, centre[k]);
+            acb_neg(t, t);
+            acb_mul(reflection[k].m.d, t, scale, precision);
+            reflection[k].anti = true;
+        }
+    }
+};
+
+// The disc of a word in balls: D_last under the composition of the
+// reflections before it, as one matrix (reflecting the disc step by step
+// would let the balls grow by a factor at every step), through the point
+// symmetric to the pole: a Moebius map takes symmetric points to symmetric
+// points, and the pole's goes to the image disc's centre.
+bool wordDiscAt(const Geometry& g, const std::vector<Letter>& word, CBall& centre, Ball& radius,
+                slong precision) {
+    const Letter last = word.back();
+    if (word.size() == 1) {
+        acb_set(centre, g.centre[last]);
+        arb_set(radius, g.radius[last]);
+        return true;
+    }
+    CMap map, t;
+    copyMap(map, g.reflection[word[0]]);
+    for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+        compose(t, map, g.reflection[word[i]], precision);
+        copyMap(map, t);
+    }
+    CBall p, pole, q, y, numerator, denominator, image;
+    Ball distance, rho2;
+    acb_set(p, g.centre[last]);
+    if (map.anti) acb_conj(p, p);
+    // pole = -d / c, outside the disc.
+    acb_div(pole, map.m.d, map.m.c, precision);
+    acb_neg(pole, pole);
+    acb_sub(q, pole, p, precision);
+    acb_abs(distance, q, precision);
+    arb_sub(rho2, distance, g.radius[last], precision);
+    if (!arb_is_positive(rho2)) return false;
+    // y = p + rho (pole - p) / |pole - p|, on the circle.
+    acb_div_arb(y, q, distance, precision);
+    acb_mul_arb(y, y, g.radius[last], precision);
+    acb_add(y, y, p, precision);
+    // q* = p + rho^2 / conj(pole - p).
+    arb_sqr(rho2, g.radius[last], precision);
+    acb_conj(q, q);
+    acb_inv(q, q, precision);
+    acb_mul_arb(q, q, rho2, precision);
+    acb_add(q, q, p, precision);
+    auto apply = [&](CBall& out, const CBall& z) {
+        acb_mul(numerator, map.m.a, z, precision);
+        acb_add(numerator, numerator, map.m.b, precision);
+        acb_mul(denominator, map.m.c, z, precision);
+        acb_add(denominator, denominator, map.m.d, precision);
+        acb_div(out, numerator, denominator, precision);
+    };
+    apply(centre, q);
+    apply(image, y);
+    acb_sub(image, image, centre, precision);
+    acb_abs(radius, image, precision);
+    return acb_is_finite(centre) && arb_is_finite(radius);
+}
+
+// Whether the centre's and the radius's balls are below 2^-40 of the radius.
+bool accurate(const CBall& centre, const Ball& radius) {
+    if (!arb_is_positive(radius) || arb_rel_accuracy_bits(radius) <= 40) return false;
+    arf_t error, size;
+    arf_init(error);
+    arf_init(size);
+    acb_get_rad_ubound_arf(error, centre, precision);
+    arb_get_lbound_arf(size, radius, precision);
+    arf_mul_2exp_si(size, size, -40);
+    const bool fine = arf_cmp(error, size) <= 0;
+    arf_clear(error);
+    arf_clear(size);
+    return fine;
+}
+
+// The disc to a relative accuracy of 2^-40 at the least, the precision
+// doubled until it is reached, then rounded to the working precision.
+bool wordDisc(std::vector<Geometry*>& geometries, const std::vector<Letter>& word, CBall& centre,
+              Ball& radius) {
+    std::size_t level = 0;
+    for (slong p = precision; p <= mostPrecision; p *= 2, ++level) {
+        if (geometries.size() <= level) geometries.push_back(new Geometry(p));
+        if (wordDiscAt(*geometries[level], word, centre, radius, p) && accurate(centre, radius)) {
+            arb_set_round(radius, radius, precision);
+            acb_set_round(centre, centre, precision);
+            return true;
+        }
+    }
+    return false;
+}
+
+// out = base^(-2s) for a positive base; false when the ball is not positive.
+bool negativePower(Ball& out, const Ball& base, const Ball& twoS) {
+    if (!arb_is_positive(base)) return false;
+    Ball e;
+    arb_neg(e, twoS);
+    arb_pow(out, base, e, precision);
+    return true;
+}
+
+struct Tally {
+    bool upper = true, lower = true, failed = false;
+    double upperRatio = 0.0, lowerRatio = INFINITY;
+};
+
+class LeafCheck {
+public:
+    LeafCheck(const GasketTree& tree, double s, const std::vector<double>& f,
+              const std::vector<double>& low, const std::vector<double>& high)
+        : tree_(tree), f_(f), low_(low), high_(high) {
+        arb_set_d(s_, s);
+        arb_mul_2exp_si(twoS_, s_, 1);
+    }
+    ~LeafCheck() {
+        for (Geometry* g : geometries_) delete g;
+    }
+    LeafCheck(const LeafCheck&) = delete;
+    LeafCheck& operator=(const LeafCheck&) = delete;
+
+    void run(int i, Tally& tally) {
+        const std::vector<Letter> w = gasketWord(tree_, tree_.leaves[i].node);
+        if (!wordDisc(geometries_, w, centre_, radius_)) {
+            tally.failed = true;
+            return;
+        }
+        arb_zero(upper_);
+        arb_zero(lower_);
+        const Letter j = w[0];
+        Letter chainK = -1, chainE = -1;
+        int chainR = -1;
+        bool ok = true;
+        for (const GasketTerm& term : tree_.terms[i]) {
+            const double fHigh = high_[term.target], fLow = low_[term.target];
+            if (!term.chain) {
+                ok = ok && direct(term.k);
+            } else {
+                if (term.k != chainK || term.e != chainE || term.r != chainR) {
+                    ok = ok && chainRows(j, term.k, term.e, term.r);
+                    chainK = term.k, chainE = term.e, chainR = term.r;
+                }
+                ok = ok && (term.tail ? tail(term.m) : explicitTerm(term.m));
+            }
+            if (!ok) break;
+            arb_set_d(value_, fHigh);
+            arb_addmul(upper_, sup_, value_, precision);
+            arb_set_d(value_, fLow);
+            arb_addmul(lower_, inf_, value_, precision);
+        }
+        if (!ok) {
+            tally.failed = true;
+            return;
+        }
+        arb_set_d(value_, f_[i]);
+        if (!arb_le(upper_, value_)) tally.upper = false;
+        if (!arb_ge(lower_, value_)) tally.lower = false;
+        Arf bound;
+        arb_get_ubound_arf(bound.v, upper_, precision);
+        tally.upperRatio = std::max(tally.upperRatio, arf_get_d(bound.v, ARF_RND_UP) / f_[i]);
+        arb_get_lbound_arf(bound.v, lower_, precision);
+        tally.lowerRatio = std::min(tally.lowerRatio, arf_get_d(bound.v, ARF_RND_DOWN) / f_[i]);
+    }
+
+private:
+    struct Arf {
+        arf_t v;
+        Arf() { arf_init(v); }
+        ~Arf() { arf_clear(v); }
+    };
+
+    // sigma_k: |sigma_k'(x)| = r^2 / |x - c|^2, over the disc.
+    bool direct(Letter k) {
+        acb_sub(t_, centre_, g_.centre[k], precision);
+        acb_abs(a_, t_, precision);
+        arb_sub(b_, a_, radius_, precision);
+        arb_div(b_, b_, g_.radius[k], precision);
+        if (!negativePower(sup_, b_, twoS_)) return false;
+        arb_add(b_, a_, radius_, precision);
+        arb_div(b_, b_, g_.radius[k], precision);
+        return negativePower(inf_, b_, twoS_);
+    }
+
+    // B_0 = sigma_e sigma_j^r sigma_k, B_1 = sigma_e sigma_j^r Q sigma_k,
+    // Q = sigma_k sigma_j, V = tau B_1 - B_0; u0, v0 at the disc's centre.
+    bool chainRows(Letter j, Letter k, Letter e, int r) {
+        CMap q, head, inner, b1;
+        compose(q, g_.reflection[k], g_.reflection[j]);
+        acb_add(t_, q.m.a, q.m.d, precision);
+        int tau = 0;
+        if (arb_is_positive(acb_realref(t_.v))) tau = 1;
+        if (arb_is_negative(acb_realref(t_.v))) tau = -1;
+        if (tau == 0) return false;
+        if (r == 0) {
+            copyMap(head, g_.reflection[e]);
+        } else {
+            compose(head, g_.reflection[e], g_.reflection[j]);
+        }
+        compose(b0_, head, g_.reflection[k]);
+        compose(inner, q, g_.reflection[k]);
+        compose(b1, head, inner);
+        anti_ = b0_.anti;
+        acb_mul_si(vc_, b1.m.c, tau, precision);
+        acb_sub(vc_, vc_, b0_.m.c, precision);
+        acb_mul_si(vd_, b1.m.d, tau, precision);
+        acb_sub(vd_, vd_, b0_.m.d, precision);
+        if (anti_) {
+            acb_conj(xi_, centre_);
+        } else {
+            acb_set(xi_, centre_);
+        }
+        acb_mul(u0_, b0_.m.c, xi_, precision);
+        acb_add(u0_, u0_, b0_.m.d, precision);
+        acb_mul(v0_, vc_, xi_, precision);
+        acb_add(v0_, v0_, vd_, precision);
+        return true;
+    }
+
+    // The m-th branch: row (c0 + m vc, d0 + m vd), |u0 + m v0| -+ |c0 + m vc| rho.
+    bool explicitTerm(int m) {
+        acb_mul_si(t_, v0_, m, precision);
+        acb_add(t_, t_, u0_, precision);
+        acb_abs(a_, t_, precision);
+        acb_mul_si(t_, vc_, m, precision);
+        acb_add(t_, t_, b0_.m.c, precision);
+        acb_abs(b_, t_, precision);
+        arb_mul(b_, b_, radius_, precision);
+        arb_sub(c_, a_, b_, precision);
+        if (!negativePower(sup_, c_, twoS_)) return false;
+        arb_add(c_, a_, b_, precision);
+        return negativePower(inf_, c_, twoS_);
+    }
+
+    // sum_{m >= m0} |u + m v|^(-2s) over the disc, above and below.
+    bool tail(int m0) {
+        Ball vLow, vHigh, x, y, aLow, aHigh, z, term, sigma, coefficient;
+        acb_abs(a_, v0_, precision);
+        acb_abs(b_, vc_, precision);
+        arb_mul(b_, b_, radius_, precision);
+        arb_sub(vLow, a_, b_, precision);
+        arb_add(vHigh, a_, b_, precision);
+        // beta = u / v on the square about the disc.
+        CBall box, u, v, beta;
+        acb_set(box, xi_);
+        Arf rho;
+        arb_get_ubound_arf(rho.v, radius_, precision);
+        Mag error;
+        arf_get_mag(error.v, rho.v);
+        arb_add_error_mag(acb_realref(box.v), error.v);
+        arb_add_error_mag(acb_imagref(box.v), error.v);
+        acb_mul(u, b0_.m.c, box, precision);
+        acb_add(u, u, b0_.m.d, precision);
+        acb_mul(v, vc_, box, precision);
+        acb_add(v, v, vd_, precision);
+        acb_div(beta, u, v, precision);
+        Arf xLow, xHigh, yLow, yHigh;
+        arb_get_lbound_arf(xLow.v, acb_realref(beta.v), precision);
+        arb_get_ubound_arf(xHigh.v, acb_realref(beta.v), precision);
+        arb_get_abs_lbound_arf(yLow.v, acb_imagref(beta.v), precision);
+        arb_get_abs_ubound_arf(yHigh.v, acb_imagref(beta.v), precision);
+        if (!arf_is_finite(xLow.v) || !arf_is_finite(xHigh.v) || !arf_is_finite(yHigh.v)) {
+            return false;
+        }
+        arb_set_arf(aLow, xLow.v);
+        arb_add_si(aLow, aLow, m0, precision);
+        arb_set_arf(aHigh, xHigh.v);
+        arb_add_si(aHigh, aHigh, m0, precision);
+        if (!arb_is_positive(aLow)) return false;
+        // Above: zeta(2s, aLow) - s yLow^2 zeta(2s+2, aLow) + s(s+1)/2 yLow^4 zeta(2s+4, aLow).
+        Ball y2;
+        arb_set_arf(y, yLow.v);
+        arb_sqr(y2, y, precision);
+        arb_hurwitz_zeta(z, twoS_, aLow, precision);
+        arb_add_ui(sigma, twoS_, 2, precision);
+        arb_hurwitz_zeta(term, sigma, aLow, precision);
+        arb_mul(term, term, y2, precision);
+        arb_mul(term, term, s_, precision);
+        arb_sub(z, z, term, precision);
+        arb_add_ui(sigma, twoS_, 4, precision);
+        arb_hurwitz_zeta(term, sigma, aLow, precision);
+        arb_sqr(x, y2, precision);
+        arb_mul(term, term, x, precision);
+        arb_add_ui(coefficient, s_, 1, precision);
+        arb_mul(coefficient, coefficient, s_, precision);
+        arb_mul_2exp_si(coefficient, coefficient, -1);
+        arb_mul(term, term, coefficient, precision);
+        arb_add(z, z, term, precision);
+        if (!negativePower(sup_, vLow, twoS_)) return false;
+        arb_mul(sup_, sup_, z, precision);
+        // Below: zeta(2s, aHigh) - s yHigh^2 zeta(2s+2, aHigh).
+        arb_set_arf(y, yHigh.v);
+        arb_sqr(y2, y, precision);
+        arb_hurwitz_zeta(z, twoS_, aHigh, precision);
+        arb_add_ui(sigma, twoS_, 2, precision);
+        arb_hurwitz_zeta(term, sigma, aHigh, precision);
+        arb_mul(term, term, y2, precision);
+        arb_mul(term, term, s_, precision);
+        arb_sub(z, z, term, precision);
+        if (!negativePower(inf_, vHigh, twoS_)) return false;
+        arb_mul(inf_, inf_, z, precision);
+        return arb_is_finite(sup_) && arb_is_finite(inf_);
+    }
+
+    struct Mag {
+        mag_t v;
+        Mag() { mag_init(v); }
+        ~Mag() { mag_clear(v); }
+    };
+
+    const GasketTree& tree_;
+    const std::vector<double>& f_;
+    const std::vector<double>& low_;
+    const std::vector<double>& high_;
+    Geometry g_{precision};
+    std::vector<Geometry*> geometries_;  // per precision, owned
+    Ball s_, twoS_, radius_, upper_, lower_, sup_, inf_, value_, a_, b_, c_;
+    CBall centre_, t_, xi_, u0_, v0_, vc_, vd_;
+    CMap b0_;
+    bool anti_ = false;
+};
+
+}  // namespace
+
+bool proofAvailable() { return true; }
+
+BoundsCheck checkBounds(const GasketTree& tree, double s, const std::vector<double>& f,
+                        int threads) {
+    BoundsCheck check;
+    check.available = true;
+    const std::size_t leaves = tree.leaves.size();
+    if (f.size() != leaves || leaves == 0 || tree.stopped) return check;
+    for (double x : f) {
+        if (!(x > 0.0) || !std::isfinite(x)) return check;
+    }
+    // The least and largest f over each node's subtree (children come after
+    // their parents in the node list).
+    std::vector<double> low(tree.nodes.size(), INFINITY), high(tree.nodes.size(), 0.0);
+    for (std::size_t i = 0; i < leaves; ++i) {
+        low[tree.leaves[i].node] = high[tree.leaves[i].node] = f[i];
+    }
+    for (std::size_t x = tree.nodes.size(); x-- > 1;) {
+        const int parent = tree.nodes[x].parent;
+        low[parent] = std::min(low[parent], low[x]);
+        high[parent] = std::max(high[parent], high[x]);
+    }
+    threads = std::max(1, std::min<int>(effectiveThreads(threads), static_cast<int>(leaves / 64) + 1));
+    std::vector<Tally> tallies(threads);
+    auto work = [&](int part) {
+        {
+            LeafCheck leafCheck(tree, s, f, low, high);
+            const std::size_t begin = leaves * part / threads, end = leaves * (part + 1) / threads;
+            for (std::size_t i = begin; i < end && !tallies[part].failed; ++i) {
+                leafCheck.run(static_cast<int>(i), tallies[part]);
+            }
+        }
+        flint_cleanup();
+    };
+    std::vector<std::thread> workers;
+    for (int part = 1; part < threads; ++part) workers.emplace_back(work, part);
+    work(0);
+    for (std::thread& t : workers) t.join();
+    bool failed = false;
+    check.upperHolds = check.lowerHolds = true;
+    check.lowerRatio = INFINITY;
+    for (const Tally& t : tallies) {
+        failed = failed || t.failed;
+        check.upperHolds = check.upperHolds && t.upper;
+        check.lowerHolds = check.lowerHolds && t.lower;
+        check.upperRatio = std::max(check.upperRatio, t.upperRatio);
+        check.lowerRatio = std::min(check.lowerRatio, t.lowerRatio);
+    }
+    check.failed = failed;
+    if (failed) check.upperHolds = check.lowerHolds = false;
+    return check;
+}
+
+}  // namespace corvane::dimension

@@ -1,0 +1,126 @@
+#pragma once
+
+// Proven bounds on delta at the cusp of 0/1 (mu = 2i, the Apollonian
+// gasket): the min-max inequalities of the induced transfer operator,
+// checked in Arb's ball arithmetic over every piece.
+//
+// The system (gasket_tree.hpp): the four reflections of the gasket, the
+// pieces the leaves of a tree of words (round discs), the parabolic chains
+// induced. The induced system is a conformal graph directed Markov system
+// with countably many maps (Mauldin and Urbanski, Graph Directed Markov
+// Systems, Cambridge 2003; the vertices are the finitely many classes of
+// leaves by first letter and by whether they begin a chain's entry): each
+// branch is a composition of reflections (conformal up to orientation,
+// which |derivative| does not see), the open set condition holds with the
+// interiors of the leaf discs (distinct leaves are disjoint cylinders; their
+// discs meet only at points whose two codings end in an alternation, which
+// are not points of the induced limit set), the branches contract (the
+// direct branches sigma_k on pieces at a positive distance from t_jk, the
+// chain branches like 1 / m^2) with bounded distortion (Koebe), and
+// sum_branches ||B'||^s is finite for s > 1/2 (the chains' ~ sum m^(-2s)).
+// Its limit set J is the gasket's less the points coded by words that end
+// in an alternation (countably many) and less the chain regions, whose
+// points are images of J's under the finitely many words that lead into
+// them; so dim J = delta (countable stability; Moebius maps are
+// bi-Lipschitz on compact sets). Bowen's formula for such (finitely
+// irreducible) systems, in the same book and for iterated function systems
+// in Mauldin and Urbanski, Proc. London Math. Soc. 73 (1996) 105-154:
+// dim J = inf { s : P(s) <= 0 }, with P the
+// topological pressure, P(s) = lim (1/n) log sum_{|omega| = n}
+// ||B_omega'||^s, finite and strictly decreasing for s > 1/2.
+//
+// The min-max inequalities. Let f > 0 be bounded with a <= f <= b on J
+// and L_s f(x) = sum_B |B'(x)|^s f(B x), the branches B admissible at x.
+// - If L_s f <= f at every x of J, then L_s^n 1 <= (1/a) L_s^n f <= b/a, and
+//   by bounded distortion (constant K) and the finitely many vertices
+//   sum_{|omega| = n} ||B_omega'||^s <= K^s V b / a for every n, so
+//   P(s) <= 0 and delta <= s.
+// - If L_s f >= f at every x of J, the same sums are >= a / b for every n,
+//   so P(s) >= 0; P strictly decreasing gives P(t) > 0 for t < s, so
+//   delta >= s.
+// Here f is constant on each leaf (the eigenvector of the operator's
+// matrix at the leaves' points, McMullen's method), f_i on leaf i. For x in
+// leaf i the image B x lies in the piece of the word B w_i: inside one
+// leaf when the tree is no finer there, else in the subtree of the node of
+// B w_i, where f is between the subtree's least and largest value. So
+//   L_s f(x) <= sum_B sup_{x in disc i} |B'(x)|^s max f(subtree of B w_i),
+// and the same with inf and min from below, and the check is that the
+// upper sum is <= f_i for every leaf (delta <= s), or the lower sum >= f_i
+// for every leaf (delta >= s).
+//
+// The sums in balls. Every disc is computed in Arb from the exact
+// configuration (sqrt 3 as a ball) by reflecting D_last through the word,
+// so the ball holds the true disc's centre and radius. For a branch
+// x -> M(xi), xi = x or conj x, M of determinant 1 with lower row (c, d),
+// |B'(x)| = 1 / |c xi + d|^2, and over the disc |xi - p| <= rho,
+// |c xi + d| lies in [|c p + d| - |c| rho, |c p + d| + |c| rho] (a
+// linear function on a disc; the lower end must be positive, else the
+// check fails). The direct branch sigma_k: r_k^2 / |x - c_k|^2. A chain
+// branch's row is B_0's plus m times V's (V = tau B_1 - B_0, tau checked to
+// be the sign of the parabolic's trace). The tail m >= m0 into one leaf:
+// |u + m v| = |v| |m + beta|, beta = u / v = X + iY, enclosed over the disc
+// by the ball of u / v on the square about the disc; with a = m0 + X > 0,
+// t = Y^2 / (m + X)^2 and 1 - s t <= (1 + t)^(-s) <= 1 - s t + s (s + 1)
+// t^2 / 2 (t >= 0), the sum sum_{m >= m0} ((m + X)^2 + Y^2)^(-s), which
+// falls with X and with |Y|, lies between
+//   zeta(2s, m0 + X_max) - s Y_max^2 zeta(2s + 2, m0 + X_max)   and
+//   zeta(2s, m0 + X_min) - s Y_min^2 zeta(2s + 2, m0 + X_min)
+//                        + s (s + 1) / 2 Y_min^4 zeta(2s + 4, m0 + X_min),
+// the Hurwitz zeta values Arb's arb_hurwitz_zeta (rigorous), times |v|'s
+// range to the power -2s. The check passes only when every ball comparison
+// is decided: the whole upper ball <= f_i, or the whole lower ball >= f_i.
+//
+// What is proven is exactly: the dimension of the gasket's residual set,
+// which is delta at mu = 2i, lies in [lower, upper], both doubles at which
+// the checks passed, the printed decimals rounded outward from them.
+// Where it stops working: only at the cusp of 0/1 (the reflection system
+// is the gasket's; another cusp's limit set is no Apollonian packing and
+// would need its own Markov pieces with proven enclosures); and the width
+// of the enclosure is that of a piecewise-constant f, about the pieces'
+// distortion epsilon (a few digits), not the eigenvalue method's error: a
+// smoother f (piecewise linear or the collocation's eigenfunction) is what
+// would take it toward eight digits.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "dimension/gasket_tree.hpp"
+
+namespace corvane::dimension {
+
+// Whether this build has the ball arithmetic (Arb) that the proof needs.
+bool proofAvailable();
+
+struct BoundsCheck {
+    bool available = false;
+    bool upperHolds = false;  // L_s f <= f on every leaf: delta <= s
+    bool lowerHolds = false;  // L_s f >= f on every leaf: delta >= s
+    bool failed = false;      // a ball was too wide to decide a sign (neither holds)
+    // max_i (upper sum)_i / f_i and min_i (lower sum)_i / f_i, rounded
+    // outward; for choosing the next s, not part of any claim.
+    double upperRatio = 0.0, lowerRatio = 0.0;
+};
+
+// The two checks at s for f constant on the leaves (f[i] on leaf i, > 0).
+BoundsCheck checkBounds(const GasketTree& tree, double s, const std::vector<double>& f,
+                        int threads);
+
+struct ProofRequest {
+    double epsilon = 0.01;  // the tree's cut
+    int chainLength = 8;
+    int threads = 0;
+    std::size_t maxLeaves = 20000000;
+};
+
+struct ProvenEnclosure {
+    bool proven = false;  // both checks passed: delta in [lower, upper]
+    double lower = 0.0, upper = 0.0;
+    double estimate = 0.0;  // McMullen's value on the same pieces
+    std::size_t pieces = 0;
+    std::string why;  // when not proven
+};
+
+ProvenEnclosure proveGasketDimension(const ProofRequest& request);
+
+}  // namespace corvane::dimension

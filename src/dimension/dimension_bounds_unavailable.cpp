@@ -1,0 +1,12 @@
+// Stands in for dimension_bounds.cpp in a build without Arb: no proof is
+// made, and the program says so.
+
+#include "dimension/dimension_bounds.hpp"
+
+namespace corvane::dimension {
+
+bool proofAvailable() { return false; }
+
+BoundsCheck checkBounds(const GasketTree&, double, const std::vector<double>&, int) { return {}; }
+
+}  // namespace corvane::dimension

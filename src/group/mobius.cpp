@@ -6,10 +6,6 @@ namespace corvane::limit {
 
 namespace {
 
-// x i and x (-i): exact, a swap and a change of sign.
-Complex timesI(Complex x) { return {-x.im, x.re}; }
-Complex timesMinusI(Complex x) { return {x.im, -x.re}; }
-
 // A complex product rounds by at most 2 sqrt(2) u |x||y| (each of its real
 // products and its difference rounded once, u = 2^-53), and the sum of two
 // such products by at most u more of the sum: under 3.84 u (|x1||y1| + |x2||y2|)
@@ -32,20 +28,6 @@ Mobius generator(Letter k, Complex mu) {
         case letterAInverse: return {{1, 0}, {-2, 0}, {0, 0}, {1, 0}};
         case letterB: return {nu, {0, -1}, {0, -1}, {0, 0}};
         default: return {{0, 0}, {0, 1}, {0, 1}, nu};
-    }
-}
-
-Mobius timesLetter(const Mobius& m, Letter k, Complex nu) {
-    switch (k & 3) {
-        case letterA:  // [[1, 2], [0, 1]]
-            return {m.a, m.a * 2.0 + m.b, m.c, m.c * 2.0 + m.d};
-        case letterAInverse:  // [[1, -2], [0, 1]]
-            return {m.a, m.b - m.a * 2.0, m.c, m.d - m.c * 2.0};
-        case letterB:  // [[nu, -i], [-i, 0]]
-            return {m.a * nu + timesMinusI(m.b), timesMinusI(m.a), m.c * nu + timesMinusI(m.d),
-                    timesMinusI(m.c)};
-        default:  // [[0, i], [i, nu]]
-            return {timesI(m.b), timesI(m.a) + m.b * nu, timesI(m.d), timesI(m.c) + m.d * nu};
     }
 }
 

@@ -62,8 +62,25 @@ struct LetterRounding {
 // An upper bound of |z| without a square root: |re| + |im|.
 inline double modulusBound(Complex z) { return std::fabs(z.re) + std::fabs(z.im); }
 
-// M times the generator of letter k, with nu = -i mu (exact from mu).
-Mobius timesLetter(const Mobius& m, Letter k, Complex nu);
+// x i and x (-i): exact, a swap and a change of sign.
+inline Complex timesI(Complex x) { return {-x.im, x.re}; }
+inline Complex timesMinusI(Complex x) { return {x.im, -x.re}; }
+
+// M times the generator of letter k, with nu = -i mu (exact from mu). Inline:
+// the searches call it at every word.
+inline Mobius timesLetter(const Mobius& m, Letter k, Complex nu) {
+    switch (k & 3) {
+        case letterA:  // [[1, 2], [0, 1]]
+            return {m.a, m.a * 2.0 + m.b, m.c, m.c * 2.0 + m.d};
+        case letterAInverse:  // [[1, -2], [0, 1]]
+            return {m.a, m.b - m.a * 2.0, m.c, m.d - m.c * 2.0};
+        case letterB:  // [[nu, -i], [-i, 0]]
+            return {m.a * nu + timesMinusI(m.b), timesMinusI(m.a), m.c * nu + timesMinusI(m.d),
+                    timesMinusI(m.c)};
+        default:  // [[0, i], [i, nu]]
+            return {timesI(m.b), timesI(m.a) + m.b * nu, timesI(m.d), timesI(m.c) + m.d * nu};
+    }
+}
 LetterRounding roundingOfTimesLetter(const Mobius& m, Letter k, double nuBound);
 
 }  // namespace corvane::limit

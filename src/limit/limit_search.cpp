@@ -72,6 +72,10 @@ struct ChainSet {
     void set(int i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
 };
 
+// A word of the search. The bases of its chains are words above it, held
+// where the search holds them: the frame of the search's stack at index
+// runBaseAt (chainBaseAt), or, at -1, the Start the search began from; so a
+// node is a matrix and a few counts, copied cheaply as the search descends.
 struct Node {
     TrackedMatrix t;
     Letter last = letterA;
@@ -81,17 +85,26 @@ struct Node {
     // here, its length and the word it started from: the chains to the
     // commutator's fixed points and to a's (tracked_matrix.hpp).
     int runKind = -1;
-    long long runLength = 0;
     Letter runBaseLast = letterA;
-    TrackedMatrix runBase;
+    int runBaseAt = -1;
+    long long runLength = 0;
     // At a cusp: the chains of the cyclic permutations of W_{p/q} and its
-    // inverse that the word may follow since chainBase (those after
+    // inverse that the word may follow since its chain base (those after
     // chainBaseLast whose letters the word has repeated, as bits), how many
     // letters it has followed, and the base.
     ChainSet chains;
     long long followed = 0;
     Letter chainBaseLast = letterA;
-    TrackedMatrix chainBase;
+    int chainBaseAt = -1;
+};
+
+// A node a search begins from (a top-level word, or a part of the tree), with
+// the matrices of its bases.
+struct Start {
+    Node node;
+    TrackedMatrix runBase, chainBase;
+    Start() = default;
+    Start(const Node& n) : node(n) {}  // a top-level word: no chains above it
 };
 
 struct Extents {
@@ -200,28 +213,34 @@ struct Search {
         int next = 0;
     };
 
-    Node child(const Node& parent, int turn) const {
+    // The child of stack[parentAt] by the given turn, written into n (every
+    // field). start: the node stack[0] is, with its bases.
+    void child(Node& n, const Frame* stack, int parentAt, const Start& start, int turn) const {
+        const Node& parent = stack[parentAt].node;
         const Letter x = childOf(parent.last, turn);
-        Node n;
         n.last = x;
         n.level = parent.level + 1;
         n.inside = parent.inside;
         n.runKind = turn;
         if (parent.runKind == turn) {
             n.runLength = parent.runLength + 1;
-            n.runBase = parent.runBase;
+            n.runBaseAt = parent.runBaseAt;
             n.runBaseLast = parent.runBaseLast;
         } else {
             n.runLength = 1;
-            n.runBase = parent.t;
+            n.runBaseAt = parentAt;
             n.runBaseLast = parent.last;
         }
+        n.chains = ChainSet{};
+        n.followed = 0;
+        n.chainBaseLast = letterA;
+        n.chainBaseAt = -1;
         if (!parent.chains.empty()) {
             const std::size_t at = static_cast<std::size_t>(parent.followed) % periods.length;
             n.chains = parent.chains & periods.matching[parent.chainBaseLast][4 * at + x];
             if (!n.chains.empty()) {
                 n.followed = parent.followed + 1;
-                n.chainBase = parent.chainBase;
+                n.chainBaseAt = parent.chainBaseAt;
                 n.chainBaseLast = parent.chainBaseLast;
             }
         }
@@ -229,30 +248,33 @@ struct Search {
             n.chains = periods.matching[parent.last][x];
             if (!n.chains.empty()) {
                 n.followed = 1;
-                n.chainBase = parent.t;
+                n.chainBaseAt = parentAt;
                 n.chainBaseLast = parent.last;
             }
         }
+        const TrackedMatrix& runBase =
+            n.runBaseAt < 0 ? start.runBase : stack[n.runBaseAt].node.t;
         const bool translation = n.runBaseLast == letterA || n.runBaseLast == letterAInverse;
         if (turn == 1 && translation) {
-            n.t = timesPeriodPower(n.runBase, periods.translation[n.runBaseLast == letterA ? 0 : 1],
+            n.t = timesPeriodPower(runBase, periods.translation[n.runBaseLast == letterA ? 0 : 1],
                                    n.runLength);
-            return n;
+            return;
         }
         if (turn != 1 && n.runLength % 4 == 0) {
-            n.t = timesPeriodPower(n.runBase, periods.commutator[turn / 2][n.runBaseLast],
+            n.t = timesPeriodPower(runBase, periods.commutator[turn / 2][n.runBaseLast],
                                    n.runLength / 4);
-            return n;
+            return;
         }
         const long long length = static_cast<long long>(periods.length);
         if (!n.chains.empty() && n.followed % length == 0 && n.followed > length) {
             // Only one period of that length matches all of its letters.
             const Chain& c = periods.parabolic[n.chainBaseLast][n.chains.first()];
-            n.t = timesPeriodPower(n.chainBase, c.power, n.followed / length);
-            if (n.t.relative < INFINITY) return n;
+            const TrackedMatrix& chainBase =
+                n.chainBaseAt < 0 ? start.chainBase : stack[n.chainBaseAt].node.t;
+            n.t = timesPeriodPower(chainBase, c.power, n.followed / length);
+            if (n.t.relative < INFINITY) return;
         }
         n.t = timesLetterTracked(parent.t, x, nu, nuBound);
-        return n;
     }
 
     Node top(Letter x) const {
@@ -291,9 +313,14 @@ struct Search {
             if (fit == Fit::inside) n.inside = true;
         }
         const std::vector<SpecialPoint>& list = specials.afterLetter[n.last];
-        thread_local std::vector<Complex> imageStore;
-        if (imageStore.size() < list.size()) imageStore.resize(list.size());
+        // The images and their denominators c z + d (the vertex bounds use them).
+        thread_local std::vector<Complex> imageStore, denominatorStore;
+        if (imageStore.size() < list.size()) {
+            imageStore.resize(list.size());
+            denominatorStore.resize(list.size());
+        }
         Complex* const images = imageStore.data();
+        Complex* const denominators = denominatorStore.data();
         const std::size_t count = list.size();
         bool close = true;
         for (std::size_t j = 0; j < count; ++j) {
@@ -302,7 +329,8 @@ struct Search {
                 images[j] = (m.c.re == 0.0 && m.c.im == 0.0) ? Complex{INFINITY, INFINITY}
                                                              : m.atInfinity();
             } else {
-                images[j] = m(s.point);
+                denominators[j] = m.c * s.point + m.d;  // as m(s.point) forms it
+                images[j] = (m.a * s.point + m.b) / denominators[j];
             }
             if (j > 0 && close) {
                 const Complex d = images[j] - images[j - 1];
@@ -326,6 +354,24 @@ struct Search {
         }
         ++out.branches;
         if (guard) ++out.guarded;
+        const BranchBound bounds(n.t);
+        bool belowBound;  // no vertex of the branch raises out.bound
+        {
+            double q = -1, az = 0, radius = 0, denominator = INFINITY, qInfinity = -1;
+            for (std::size_t j = 0; j < count; ++j) {
+                if (list[j].atInfinity) continue;
+                az = std::max(az, modulusBound(list[j].point));
+                radius = std::max(radius, list[j].radius);
+                denominator = std::min(denominator, std::max(std::fabs(denominators[j].re),
+                                                             std::fabs(denominators[j].im)));
+            }
+            const BranchBound::Limits limits = bounds.limits(out.bound, az, radius, denominator);
+            for (std::size_t j = 0; j < count; ++j) {
+                double& largest = list[j].atInfinity ? qInfinity : q;
+                largest = std::max(largest, modulusBound(images[j]));
+            }
+            belowBound = q <= limits.finite && qInfinity <= limits.infinite;
+        }
         bool first = true;
         Complex previous = images[0];
         for (std::size_t j = 0; j < count; ++j) {
@@ -340,8 +386,11 @@ struct Search {
             const bool head = first && !out.anyEvent;
             if (!skip) {
                 if (first && out.anyEvent && !out.open) out.breaks.push_back(out.vertices.size());
-                out.bound = std::max(out.bound, vertexErrorBound(n.t, list[j].point, list[j].radius,
-                                                                 list[j].atInfinity, v));
+                if (!belowBound) [[unlikely]] {
+                    out.bound = std::max(out.bound, vertexErrorBound(n.t, list[j].point,
+                                                                     list[j].radius,
+                                                                     list[j].atInfinity, v));
+                }
                 out.box.left = std::min(out.box.left, v.re);
                 out.box.right = std::max(out.box.right, v.re);
                 out.box.bottom = std::min(out.box.bottom, v.im);
@@ -371,45 +420,60 @@ struct Search {
     // Searches below a node that was decided to be divided. With split, the
     // parts (see partSize) are handed to onSplit instead of being searched.
     // onSplit returns the chunk the search goes on writing to.
+    // The stack holds the words from start down to the one being divided;
+    // a child is written into the frame above its parent's and stays there
+    // only when it is divided in turn (no copy of a node on the way down).
     template <typename OnSplit>
-    void below(const Node& start, std::string startWord, Chunk& first, bool split,
+    void below(const Start& start, std::string startWord, Chunk& first, bool split,
                OnSplit&& onSplit) const {
         Chunk* out = &first;
-        std::vector<Frame> stack;
-        stack.reserve(256);
+        // Kept by the thread from one search to the next (a search is never
+        // begun inside another on the same thread).
+        thread_local std::vector<Frame> stack(256);
+        std::size_t depth = 1;  // the frames in use
         std::string word = std::move(startWord);
         std::string* const wordPtr = request.recordWords ? &word : nullptr;
-        stack.push_back({start, 0});
+        stack[0] = {start.node, 0};
         // The vertices of a chunk not yet counted, once the search leaves it.
         auto settle = [this](Chunk& chunk) {
             if (keptCount) keptCount->add(chunk.uncounted);
             chunk.uncounted = 0;
         };
-        while (!stack.empty()) {
+        while (depth > 0) {
             if (keptCount && keptCount->stopped()) break;
             throwIfStopped(request.stop);
-            Frame& top = stack.back();
-            if (top.next == 3) {
-                stack.pop_back();
+            if (stack[depth - 1].next == 3) {
+                --depth;
                 if (wordPtr && !word.empty()) word.pop_back();
                 continue;
             }
-            Node n = child(top.node, top.next++);
+            if (depth == stack.size()) stack.resize(2 * stack.size());
+            const int parentAt = static_cast<int>(depth - 1);
+            const int turn = stack[parentAt].next++;
+            Node& n = stack[depth].node;
+            child(n, stack.data(), parentAt, start, turn);
             if (wordPtr) word.push_back(letterName(n.last));
-            const Mobius parent = top.node.t.m;  // top may move when the stack grows
             double spread = INFINITY;
-            if (ends(n, parent, *out, wordPtr, split ? &spread : nullptr)) {
+            if (ends(n, stack[parentAt].node.t.m, *out, wordPtr, split ? &spread : nullptr)) {
                 if (wordPtr) word.pop_back();
                 continue;
             }
             if (split && n.level >= minimumPartLevel && spread < partLimit) {
                 settle(*out);
-                out = &onSplit(n, word);
+                Start part;
+                part.node = n;
+                part.runBase = n.runBaseAt < 0 ? start.runBase : stack[n.runBaseAt].node.t;
+                part.chainBase = n.chainBaseAt < 0 ? start.chainBase : stack[n.chainBaseAt].node.t;
+                part.node.runBaseAt = -1;
+                part.node.chainBaseAt = -1;
+                out = &onSplit(part, word);
                 if (wordPtr) word.pop_back();
                 continue;
             }
-            stack.push_back({n, 0});
+            stack[depth].next = 0;
+            ++depth;
         }
+        if (stack.size() > 4096) std::vector<Frame>(256).swap(stack);  // a deep search's frames go
         settle(*out);
     }
 };
@@ -439,7 +503,7 @@ Extents measureExtents(const LimitSetRequest& request, const SpecialPoints& spec
         Node n = search.top(i == 0 ? letterB : letterBInverse);
         if (!search.ends(n, Mobius{}, c, nullptr)) {
             search.below(n, "", c, false,
-                         [&c](const Node&, const std::string&) -> Chunk& { return c; });
+                         [&c](const Start&, const std::string&) -> Chunk& { return c; });
         }
         boxes[i] = boxOf(c);
         if (c.hasHead) {
@@ -477,7 +541,7 @@ Extents measureExtents(const LimitSetRequest& request, const SpecialPoints& spec
 
 struct Part {
     bool subtree = false;
-    Node node;
+    Start node;
     std::string word;
     Chunk chunk;
     CurveStretch stretch;  // the chunk's curve, once searched
@@ -567,7 +631,7 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
         if (parts.empty() || parts.back()->subtree) parts.push_back(std::make_unique<Part>());
         return parts.back()->chunk;
     };
-    auto onSplit = [&](const Node& n, const std::string& word) -> Chunk& {
+    auto onSplit = [&](const Start& n, const std::string& word) -> Chunk& {
         auto part = std::make_unique<Part>();
         part->subtree = true;
         part->node = n;

@@ -39,15 +39,6 @@ EntryBounds plus(const EntryBounds& x, const EntryBounds& y) {
 }
 EntryBounds scaled(const Absolute& x, double s) { return {s * x.a, s * x.b, s * x.c, s * x.d}; }
 
-Absolute generatorSize(Letter k, double nuBound) {
-    switch (k & 3) {
-        case letterA:
-        case letterAInverse: return {1, 2, 0, 1};
-        case letterB: return {nuBound, 1, 1, 0};
-        default: return {0, 1, 1, nuBound};
-    }
-}
-
 Complex rounded(const LongComplex& z) {
     return {static_cast<double>(z.real()), static_cast<double>(z.imag())};
 }
@@ -60,15 +51,6 @@ double leftRelative(const EntryBounds& f, const Mobius& m) {
 }
 
 }  // namespace
-
-TrackedMatrix timesLetterTracked(const TrackedMatrix& t, Letter k, Complex nu, double nuBound) {
-    TrackedMatrix out;
-    out.m = timesLetter(t.m, k, nu);
-    const LetterRounding r = roundingOfTimesLetter(t.m, k, nuBound);
-    out.error = plus(times(t.error, generatorSize(k, nuBound)), {r.b11, r.b12, r.b21, r.b22});
-    out.relative = t.relative + leftRelative({r.b11, r.b12, r.b21, r.b22}, out.m);
-    return out;
-}
 
 ParabolicPeriod commutatorPeriod(const std::string& period, Complex mu) {
     BallMatrix u = ballWordMatrix(period, mu);

@@ -36,6 +36,9 @@
 // rounding of the bounds themselves (below 2 u per step over fewer than 2^40
 // steps).
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "group/mobius.hpp"
@@ -52,7 +55,48 @@ struct TrackedMatrix {
     double relative = 0.0; // ||E|| with m = (I + E) exact, the largest row sum of moduli
 };
 
-TrackedMatrix timesLetterTracked(const TrackedMatrix& t, Letter k, Complex nu, double nuBound);
+// t times the generator of letter k (nu = -i mu, nuBound >= |nu|): the
+// product as timesLetter forms it, the entry bounds Phi |G| + F and the
+// left-relative bound e + ||F adj(M G)||, F the product's rounding bound
+// (roundingOfTimesLetter). Written out for each letter, with the zeros and
+// ones of |G| and of F left out: the same numbers, bit for bit, as the
+// general products of nonnegative matrices would give wherever those are
+// finite, for about a third of their operations. The moduli of M G that
+// ||F adj(M G)|| needs are those of M's entries (M G's entries that F leaves
+// alone are M's, or M's times i).
+inline TrackedMatrix timesLetterTracked(const TrackedMatrix& t, Letter k, Complex nu,
+                                        double nuBound) {
+    constexpr double r = 4.0 * (DBL_EPSILON / 2.0);  // as roundingOfTimesLetter
+    const double a = modulusBound(t.m.a), b = modulusBound(t.m.b), c = modulusBound(t.m.c),
+                 d = modulusBound(t.m.d);
+    const EntryBounds& x = t.error;
+    TrackedMatrix out;
+    out.m = timesLetter(t.m, k, nu);
+    switch (k & 3) {
+        case letterA:
+        case letterAInverse: {  // |G| = [[1, 2], [0, 1]]; F in the right column
+            const double r12 = r * (2.0 * a + b), r22 = r * (2.0 * c + d);
+            out.error = {x.b11, (x.b11 * 2.0 + x.b12) + r12, x.b21, (x.b21 * 2.0 + x.b22) + r22};
+            out.relative = t.relative + std::max(r12 * (c + a), r22 * (c + a));
+            break;
+        }
+        case letterB: {  // |G| = [[nu, 1], [1, 0]]; F in the left column
+            const double r11 = r * (a * nuBound + b), r21 = r * (c * nuBound + d);
+            out.error = {(x.b11 * nuBound + x.b12) + r11, x.b11, (x.b21 * nuBound + x.b22) + r21,
+                         x.b21};
+            out.relative = t.relative + std::max(r11 * (c + a), r21 * (c + a));
+            break;
+        }
+        default: {  // B: |G| = [[0, 1], [1, nu]]; F in the right column
+            const double r12 = r * (a + b * nuBound), r22 = r * (c + d * nuBound);
+            out.error = {x.b12, (x.b11 + x.b12 * nuBound) + r12, x.b22,
+                         (x.b21 + x.b22 * nuBound) + r22};
+            out.relative = t.relative + std::max(r12 * (d + b), r22 * (d + b));
+            break;
+        }
+    }
+    return out;
+}
 
 // The period of a parabolic chain: the translation a (step 2) or A (step -2),
 // a commutator conjugate U given by T = U + I within tRadius, or (at a cusp
@@ -89,5 +133,75 @@ TrackedMatrix timesPeriodPower(const TrackedMatrix& base, const ParabolicPeriod&
 // t.m(infinity)), z within zRadius of the exact fixed point.
 double vertexErrorBound(const TrackedMatrix& t, Complex z, double zRadius, bool atInfinity,
                         Complex v);
+
+// Which vertices of an ended branch (all images under t) may raise the
+// largest bound found so far, floor: the search keeps only the largest
+// vertexErrorBound, and nearly every vertex's lies below it, so it is formed
+// only where this test cannot show so; the largest is then the same double as
+// when every one is formed.
+//
+// Why the test holds. For a finite point, every denominator of the bound
+// (|D| - rD - dD, |D| - rD, the lower bound on |c w + d| about z) is at least
+// L = |D| - rD - dD - (|c| + Phi21) r, with |D| = max(|re|, |im|) of the
+// computed c z + d (as the bound forms it), r the point's radius: the bound
+// is below 1.01 (16 u |v| + (dN + |v| dD + rN + |v| rD) / L + r / L^2); at
+// infinity, with L = |c| - Phi21, below 1.01 (16 u |v| + (Phi11 + |v| Phi21) / L).
+// Raised by 1e-7 for the rounding of the bound's own evaluation (a few dozen
+// units of 2^-53), each is at most floor when |v| is at most the limit solved
+// for here; with the largest |z| and radius and the smallest |D| over a
+// branch's points, one limit holds for all of them (each numerator grows and
+// each denominator falls with these). Every step of the limit is rounded
+// towards a smaller limit (factors 1 -+ 1e-12), so no vertex passes that the
+// exact inequality would not pass. It stops helping (the bound is formed)
+// where L is not positive: entry bounds as large as the denominator, the
+// stretches at a cusp where only the left-relative bound is finite.
+class BranchBound {
+public:
+    explicit BranchBound(const TrackedMatrix& t)
+        : t_(t),
+          ua_(modulusBound(t.m.a)),
+          ub_(modulusBound(t.m.b)),
+          uc_(modulusBound(t.m.c)),
+          ud_(modulusBound(t.m.d)) {}
+
+    // The largest |v| (as |re| + |im|) up to which a vertex's bound lies
+    // below floor, for the branch's finite points (from the largest |z| and
+    // radius and the smallest |D| over them) and for its points at infinity;
+    // -1 where the test cannot show it. Formed before the vertices are (it
+    // does not need them), so a branch's test is a comparison for each kind.
+    struct Limits {
+        double finite = -1, infinite = -1;
+    };
+    [[gnu::always_inline]] Limits limits(double floor, double az, double zRadius,
+                                         double denominator) const {
+        constexpr double unit = DBL_EPSILON / 2;
+        constexpr double margin = 1.01 * (1 + 1e-7);
+        constexpr double smallest = 1e-100;
+        constexpr double down = 1 - 1e-12, up = 1 + 1e-12;  // beyond a few roundings of 2^-53
+        const EntryBounds& f = t_.error;
+        Limits out;
+        const double den = std::max(std::fabs(t_.m.c.re), std::fabs(t_.m.c.im)) - f.b21;
+        if (den > smallest) {
+            const double top = ((floor * den) * down / margin - f.b11 * up) * down;
+            const double per = (f.b21 + 16 * unit * den) * up;
+            if (top < INFINITY && per > 0) out.infinite = top / per * down;
+        }
+        const double rN = 4 * unit * (ua_ * az + ub_);
+        const double rD = 4 * unit * (uc_ * az + ud_);
+        const double dN = f.b11 * az + f.b12, dD = f.b21 * az + f.b22;
+        const double least = ((denominator - rD) - dD) - (uc_ + f.b21) * zRadius;
+        if (least > smallest) {
+            const double top =
+                ((floor * least) * down / margin - (zRadius / least) * up - (dN + rN) * up) * down;
+            const double per = ((dD + rD) + 16 * unit * least) * up;
+            if (top < INFINITY && per > 0) out.finite = top / per * down;
+        }
+        return out;
+    }
+
+private:
+    const TrackedMatrix& t_;
+    double ua_, ub_, uc_, ud_;
+};
 
 }  // namespace corvane::limit

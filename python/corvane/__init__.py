@@ -62,8 +62,29 @@ class CorvaneWarning(UserWarning):
     """What the program would warn of on standard error; the computation goes on."""
 
 
+class _Pictured:
+    """The pictures of a result (a Boundary, a Slice, a LimitSet): the SVG a
+    notebook shows, its PNG and a matplotlib plot, all drawn by _pictures."""
+
+    def _repr_svg_(self) -> str:
+        """The picture a notebook shows, drawn by corvane's SVG device."""
+        from . import _pictures
+        return _pictures.svg(self)
+
+    def _repr_png_(self):
+        """The matplotlib figure as PNG, where matplotlib is installed."""
+        from . import _pictures
+        return _pictures.png(self)
+
+    def plot(self, ax=None, **style):
+        """Drawn on the matplotlib axes ax (a new figure's when None); style
+        (color, linewidth, ...) goes to the lines. Returns the axes."""
+        from . import _pictures
+        return _pictures.plot(self, ax, **style)
+
+
 @dataclasses.dataclass(frozen=True, eq=False)
-class Boundary:
+class Boundary(_Pictured):
     """The cusps of a boundary walk, in walk order.
 
     ``p``, ``q`` (int64) and ``mu`` (complex128) have one entry per cusp: the
@@ -86,22 +107,6 @@ class Boundary:
             return "Boundary(0 cusps)"
         return (f"Boundary({len(self)} cusps from {self.p[0]}/{self.q[0]} "
                 f"to {self.p[-1]}/{self.q[-1]})")
-
-    def _repr_svg_(self) -> str:
-        """The picture a notebook shows, drawn by corvane's SVG device."""
-        from . import _pictures
-        return _pictures.svg(self)
-
-    def _repr_png_(self):
-        """The matplotlib figure as PNG, where matplotlib is installed."""
-        from . import _pictures
-        return _pictures.png(self)
-
-    def plot(self, ax=None, **style):
-        """Drawn on the matplotlib axes ax (a new figure's when None); style
-        (color, linewidth, ...) goes to the lines. Returns the axes."""
-        from . import _pictures
-        return _pictures.plot(self, ax, **style)
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
@@ -129,7 +134,7 @@ class Ray:
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
-class Slice:
+class Slice(_Pictured):
     """A boundary with its pleating rays, computed or read from a text file.
 
     ``positive`` and ``negative`` are lists of Ray in walk order, one for
@@ -156,22 +161,6 @@ class Slice:
                            if rays is not None)
         return f"Slice({self.boundary!r}{', ' + counts if counts else ''})"
 
-    def _repr_svg_(self) -> str:
-        """The picture a notebook shows, drawn by corvane's SVG device."""
-        from . import _pictures
-        return _pictures.svg(self)
-
-    def _repr_png_(self):
-        """The matplotlib figure as PNG, where matplotlib is installed."""
-        from . import _pictures
-        return _pictures.png(self)
-
-    def plot(self, ax=None, **style):
-        """Drawn on the matplotlib axes ax (a new figure's when None); style
-        (color, linewidth, ...) goes to the lines. Returns the axes."""
-        from . import _pictures
-        return _pictures.plot(self, ax, **style)
-
 
 @dataclasses.dataclass(frozen=True, eq=False)
 class ImageCircles:
@@ -189,7 +178,7 @@ class ImageCircles:
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
-class LimitSet:
+class LimitSet(_Pictured):
     """The limit set of the group at mu, as corvane-limit draws it.
 
     ``vertices`` is the curve in circular order (complex128); ``pieces`` the
@@ -219,22 +208,6 @@ class LimitSet:
     def __repr__(self) -> str:
         at = f"the cusp of {self.cusp[0]}/{self.cusp[1]}" if self.cusp else f"mu = {self.mu}"
         return f"LimitSet({at}, {len(self.vertices)} vertices in {len(self.pieces)} pieces)"
-
-    def _repr_svg_(self) -> str:
-        """The picture a notebook shows, drawn by corvane's SVG device."""
-        from . import _pictures
-        return _pictures.svg(self)
-
-    def _repr_png_(self):
-        """The matplotlib figure as PNG, where matplotlib is installed."""
-        from . import _pictures
-        return _pictures.png(self)
-
-    def plot(self, ax=None, **style):
-        """Drawn on the matplotlib axes ax (a new figure's when None); style
-        (color, linewidth, ...) goes to the lines. Returns the axes."""
-        from . import _pictures
-        return _pictures.plot(self, ax, **style)
 
 
 def _fraction(value, name: str):
@@ -274,6 +247,15 @@ def _count(value, name: str) -> int:
     if not _INT_MIN <= value <= _INT_MAX:
         raise ValueError(f"{name} {value} is beyond the range of a C int")
     return value
+
+
+def _program_threads(threads) -> list:
+    """``-threads N`` for a program the library runs (corvane-limit,
+    corvane-certify): nothing for 0, every CPU."""
+    threads = _count(threads, "threads")
+    if threads < 0:
+        raise ValueError("threads must be 0 (every CPU) or more")
+    return ["-threads", str(threads)] if threads > 0 else []
 
 
 def _real(value, name: str) -> float:
@@ -567,11 +549,7 @@ def limit_set(mu: Optional[complex] = None, *, cusp: Optional[FractionLike] = No
         arguments += ["-window", ",".join(repr(_real(v, "window")) for v in window)]
     if levmax is not None:
         arguments += ["-levmax", str(_count(levmax, "levmax"))]
-    threads = _count(threads, "threads")
-    if threads < 0:
-        raise ValueError("threads must be 0 (every CPU) or more")
-    if threads > 0:
-        arguments += ["-threads", str(threads)]
+    arguments += _program_threads(threads)
     result = _watched(lambda report: _corvane._limit_set(arguments, progress=report),
                       progress, "limit set")
     vertices = result["vertices"]
@@ -708,9 +686,7 @@ def certify(slice_or_path, *, identify: bool = True, tolerance: Optional[float] 
     message for a file it cannot use, RuntimeError without Arb.
     """
     import tempfile
-    threads = _count(threads, "threads")
-    if threads < 0:
-        raise ValueError("threads must be 0 (every CPU) or more")
+    threads_arguments = _program_threads(threads)
     with tempfile.TemporaryDirectory(prefix="corvane-certify-") as scratch:
         if isinstance(slice_or_path, (Slice, Boundary)):
             path = os.path.join(scratch, "slice.txt")
@@ -721,8 +697,7 @@ def certify(slice_or_path, *, identify: bool = True, tolerance: Optional[float] 
         arguments = ["-report", report, "-identify" if identify else "-noidentify"]
         if tolerance is not None:
             arguments += ["-tolerance", repr(_real(tolerance, "tolerance"))]
-        if threads > 0:
-            arguments += ["-threads", threads]
+        arguments += threads_arguments
         status, out, err = _certify_run(arguments + ["--", path] if path.startswith("-")
                                         else arguments + [path])
         if status == 2 or not os.path.exists(report):

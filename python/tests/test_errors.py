@@ -207,6 +207,13 @@ ARGUMENTS = {
                                      TypeError, r"^epsilon must be a real number, not list$"),
     "a window of strings": (lambda: corvane.limit_set(1 + 1.9j, window=("0", "0", "1", "1")),
                             TypeError, r"^window must be a real number, not str$"),
+    # The programs the library runs take their threads by one rule.
+    "negative threads of the limit set": (lambda: corvane.limit_set(1 + 1.9j, threads=-1),
+                                          ValueError, r"^threads must be 0 \(every CPU\) or more$"),
+    "negative threads of a proof": (lambda: corvane.certify("no such file", threads=-1),
+                                    ValueError, r"^threads must be 0 \(every CPU\) or more$"),
+    "threads of a string in a proof": (lambda: corvane.certify("no such file", threads="2"),
+                                       TypeError, r"^threads must be an integer, not str$"),
     "epsilon beyond a double": (lambda: corvane.image_circles(corvane.boundary(qmax=3),
                                                               epsilon=-10**400),
                                 ValueError, r"^epsilon -1\d{400} is beyond the range of a double$"),

@@ -6,7 +6,9 @@
 
 #include "certify/certify_options.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "files/number_text.hpp"
 
@@ -67,6 +69,13 @@ bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, st
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {
+            // An unknown option is named as such, also where nothing follows it.
+            static const char* const known[] = {"-report", "-out",    "-mathematica", "-journal",
+                                                "-tolerance", "-digits", "-cusp",     "-threads"};
+            if (std::none_of(std::begin(known), std::end(known),
+                             [&arg](const char* k) { return arg == k; })) {
+                return refuse("unknown option " + arg);
+            }
             if (i + 1 >= argc) return refuse(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "-report") {

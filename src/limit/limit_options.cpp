@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -139,6 +140,13 @@ bool parseLimitOptions(int argc, const char* const* argv, LimitOptions& options,
             return true;
         }
         if (arg.size() < 2 || arg[0] != '-') return refuse("unexpected argument '" + arg + "'");
+        // An unknown option is named as such, also where nothing follows it.
+        static const char* const known[] = {"-mu",   "-cusp", "-data", "-eps", "-window",
+                                            "-levmax", "-text", "-ps",  "-svg", "-threads"};
+        if (std::none_of(std::begin(known), std::end(known),
+                         [&arg](const char* k) { return arg == k; })) {
+            return refuse("unknown option " + arg);
+        }
         if (i + 1 >= argc) return refuse(arg + " needs a value");
         const std::string value = argv[++i];
         if (arg == "-mu") {

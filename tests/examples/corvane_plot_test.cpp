@@ -162,7 +162,7 @@ TEST_F(CorvanePlot, RefusesWhatItCannotDrawAndWritesNothing) {
         int status;
         std::string message;
     } cases[] = {
-        {"", 2, "usage: corvane-plot [options] FILE [OUT]"},
+        {"", 2, "corvane-plot: no data file given (corvane-plot --help lists the options)\n"},
         {"run.txt out.gif", 2, "corvane-plot: OUT must end in .png, .pdf or .svg: out.gif"},
         {"--labels x run.txt out.png", 2, "corvane-plot: --labels takes a whole number, not 'x'"},
         {"--size 640 run.txt out.png", 2, "corvane-plot: --size takes W,H in whole pixels, not '640'"},

@@ -95,9 +95,10 @@ void setJet(Jet<A>& to, const Jet<A>& from, const A& a) {
     for (int k = 0; k <= a.order; ++k) A::set(to.c[k], from.c[k]);
 }
 
+// Only the coefficients up to the order are ever read.
 template <class A>
-void swapJet(Jet<A>& x, Jet<A>& y) {
-    for (int k = 0; k <= maxOrder; ++k) A::swap(x.c[k], y.c[k]);
+void swapJet(Jet<A>& x, Jet<A>& y, const A& a) {
+    for (int k = 0; k <= a.order; ++k) A::swap(x.c[k], y.c[k]);
 }
 
 // r = x * y, truncated; r may be neither x nor y.
@@ -205,9 +206,9 @@ void parabolicRunPower(const Jet<A>& c, Jet<A>& x0, Jet<A>& x1, std::int64_t m, 
             // times N = (1, 1): (g + e h, g + h + e h)
             mulJet(r.t1, r.e, r.b, sc);
             addJet(r.t2, r.a, r.t1, sc);
-            swapJet(r.a, r.t2);
+            swapJet(r.a, r.t2, sc);
             addJet(r.t2, r.b, r.a, sc);
-            swapJet(r.b, r.t2);
+            swapJet(r.b, r.t2, sc);
         }
     }
     // X_{m+1} = (g + e h) X_1 + h D_1
@@ -221,7 +222,7 @@ void parabolicRunPower(const Jet<A>& c, Jet<A>& x0, Jet<A>& x1, std::int64_t m, 
     subJet(r.t3, r.b, r.a, sc);
     mulJet(x1, r.t3, r.d, sc);
     addJet(x0, r.t1, x1, sc);
-    swapJet(x1, r.t2);
+    swapJet(x1, r.t2, sc);
     // x_{m+1} = sigma^(m+1) X_{m+1}, x_m = sigma^m X_m
     if (negative) {
         if (m % 2 == 0) {
@@ -255,8 +256,8 @@ void runPower(const Jet<A>& c, const Jet<A>* s, Jet<A>& x0, Jet<A>& x1, std::int
             } else {
                 subJet(r.t1, r.t1, x0, sc);
             }
-            swapJet(x0, x1);
-            swapJet(x1, r.t1);
+            swapJet(x0, x1, sc);
+            swapJet(x1, r.t1, sc);
         }
         return;
     }
@@ -286,8 +287,8 @@ void runPower(const Jet<A>& c, const Jet<A>* s, Jet<A>& x0, Jet<A>& x1, std::int
         twiceJet(r.t3, r.a, sc);
         subJet(r.t3, r.t3, r.t2, sc);
         mulJet(r.t2, r.b, r.t3, sc);
-        swapJet(r.a, r.t1);
-        swapJet(r.b, r.t2);
+        swapJet(r.a, r.t1, sc);
+        swapJet(r.b, r.t2, sc);
         if (((n >> bit) & 1) != 0) {
             // step: (U_{k+1}, U_k) = (c a - s b, a)
             mulJet(r.t1, c, r.a, sc);
@@ -297,8 +298,8 @@ void runPower(const Jet<A>& c, const Jet<A>* s, Jet<A>& x0, Jet<A>& x1, std::int
             } else {
                 subJet(r.t1, r.t1, r.b, sc);
             }
-            swapJet(r.b, r.a);
-            swapJet(r.a, r.t1);
+            swapJet(r.b, r.a, sc);
+            swapJet(r.a, r.t1, sc);
         }
     }
     // a = U_m, b = U_{m-1}.
@@ -317,7 +318,7 @@ void runPower(const Jet<A>& c, const Jet<A>* s, Jet<A>& x0, Jet<A>& x1, std::int
     mulJet(r.t3, r.t2, x0, sc);
     mulJet(r.t2, r.b, x1, sc);
     subJet(x0, r.t2, r.t3, sc);
-    swapJet(x1, r.t1);
+    swapJet(x1, r.t1, sc);
 }
 
 // The shift s = (i u)^(2 kc) of a run with a fixed neighbour of
@@ -450,8 +451,8 @@ void walkRunStepwise(const Jet<ArbArith>& c, Jet<ArbArith>& previous, Jet<ArbAri
     for (int step = 0; step < turns; ++step) {
         mulJet(next, c, current, sc);
         subJet(next, next, previous, sc);
-        swapJet(previous, current);
-        swapJet(current, next);
+        swapJet(previous, current, sc);
+        swapJet(current, next, sc);
     }
 }
 
@@ -462,7 +463,7 @@ void plainWalk(const SternBrocotPath& path, const typename A::Ball& mu, A& sc, J
     plainBases(mu, sc, left, right, result);
     switch (path.kind()) {
         case SternBrocotPath::Kind::base01:
-            swapJet(result, left);
+            swapJet(result, left, sc);
             return;
         case SternBrocotPath::Kind::base11:
         case SternBrocotPath::Kind::unusable:
@@ -595,29 +596,64 @@ void rescaledTaylorBall(const Fraction& reduced, acb_srcptr u, slong prec, int o
     for (int k = 0; k <= order; ++k) acb_set(coefficients[k], middle.c[k]);
 }
 
-bool traceTaylorDouble(const SternBrocotPath& path, acb_srcptr mu, int order, Acb* coefficients) {
-    const DoubleBall point = fromAcb(mu);
-    if (!finite(point)) return false;
+bool traceJetDouble(const SternBrocotPath& path, const DoubleBall& mu, int order, DoubleBall* jet) {
+    if (!finite(mu)) return false;
     DoubleArith sc;
     sc.order = order;
     Jet<DoubleArith> result;
-    plainWalk(path, point, sc, result);
-    return intoAcb(result, order, coefficients);
+    plainWalk(path, mu, sc, result);
+    for (int k = 0; k <= order; ++k) {
+        if (!finite(result.c[k])) return false;
+        jet[k] = result.c[k];
+    }
+    return true;
 }
 
-bool traceTaylorDoubleDouble(const SternBrocotPath& path, acb_srcptr mu, int order,
-                             Acb* coefficients) {
-    const DoubleDoubleBall point = doubleDoubleFromAcb(mu);
-    if (!finite(point)) return false;
+bool traceJetDoubleDouble(const SternBrocotPath& path, const DoubleDoubleBall& mu, int order,
+                          DoubleDoubleBall* jet) {
+    if (!finite(mu)) return false;
     DoubleDoubleArith sc;
     sc.order = order;
     Jet<DoubleDoubleArith> result;
-    plainWalk(path, point, sc, result);
+    plainWalk(path, mu, sc, result);
+    for (int k = 0; k <= order; ++k) {
+        if (!finite(result.c[k])) return false;
+        jet[k] = result.c[k];
+    }
+    return true;
+}
+
+bool traceTaylorDouble(const SternBrocotPath& path, const DoubleBall& mu, int order,
+                       Acb* coefficients) {
+    if (!finite(mu)) return false;
+    DoubleArith sc;
+    sc.order = order;
+    Jet<DoubleArith> result;
+    plainWalk(path, mu, sc, result);
+    return intoAcb(result, order, coefficients);
+}
+
+bool traceTaylorDouble(const SternBrocotPath& path, acb_srcptr mu, int order, Acb* coefficients) {
+    return traceTaylorDouble(path, fromAcb(mu), order, coefficients);
+}
+
+bool traceTaylorDoubleDouble(const SternBrocotPath& path, const DoubleDoubleBall& mu, int order,
+                             Acb* coefficients) {
+    if (!finite(mu)) return false;
+    DoubleDoubleArith sc;
+    sc.order = order;
+    Jet<DoubleDoubleArith> result;
+    plainWalk(path, mu, sc, result);
     for (int k = 0; k <= order; ++k) {
         if (!finite(result.c[k])) return false;
     }
     for (int k = 0; k <= order; ++k) toAcb(result.c[k], coefficients[k]);
     return true;
+}
+
+bool traceTaylorDoubleDouble(const SternBrocotPath& path, acb_srcptr mu, int order,
+                             Acb* coefficients) {
+    return traceTaylorDoubleDouble(path, doubleDoubleFromAcb(mu), order, coefficients);
 }
 
 bool rescaledTaylorDouble(const Fraction& reduced, acb_srcptr u, int order, Acb* coefficients) {

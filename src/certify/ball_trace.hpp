@@ -84,6 +84,7 @@
 
 #include "certify/arb_ball.hpp"
 #include "certify/double_ball.hpp"
+#include "certify/double_double_ball.hpp"
 #include "slice/fraction.hpp"
 #include "slice/stern_brocot_path.hpp"
 
@@ -130,6 +131,15 @@ bool rescaledTaylorDouble(const Fraction& reduced, acb_srcptr u, int order, Acb*
 // written, when a disc is not finite.
 bool traceTaylorDoubleDouble(const SternBrocotPath& path, acb_srcptr mu, int order,
                              Acb* coefficients);
+// The same from a disc already formed (no conversion from Arb's ball).
+bool traceTaylorDoubleDouble(const SternBrocotPath& path, const DoubleDoubleBall& mu, int order,
+                             Acb* coefficients);
+bool traceTaylorDouble(const SternBrocotPath& path, const DoubleBall& mu, int order,
+                       Acb* coefficients);
+// The discs themselves, jet[0 .. order]; false when one is not finite.
+bool traceJetDouble(const SternBrocotPath& path, const DoubleBall& mu, int order, DoubleBall* jet);
+bool traceJetDoubleDouble(const SternBrocotPath& path, const DoubleDoubleBall& mu, int order,
+                          DoubleDoubleBall* jet);
 
 // tau(u) over the disc u, in discs of doubles; false when it is not finite.
 bool rescaledValueDouble(const Fraction& reduced, const DoubleBall& u, DoubleBall& value);

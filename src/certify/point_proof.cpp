@@ -86,72 +86,101 @@ bool directProofInDoubles(const SternBrocotPath& path, arf_srcptr target, acb_sr
 }
 
 // The direct test after one Newton step, in discs alone (see
-// point_proof.hpp). With Y = 1 / mid f'(c) and C a ball holding 1 - Y f'
-// over X = c + [-r, r]^2 (r as above, f' over X the plain disc of doubles,
-// |C| < 1): f has at most one root in X (|1 - Y f'| < 1 on X, so
+// point_proof.hpp). With an exact Y near 1 / f'(c) and C a disc holding
+// 1 - Y f' over X = c + [-r, r]^2 (r as above, f' over X the plain disc of
+// doubles, |C| < 1): f has at most one root in X (|1 - Y f'| < 1 on X, so
 // g(x) = x - Y (f(x) - t) contracts on the convex X). The Newton point
-// c' = c - Y (f(c) - t), rounded to an exact double-double point, is about
-// |f''| d^2 / |f'| + 2^-45 d from the root, d = |c - root|; on the square
-// X' = c' + [-r', r']^2, r' = 2 |Y (f(c') - t)| + 2^-(prec - 32) (1 + |c'|),
-// lying in X, C holds 1 - Y f' as well, so the Krawczyk test of X' with
+// c' = c - Y (f(c) - t), formed in doubles and made an exact double-double
+// point by TwoSum, is about |f''| d^2 / |f'| + 2^-45 d from the root,
+// d = |c - root|; on the square X' = c' + [-r', r']^2,
+// r' = 2 |Y (f(c') - t)| + 2^-(prec - 32) (1 + |c'|), checked to lie in X, C
+// holds 1 - Y f' as well, so the Krawczyk test of X' with
 // K' = c' - Y (f(c') - t) + C (X' - c') in the interior of X' proves one root
-// in X', in K'; it is X's one root. K' is about |Y| times the rounding of
-// f(c') wide (some 2^-100 of the values): no narrowing is needed, and
-// lone gets X. f(c) and f(c') come from the double-double discs, f'(c) from
-// the doubles' disc at the point: three walks at points and one over X, of
-// order 1 at most. False (and the test of directProofInDoubles follows)
-// where a disc is not finite or a check fails.
-bool directProofAfterNewton(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
-                            KrawczykBox& box, acb_ptr enclosure) {
-    Acb atPoint[2], value;
-    if (!traceTaylorDouble(path, written, 1, atPoint)) return false;
-    acb_set(box.centre, written);
-    acb_swap(box.derivativeAtCentre, atPoint[1]);
-    if (!traceTaylorDoubleDouble(path, written, 0, &value)) return false;
-    arb_sub_arf(acb_realref(value), acb_realref(value), target, directPrecision);
-    if (!acb_is_finite(value) || !acb_is_finite(box.derivativeAtCentre)) return false;
-    Mag lower, r;
-    acb_get_mag_lower(lower, box.derivativeAtCentre);
-    if (mag_is_zero(lower)) return false;
-    directHalfWidth(value, box.derivativeAtCentre, written, r);
-    setKrawczykSquare(box, r, directPrecision);
-    if (!setKrawczykPreconditioner(box, directPrecision)) return false;
-    Acb overSquare[2];
-    if (!traceTaylorDouble(path, box.square, 1, overSquare)) return false;
-    if (!krawczykContracts(box, overSquare[1], directPrecision)) return false;
-    // c' = c - Y (f(c) - t), at its midpoint rounded to a double-double
-    Acb newton, step;
-    acb_mul(step, value, box.y, directPrecision);
-    acb_sub(newton, box.centre, step, directPrecision);
-    acb_get_mid(newton, newton);
-    const DoubleDoubleBall rounded = doubleDoubleFromAcb(newton);
-    if (!finite(rounded)) return false;
-    toAcb(DoubleDoubleBall{rounded.reHi, rounded.reLo, rounded.imHi, rounded.imLo, 0.0}, newton);
-    Acb fNewton;
-    if (!traceTaylorDoubleDouble(path, newton, 0, &fNewton)) return false;
-    arb_sub_arf(acb_realref(fNewton), acb_realref(fNewton), target, directPrecision);
-    acb_mul(step, fNewton, box.y, directPrecision);
-    if (!acb_is_finite(step)) return false;
-    // r' = 2 |Y (f(c') - t)| + the floor
-    Mag rNewton, floor;
-    acb_get_mag(rNewton, step);
-    mag_mul_2exp_si(rNewton, rNewton, 1);
-    acb_get_mag(floor, newton);
-    mag_add_ui(floor, floor, 1);
-    mag_mul_2exp_si(floor, floor, -(directPrecision - 32));
-    mag_add(rNewton, rNewton, floor);
-    Acb inner, offset, k;
-    acb_set(inner, newton);
-    mag_set(arb_radref(acb_realref(inner)), rNewton);
-    mag_set(arb_radref(acb_imagref(inner)), rNewton);
-    if (!acb_contains(box.square, inner)) return false;
-    acb_sub(offset, inner, newton, directPrecision);
+// in X', in K'; it is X's one root. r and r' need no rounding control (any
+// square will do; only the checks must hold, and they are made on upper
+// bounds: a disc lies in the interior of a square about c' when
+// |Re(m - c')| + rad < r' and the same for Im). K' is about |Y| times the
+// rounding of f(c') wide (some 2^-100 of the values): no narrowing is
+// needed, and lone gets X. f(c) and f(c') come from the double-double discs,
+// f'(c) and f'(X) from the doubles, and every step of K' is a disc
+// operation of double_ball.hpp or double_double_ball.hpp: three walks at
+// points and one over X, none above order 1, and no Arb but the exact
+// conversion of K' at the end. False (and the test of directProofInDoubles
+// follows) where a disc is not finite or a check fails.
+namespace discs {
+
+// Upper bounds of |Re x| + rad and |Im x| + rad, and of |x| + rad.
+double reachRe(const DoubleDoubleBall& x) {
+    return doubleball::addUp(doubleball::addUp(std::fabs(x.reHi), std::fabs(x.reLo)), x.rad);
+}
+double reachIm(const DoubleDoubleBall& x) {
+    return doubleball::addUp(doubleball::addUp(std::fabs(x.imHi), std::fabs(x.imLo)), x.rad);
+}
+double reach(const DoubleDoubleBall& x) {
+    return doubleball::addUp(doubleball::addUp(doubleball::modulusUp(x.reHi, x.imHi),
+                                               doubleball::addUp(std::fabs(x.reLo), std::fabs(x.imLo))),
+                             x.rad);
+}
+
+DoubleDoubleBall widened(const DoubleBall& x) { return DoubleDoubleBall{x.re, 0.0, x.im, 0.0, x.rad}; }
+
+}  // namespace discs
+
+bool directProofAfterNewton(const SternBrocotPath& path, const DoubleDoubleBall& target, double re,
+                            double im, acb_ptr square, acb_ptr enclosure) {
+    using namespace doubleball;
+    DoubleBall slope[2];
+    if (!traceJetDouble(path, DoubleBall{re, im, 0.0}, 1, slope)) return false;
+    DoubleDoubleBall value;
+    if (!traceJetDoubleDouble(path, fromDoubles(re, im), 0, &value)) return false;
+    value = sub(value, target);
+    // Y = 1 / mid f'(c), any exact point
+    const double dr = slope[1].re, di = slope[1].im, norm = dr * dr + di * di;
+    const double yr = dr / norm, yi = -di / norm;
+    if (!std::isfinite(yr) || !std::isfinite(yi) || !finite(value)) return false;
+    // r = 2 |f(c) - t| / |f'(c)| + the floor, as in directHalfWidth
+    const double floor = 0x1p-96 * (1.0 + std::fabs(re) + std::fabs(im));
+    const double estimate = 2.0 * discs::reach(value) * std::sqrt(yr * yr + yi * yi) + floor;
+    if (!std::isfinite(estimate)) return false;
+    // r a magnitude of Arb's exactly, so that the square handed on as lone
+    // is X itself, not a larger one
+    Mag half;
+    mag_set_d(half, estimate);
+    const double r = upperBound(half);
+    if (!std::isfinite(r)) return false;
+    DoubleBall overSquare[2];
+    if (!traceJetDouble(path, DoubleBall{re, im, modulusUp(r, r)}, 1, overSquare)) return false;
+    const DoubleBall y{yr, yi, 0.0};
+    const DoubleBall contraction = sub(DoubleBall{1.0, 0.0, 0.0}, mul(y, overSquare[1]));
+    if (!finite(contraction) || !(addUp(modulusUp(contraction.re, contraction.im), contraction.rad) < 1.0)) {
+        return false;
+    }
+    // c' = c - Y (f(c) - t), exact as two double-doubles
+    const double sr = yr * value.reHi - yi * value.imHi, si = yr * value.imHi + yi * value.reHi;
+    DoubleDoubleBall newton;
+    doubledouble::twoSum(re, -sr, newton.reHi, newton.reLo);
+    doubledouble::twoSum(im, -si, newton.imHi, newton.imLo);
+    DoubleDoubleBall atNewton;
+    if (!traceJetDoubleDouble(path, newton, 0, &atNewton)) return false;
+    const DoubleDoubleBall step = mul(discs::widened(y), sub(atNewton, target));
+    if (!finite(step)) return false;
+    const double inner = addUp(2.0 * discs::reach(step),
+                               0x1p-96 * (1.0 + std::fabs(newton.reHi) + std::fabs(newton.imHi)));
+    // X' in X: |Re c' - re| + r' <= r, and the same for Im
+    const DoubleDoubleBall shift = sub(newton, fromDoubles(re, im));
+    if (!(addUp(discs::reachRe(shift), inner) <= r) || !(addUp(discs::reachIm(shift), inner) <= r)) {
+        return false;
+    }
     // K' = c' - Y (f(c') - t) + C (X' - c')
-    acb_sub(k, newton, step, directPrecision);
-    acb_mul(offset, offset, box.contraction, directPrecision);
-    acb_add(k, k, offset, directPrecision);
-    if (!acb_is_finite(k) || !acb_contains_interior(inner, k)) return false;
-    acb_swap(enclosure, k);
+    const DoubleBall spread = mul(contraction, DoubleBall{0.0, 0.0, modulusUp(inner, inner)});
+    const DoubleDoubleBall k = add(sub(newton, step), discs::widened(spread));
+    if (!finite(k)) return false;
+    const DoubleDoubleBall offset = sub(k, newton);
+    if (!(discs::reachRe(offset) < inner) || !(discs::reachIm(offset) < inner)) return false;
+    toAcb(k, enclosure);
+    acb_set_d_d(square, re, im);
+    mag_set(arb_radref(acb_realref(square)), half);
+    mag_set(arb_radref(acb_imagref(square)), half);
     return true;
 }
 
@@ -235,16 +264,20 @@ bool narrowAgainstGap(acb_srcptr enclosure, acb_srcptr written, slong bits) {
 // but where a rounding boundary falls in between, about once in 10^9.
 constexpr slong tightBits = 40;
 
-bool directProof(const SternBrocotPath& path, arf_srcptr target, acb_srcptr written,
-                 acb_ptr enclosure, acb_ptr lone) {
+bool directProof(const SternBrocotPath& path, arf_srcptr target, double re, double im,
+                 acb_srcptr written, acb_ptr enclosure, acb_ptr lone) {
     KrawczykBox box;
     // (The linear words of 0/1 and 1/1 keep the tests below, which prove
     // their roots exactly.)
-    if (path.kind() == SternBrocotPath::Kind::walk &&
-        directProofAfterNewton(path, target, written, box, enclosure) &&
-        narrowAgainstGap(enclosure, written, tightBits)) {
-        if (lone != nullptr) acb_set(lone, box.square);
-        return true;
+    if (path.kind() == SternBrocotPath::Kind::walk) {
+        Acb t, square;
+        arb_set_arf(acb_realref(t), target);
+        const DoubleDoubleBall targetDisc = doubleDoubleFromAcb(t);
+        if (directProofAfterNewton(path, targetDisc, re, im, square, enclosure) &&
+            narrowAgainstGap(enclosure, written, tightBits)) {
+            if (lone != nullptr) acb_swap(lone, square);
+            return true;
+        }
     }
     // In doubles first (directProofInDoubles), with one more step in Arb
     // where K is wider than 2^-40 of its distance; where that leaves it
@@ -294,7 +327,7 @@ ProofOutcome proveRootNear(const Fraction& fraction, arf_srcptr target, const Wr
     if (!writtenBall(written, text)) return ProofOutcome::unreadableText;
     Acb start;
     acb_set_d_d(start, written.re, written.im);
-    if (!directProof(path, target, start, enclosure, lone)) {
+    if (!directProof(path, target, written.re, written.im, start, enclosure, lone)) {
         const ProofOutcome outcome =
             encloseRoot(path, target, start, workingPrecision(path, 0), enclosure, true);
         if (outcome != ProofOutcome::proved) return outcome;

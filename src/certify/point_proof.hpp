@@ -22,8 +22,11 @@
 // inside X, C holds 1 - Y f' too, and the Krawczyk test of X' proves the
 // root in K', which is as wide as the rounding of f(c') alone. f(c) and
 // f(c') come from the double-double discs of double_double_ball.hpp (about
-// 2^-100 of the values' rounding), f'(c) from the doubles: three walks at
-// points and one over X, none above order 1. K' is accepted when it is at
+// 2^-100 of the values' rounding), f'(c) and f' over X from the doubles:
+// three walks at points and one over X, none above order 1, and K', C and
+// the checks are disc operations too (no Arb until K' is handed on; the
+// squares' sizes need no rounding control, since any square will do and
+// the checks are made on upper bounds). K' is accepted when it is at
 // most 2^-40 of its distance from the written point wide (a point written
 // at its root to the last bit, as at 1/2, goes on to the tests below).
 //

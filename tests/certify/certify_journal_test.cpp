@@ -12,11 +12,11 @@
 #include <chrono>
 #include <fstream>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "journal_records.hpp"
 #include "run_binary.hpp"
 #include "test_support.hpp"
 
@@ -52,23 +52,6 @@ Outputs outputsOf(const BinaryRun& run, const ScratchDirectory& dir) {
     Outputs o{run.status, run.out, {}};
     for (const auto& name : resultFiles) o.files.push_back(readFile(dir / name));
     return o;
-}
-
-// The journal's records by kind and point: each point must appear once.
-void expectEachPointOnce(const std::string& journal, std::size_t points, std::size_t cusps) {
-    std::istringstream in(journal);
-    std::string line;
-    ASSERT_TRUE(std::getline(in, line));
-    EXPECT_EQ(line.rfind("corvane-certify journal 1 fnv1a64=", 0), 0u) << line;
-    std::multiset<std::string> proofs, digits;
-    while (std::getline(in, line)) {
-        const std::string key = line.substr(0, line.find('\t', 2));
-        (line[0] == 'P' ? proofs : digits).insert(key);
-    }
-    EXPECT_EQ(proofs.size(), points);
-    EXPECT_EQ(digits.size(), cusps);
-    EXPECT_EQ(std::set<std::string>(proofs.begin(), proofs.end()).size(), proofs.size());
-    EXPECT_EQ(std::set<std::string>(digits.begin(), digits.end()).size(), digits.size());
 }
 
 class CertifyJournal : public ::testing::Test {

@@ -38,6 +38,13 @@ set(corvane_tiers
   # builds and against FLINT 3.
   "3 - ^Runs/CertifyWholeRuns\\..*/DefaultRunIdentified$"
   "2 - ^CertifyEndToEnd\\.LongRecordsInProportionAreProved$"
+  # The cluster build's tests (CertifyMpi, only in that build): mpirun with
+  # 1, 4 and 7 ranks (threads in them) beside a run of one process. The
+  # default run: 16 CPU s on 2 CPUs; killed jobs resumed: 24 CPU s; the file
+  # to qmax 200 identified, four times: about 250 CPU s on 4 CPUs.
+  "4 long ^CertifyMpi\\.AFileToQmax200IdentifiedHasTheOneProcessBytes$"
+  "3 - ^CertifyMpi\\.TheDefaultRunHasTheOneProcessBytesOnOneFourAndSevenRanks$"
+  "2 - ^CertifyMpi\\."
   # A file of denominators to 200 proved whole: about 85 CPU s on every CPU
   # (a smaller file on fewer than 4 CPUs).
   "ALL long ^CertifyLargeRun\\."

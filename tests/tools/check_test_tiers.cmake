@@ -1,7 +1,8 @@
 # The tier table (tests/tiers/tiers.cmake) against the tests ctest lists:
-#   cmake -DCTEST=... -DBUILD_DIR=... -DTABLE=... -DCOMPLETE=ON|OFF -P check_test_tiers.cmake
+#   cmake -DCTEST=... -DBUILD_DIR=... -DTABLE=... -DCOMPLETE=ON|OFF [-DCLUSTER=ON|OFF] -P check_test_tiers.cmake
 # Every entry must name a test of a build that has every program (COMPLETE:
-# a renamed test would otherwise slip out of its tier unseen), and the tests
+# a renamed test would otherwise slip out of its tier unseen; the entries of
+# the cluster build's tests, CertifyMpi, only in the cluster build), and the tests
 # known to take many CPU minutes must be in the long tier, with PROCESSORS
 # above one.
 cmake_minimum_required(VERSION 3.25)
@@ -59,6 +60,9 @@ if(COMPLETE)
   include("${TABLE}")
   foreach(entry IN LISTS corvane_tiers)
     string(REGEX REPLACE "^[^ ]+ [^ ]+ " "" pattern "${entry}")
+    if(NOT CLUSTER AND pattern MATCHES "^\\^CertifyMpi")
+      continue()
+    endif()
     set(found FALSE)
     foreach(name IN LISTS names)
       if(name MATCHES "${pattern}")
@@ -72,8 +76,9 @@ if(COMPLETE)
   endforeach()
 endif()
 
-# The large identity run and the order-4000 walk each cost minutes of CPU.
-foreach(pattern "^CertifyLargeRun\\." "^CoalescingBoundary\\.LargeOrders")
+# The large identity runs and the order-4000 walk each cost minutes of CPU.
+foreach(pattern "^CertifyLargeRun\\." "^CoalescingBoundary\\.LargeOrders"
+                "^CertifyMpi\\.AFileToQmax200Identified")
   foreach(name IN LISTS names)
     if(name MATCHES "${pattern}")
       if(NOT "long" IN_LIST labels_${name})

@@ -355,8 +355,13 @@ struct Search {
         ++out.branches;
         if (guard) ++out.guarded;
         const BranchBound bounds(n.t);
-        bool belowBound;  // no vertex of the branch raises out.bound
-        {
+        // No vertex of the branch raises out.bound. Tested only for the three
+        // special points of a group without a cusp: a cusp group's branch has
+        // the words of W_{p/q} besides (seven or eight at 1/2), lying apart,
+        // so one test for all of them is looser and cost more than it saved
+        // (bench/RESULTS.md); there every vertex's bound is formed.
+        bool belowBound = false;
+        if (count <= 3) {
             double q = -1, az = 0, radius = 0, denominator = INFINITY, qInfinity = -1;
             for (std::size_t j = 0; j < count; ++j) {
                 if (list[j].atInfinity) continue;
@@ -365,12 +370,13 @@ struct Search {
                 denominator = std::min(denominator, std::max(std::fabs(denominators[j].re),
                                                              std::fabs(denominators[j].im)));
             }
-            const BranchBound::Limits limits = bounds.limits(out.bound, az, radius, denominator);
+            const BranchBound::Tests tests = bounds.tests(out.bound, az, radius, denominator);
             for (std::size_t j = 0; j < count; ++j) {
                 double& largest = list[j].atInfinity ? qInfinity : q;
                 largest = std::max(largest, modulusBound(images[j]));
             }
-            belowBound = q <= limits.finite && qInfinity <= limits.infinite;
+            belowBound = (q < 0 || tests.finite.passes(q)) &&
+                         (qInfinity < 0 || tests.infinite.passes(qInfinity));
         }
         bool first = true;
         Complex previous = images[0];

@@ -35,6 +35,23 @@
 // The sum is raised by 1 % for what is of second order, including the
 // rounding of the bounds themselves (below 2 u per step over fewer than 2^40
 // steps).
+//
+// What it costs. The bound is the search's only addition to a plain search's
+// arithmetic, so it is made cheap without being changed: a product by a
+// letter forms its entry and left-relative bounds written out for that
+// letter (timesLetterTracked: the zeros and ones of |G| and of the rounding
+// left out, the moduli of M's entries formed once and used for both), and
+// the vertex bound, of which the search reports only the largest, is formed
+// only for the vertices of a branch that a cheap test cannot hold below the
+// largest so far (BranchBound: one test a branch, made before its images are
+// known; about 2 % of the branches fail it). The vertices and the stated
+// bound are the same doubles as when every bound is formed in full
+// (tests/limit/limit_bits_test.cpp holds them to the bits of a run of the
+// search before it was made cheap). The norm-wise alternatives (one number a
+// branch, ||Phi G|| <= ||Phi|| ||G||, or only the left-relative bound) are
+// cheaper still but far looser: the left-relative bound alone states
+// 9.6e-4 at 1 + 1.9i, eps 1e-4, where the entry bounds give 2.8e-8, and
+// ||G|| = 3 a letter where |a|^m grows like m.
 
 #include <algorithm>
 #include <cfloat>
@@ -164,42 +181,49 @@ public:
           uc_(modulusBound(t.m.c)),
           ud_(modulusBound(t.m.d)) {}
 
-    // The largest |v| (as |re| + |im|) up to which a vertex's bound lies
-    // below floor, for the branch's finite points (from the largest |z| and
-    // radius and the smallest |D| over them) and for its points at infinity;
-    // -1 where the test cannot show it. Formed before the vertices are (it
-    // does not need them), so a branch's test is a comparison for each kind.
-    struct Limits {
-        double finite = -1, infinite = -1;
+    // The test on |v| (as |re| + |im|): |v| perQ + fixed <= allowed, the
+    // inequality above multiplied out by L^2 (by L at infinity), its three
+    // numbers formed before the vertices are (they do not need them), each
+    // rounded the safe way (perQ and fixed up, allowed down, by factors of
+    // 1 -+ 1e-12, beyond their few roundings of 2^-53), and the test itself
+    // rounded up; allowed is -1 where no test can be made (L not positive, or
+    // a number not finite), and then no vertex passes.
+    struct Test {
+        double perQ = 0, fixed = 0, allowed = -1;
+        bool passes(double q) const { return (q * perQ * up + fixed) * up <= allowed; }
     };
-    [[gnu::always_inline]] Limits limits(double floor, double az, double zRadius,
-                                         double denominator) const {
+    // For the branch's finite points (from the largest |z| and radius and
+    // the smallest |D| over them) and for its points at infinity.
+    struct Tests {
+        Test finite, infinite;
+    };
+    [[gnu::always_inline]] Tests tests(double floor, double az, double zRadius,
+                                       double denominator) const {
         constexpr double unit = DBL_EPSILON / 2;
         constexpr double margin = 1.01 * (1 + 1e-7);
         constexpr double smallest = 1e-100;
-        constexpr double down = 1 - 1e-12, up = 1 + 1e-12;  // beyond a few roundings of 2^-53
         const EntryBounds& f = t_.error;
-        Limits out;
+        Tests out;
         const double den = std::max(std::fabs(t_.m.c.re), std::fabs(t_.m.c.im)) - f.b21;
         if (den > smallest) {
-            const double top = ((floor * den) * down / margin - f.b11 * up) * down;
-            const double per = (f.b21 + 16 * unit * den) * up;
-            if (top < INFINITY && per > 0) out.infinite = top / per * down;
+            const Test t{(f.b21 + 16 * unit * den) * up, f.b11, floor * den * down / margin * down};
+            if (t.allowed < INFINITY && t.perQ < INFINITY && t.fixed < INFINITY) out.infinite = t;
         }
         const double rN = 4 * unit * (ua_ * az + ub_);
         const double rD = 4 * unit * (uc_ * az + ud_);
         const double dN = f.b11 * az + f.b12, dD = f.b21 * az + f.b22;
         const double least = ((denominator - rD) - dD) - (uc_ + f.b21) * zRadius;
         if (least > smallest) {
-            const double top =
-                ((floor * least) * down / margin - (zRadius / least) * up - (dN + rN) * up) * down;
-            const double per = ((dD + rD) + 16 * unit * least) * up;
-            if (top < INFINITY && per > 0) out.finite = top / per * down;
+            const Test t{((dD + rD) + 16 * unit * least) * least * up,
+                         ((dN + rN) * least + zRadius) * up,
+                         floor * least * least * down / margin * down};
+            if (t.allowed < INFINITY && t.perQ < INFINITY && t.fixed < INFINITY) out.finite = t;
         }
         return out;
     }
 
 private:
+    static constexpr double down = 1 - 1e-12, up = 1 + 1e-12;
     const TrackedMatrix& t_;
     double ua_, ub_, uc_, ud_;
 };

@@ -24,7 +24,9 @@
 #include <cerrno>
 #include <climits>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -130,7 +132,7 @@ void OutputFile::fail(const char* what, int errorNumber) {
     }
 }
 
-bool OutputFile::openTemporary(const std::string& finalPath, int& errorNumber) {
+bool OutputFile::openTemporary(const std::string& finalPath, int& errorNumber, bool readable) {
     const std::string directory = directoryOf(finalPath);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate =
@@ -143,7 +145,8 @@ bool OutputFile::openTemporary(const std::string& finalPath, int& errorNumber) {
         int descriptor = -1;
         {
             const InterruptBlock block;
-            descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            descriptor = ::open(candidate.c_str(),
+                                (readable ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (descriptor >= 0) slot_.activate();
             errorNumber = errno;
         }
@@ -154,7 +157,7 @@ bool OutputFile::openTemporary(const std::string& finalPath, int& errorNumber) {
             // (stale_temporaries.hpp). Where locks are not to be had the file
             // is written all the same.
             [[maybe_unused]] const int locked = flock(descriptor, LOCK_EX | LOCK_NB);
-            file_ = fdopen(descriptor, "w");
+            file_ = fdopen(descriptor, readable ? "w+" : "w");
             if (file_ == nullptr) {
                 errorNumber = errno;
                 ::close(descriptor);
@@ -186,7 +189,7 @@ bool OutputFile::takeOwnerAndPermissions(int descriptor, const struct ::stat& ol
     return true;
 }
 
-bool OutputFile::open(const std::string& target) {
+void OutputFile::reset(const std::string& target) {
     abandon();
     target_ = target;
     error_.clear();
@@ -197,6 +200,10 @@ bool OutputFile::open(const std::string& target) {
     written_ = 0;
     writebackStart_ = 0;
     temporaryPath_.clear();
+}
+
+bool OutputFile::open(const std::string& target) {
+    reset(target);
 
     const OutputTarget resolved = resolveOutputTarget(target);
     if (resolved.error != 0) {
@@ -357,6 +364,94 @@ bool OutputFile::commit() {
         }
     }
     return true;
+}
+
+std::string OutputFile::directory() const {
+    return temporaryPath_.empty() ? std::string() : directoryOf(temporaryPath_);
+}
+
+bool OutputFile::openScratchFor(const OutputFile& file) {
+    reset("");
+    std::string directory = file.directory();
+    if (directory.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        directory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    }
+    int errorNumber = 0;
+    // openTemporary makes its name in the directory of the path it is given.
+    if (openTemporary(directory + "/scratch", errorNumber, true)) return true;
+    fail("cannot create a scratch file", errorNumber);
+    return false;
+}
+
+bool OutputFile::appendScratch(OutputFile& scratch) {
+    if (file_ == nullptr || writeFailed_) return false;
+    if (scratch.file_ == nullptr) {
+        fail("the scratch file was not open", 0);
+        return false;
+    }
+    scratch.flushBuffer();
+    errno = 0;
+    if (std::fflush(scratch.file_) != 0 || scratch.writeFailed_) {
+        const int errorNumber = scratch.writeFailed_ ? scratch.writeErrno_ : errno;
+        fail("writing the scratch file failed", errorNumber);
+        writeFailed_ = true;
+        writeErrno_ = errorNumber;
+        return false;
+    }
+    flushBuffer();
+    errno = 0;
+    if (writeFailed_ || std::fflush(file_) != 0) {
+        if (!writeFailed_) {
+            writeFailed_ = true;
+            writeErrno_ = errno;
+        }
+        return false;
+    }
+    const int from = fileno(scratch.file_);
+    const int to = fileno(file_);
+    const long long total = scratch.written_;
+    constexpr long long piece = 8LL << 20;
+    bool kernelCopy = !mayBreakPipe_;
+    std::string buffer;
+    for (long long at = 0; at < total;) {
+        const auto want = static_cast<std::size_t>(std::min(piece, total - at));
+        ssize_t copied = -1;
+        if (kernelCopy) {
+            off_t source = at;
+            errno = 0;
+            copied = copy_file_range(from, &source, to, nullptr, want, 0);
+            if (copied <= 0) {
+                // Across file systems, to a device or where the kernel lacks
+                // it: copied through this process instead.
+                kernelCopy = false;
+                copied = -1;
+            }
+        }
+        if (copied < 0) {
+            buffer.resize(want);
+            errno = 0;
+            copied = pread(from, buffer.data(), want, at);
+            if (copied <= 0) {
+                writeFailed_ = true;
+                writeErrno_ = copied == 0 ? EIO : errno;
+                return false;
+            }
+            writeToStream(std::string_view(buffer.data(), static_cast<std::size_t>(copied)));
+            if (writeFailed_) return false;
+        } else {
+            written_ += copied;
+            if (syncOnCommit_ && written_ - writebackStart_ >= writebackStride) startWriteback();
+        }
+#ifdef FALLOC_FL_PUNCH_HOLE
+        // Freed behind the copy; where the file system cannot, the scratch
+        // keeps its blocks until it is removed.
+        [[maybe_unused]] const int freed =
+            fallocate(from, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, copied);
+#endif
+        at += copied;
+    }
+    return !writeFailed_;
 }
 
 void OutputFile::abandon() {

@@ -58,6 +58,23 @@ public:
 
     const std::string& target() const { return target_; }
 
+    // A scratch file for text that goes into `file` later, after text known
+    // only at the end (a header that counts what follows): a temporary like
+    // `file`'s, beside it, or in $TMPDIR (else /tmp) where `file` is written
+    // directly or in place. It is never put in place: abandon (and the
+    // destructor) removes it, as a signal does.
+    bool openScratchFor(const OutputFile& file);
+    // Appends everything written to the open scratch file (whose own errors
+    // become this file's) and frees the scratch's disk blocks as they are
+    // copied, so that the two together take little more room than one. The
+    // copy is made by the kernel where both are regular files.
+    bool appendScratch(OutputFile& scratch);
+    // The bytes written so far, those still in the buffer among them.
+    long long size() const { return written_ + static_cast<long long>(buffer_.size()); }
+    // The directory of the file as written: the temporary's, or empty where
+    // the target is written directly or in place.
+    std::string directory() const;
+
     // The most memory a file's buffers hold: the gathering buffer (below
     // twice its limit, in a string that grows by doubling) and the C stream's.
     static constexpr std::size_t bufferLimit = std::size_t{1} << 16;
@@ -73,11 +90,12 @@ private:
     // that the sync before the rename finds little left to do.
     static constexpr long long writebackStride = 1LL << 20;
 
+    void reset(const std::string& target);  // abandoned, and ready to open again
     void fail(const char* what, int errorNumber);
     void flushBuffer();
     void writeToStream(std::string_view text);
     void startWriteback();
-    bool openTemporary(const std::string& finalPath, int& errorNumber);
+    bool openTemporary(const std::string& finalPath, int& errorNumber, bool readable = false);
     bool takeOwnerAndPermissions(int descriptor, const struct ::stat& old);
 
     std::FILE* file_ = nullptr;

@@ -82,6 +82,8 @@ public:
     // and if not, why.
     bool completed() const { return completed_; }
     const std::string& error() const { return out_.error(); }
+    // The bytes of the file so far (for a run that guards a file's size).
+    long long size() const { return out_.size(); }
 
     double pageX(double x) const { return (x - xMin) * scale + xOffset; }
     double pageY(double y) const { return (y - yMin) * scale + yOffset; }

@@ -65,6 +65,8 @@ public:
 
     bool completed() const { return completed_; }
     const std::string& error() const { return out_.error(); }
+    // The bytes of the file so far (for a run that guards a file's size).
+    long long size() const { return out_.size() + static_cast<long long>(pending_.size()); }
 
     double pageX(double x) const { return (x - xMin) * scale + marginLeft; }
     double pageY(double y) const { return (yMax - y) * scale + marginTop; }

@@ -2,17 +2,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 #include <utility>
 
 #include "limit/limit_version.hpp"
-#include "files/chunked_text.hpp"
 #include "files/number_format.hpp"
 #include "files/output_file.hpp"
 #include "graphics/polyline_thinning.hpp"
 #include "graphics/postscript_device.hpp"
 #include "graphics/svg_device.hpp"
-#include "resources/available_cpus.hpp"
+#include "files/output_target.hpp"
 
 namespace corvane::limit {
 
@@ -40,53 +40,67 @@ WriteStatus failed(const std::string& error) {
     return {false, error.empty() ? std::string("the file could not be written") : error};
 }
 
-std::size_t pieceEnd(const LimitSet& set, std::size_t piece) {
-    return piece + 1 < set.pieceStarts.size() ? set.pieceStarts[piece + 1] : set.vertices.size();
-}
+// What the text file's header, and a picture's end (its last stroke, the
+// axes, the trailer), may take at most.
+constexpr std::uint64_t headerBytes = 4096;
+constexpr std::uint64_t pictureEndBytes = 65536;
 
-// The vertices a picture can show, in the picture's units: those the
-// thinning draws, a piece's first and last always.
-template <typename Device>
-std::vector<Complex> shownVertices(const Device& device, const LimitSet& set, std::size_t begin,
-                                   std::size_t end, double tolerance) {
-    std::vector<Complex> shown;
-    if (begin >= end) return shown;
-    PolylineThinning thinning(tolerance);
-    shown.push_back(set.vertices[begin]);
-    thinning.start(device.pageX(set.vertices[begin].re), device.pageY(set.vertices[begin].im));
-    for (std::size_t i = begin + 1; i < end; ++i) {
-        if (thinning.next(device.pageX(set.vertices[i].re), device.pageY(set.vertices[i].im))) {
-            shown.push_back(set.vertices[i - 1]);
-        }
-    }
-    if (end - begin > 1) shown.push_back(set.vertices[end - 1]);
-    return shown;
-}
-
-template <typename Device>
-void drawPieces(Device& device, const LimitSet& set, int threads, double tolerance) {
-    device.setColor(0.0, 0.0, 0.0);
-    for (std::size_t piece = 0; piece < set.pieceStarts.size(); ++piece) {
-        const std::vector<Complex> shown =
-            shownVertices(device, set, set.pieceStarts[piece], pieceEnd(set, piece), tolerance);
-        const std::size_t end = shown.size();
-        if (end == 0) continue;
-        std::size_t from = 0;
-        for (;;) {
-            const std::size_t to = std::min(end, from + pathPoints + 1);
-            device.moveTo(shown[from].re, shown[from].im);
-            device.lineToEach(to - from - 1, threads, [&](std::size_t i) {
-                const Complex v = shown[from + 1 + i];
-                return std::pair{v.re, v.im};
-            });
-            device.stroke();
-            if (to >= end) break;
-            from = to - 1;
-        }
-    }
+void appendVertexLine(std::string& text, Complex v) {
+    appendShortest(text, v.re);
+    text += ' ';
+    appendShortest(text, v.im);
+    text += '\n';
 }
 
 }  // namespace
+
+// The vertices a picture can show, in the picture's units: those the
+// thinning draws (polyline_thinning.hpp), a piece's first and last always.
+// Streamed, the thinning says of each vertex, when the next one comes,
+// whether the one before it is drawn; a piece's last vertex is drawn when the
+// piece ends. A piece is stroked in paths of at most pathPoints + 1 points,
+// each beginning where the one before ended.
+template <typename Device>
+void StreamedPicture<Device>::startPiece(Complex v) {
+    endPiece();
+    thinning_.start(device.pageX(v.re), device.pageY(v.im));
+    device.moveTo(v.re, v.im);
+    lastDrawn_ = v;
+    previous_ = v;
+    pathCount_ = 1;
+    inPiece_ = true;
+    more_ = false;
+}
+
+template <typename Device>
+void StreamedPicture<Device>::add(Complex v) {
+    if (thinning_.next(device.pageX(v.re), device.pageY(v.im))) draw(previous_);
+    previous_ = v;
+    more_ = true;
+}
+
+template <typename Device>
+void StreamedPicture<Device>::endPiece() {
+    if (!inPiece_) return;
+    if (more_) draw(previous_);
+    device.stroke();
+    inPiece_ = false;
+}
+
+template <typename Device>
+void StreamedPicture<Device>::draw(Complex v) {
+    if (pathCount_ == pathPoints + 1) {
+        device.stroke();
+        device.moveTo(lastDrawn_.re, lastDrawn_.im);
+        pathCount_ = 1;
+    }
+    device.lineTo(v.re, v.im);
+    ++pathCount_;
+    lastDrawn_ = v;
+}
+
+template class StreamedPicture<PostScriptDevice>;
+template class StreamedPicture<SvgDevice>;
 
 void appendShortest(std::string& text, double x) {
     char buffer[32];
@@ -94,7 +108,7 @@ void appendShortest(std::string& text, double x) {
     text.append(buffer, result.ptr);
 }
 
-std::string textHeader(const RunDescription& run, const LimitSet& set) {
+std::string textHeader(const RunDescription& run, const LimitSummary& set) {
     std::string h = "# corvane-limit ";
     h += limitVersion();
     h += ": the limit set at mu = ";
@@ -122,9 +136,9 @@ std::string textHeader(const RunDescription& run, const LimitSet& set) {
     h += " (left bottom right top), levmax ";
     appendInt(h, run.levmax);
     h += "; ";
-    appendInt(h, static_cast<long long>(set.vertices.size()));
+    appendInt(h, static_cast<long long>(set.vertexCount));
     h += " vertices in ";
-    appendInt(h, static_cast<long long>(set.pieceStarts.size()));
+    appendInt(h, static_cast<long long>(set.pieceCount));
     h += " pieces, in circular order, re im, a blank line between pieces; ";
     if (std::isfinite(set.errorBound)) {
         h += "each vertex within ";
@@ -140,55 +154,137 @@ std::string textHeader(const RunDescription& run, const LimitSet& set) {
     return h;
 }
 
-WriteStatus writeLimitText(const std::string& fileName, const RunDescription& run,
-                           const LimitSet& set, int threads) {
-    OutputFile out;
-    if (!out.open(fileName)) return failed(out.error());
-    out.write(textHeader(run, set));
-    // A blank line before every piece but the first: piece starts are marked
-    // so that a chunk can tell them from its own index alone.
-    std::vector<char> startsPiece(set.vertices.size(), 0);
-    for (std::size_t p = 1; p < set.pieceStarts.size(); ++p) startsPiece[set.pieceStarts[p]] = 1;
-    writeChunked(out, effectiveThreads(threads), set.vertices.size(), 8192,
-                 [&](std::string& text, std::size_t begin, std::size_t end) {
-                     for (std::size_t i = begin; i < end; ++i) {
-                         if (startsPiece[i]) text += '\n';
-                         appendShortest(text, set.vertices[i].re);
-                         text += ' ';
-                         appendShortest(text, set.vertices[i].im);
-                         text += '\n';
-                     }
-                 });
-    if (!out.commit()) return failed(out.error());
-    return {};
+LimitWriters::LimitWriters(const RunDescription& run, const LimitOutputs& names, int threads)
+    : run_(run) {
+    psPicture_.emplace(postScriptTolerance);
+    svgPicture_.emplace(svgTolerance);
+    (void)threads;
+    text_.role = "-text";
+    text_.name = names.text;
+    postScript_.role = "-ps";
+    postScript_.name = names.postScript;
+    svg_.role = "-svg";
+    svg_.name = names.svg;
+    if (!text_.name.empty()) {
+        text_.open = textFile_.open(text_.name);
+        if (text_.open) {
+            text_.room = fileRoom(textFile_.directory().empty() ? directoryOf(text_.name)
+                                                                : textFile_.directory());
+            // The body waits in the scratch while the file is written: where
+            // the two lie on different file systems each needs the room.
+            if (textFile_.scratchDirectory() != textFile_.directory()) {
+                const FileRoom scratch = fileRoom(textFile_.scratchDirectory());
+                if (scratch.bytes < text_.room.bytes) text_.room = scratch;
+            }
+        } else {
+            text_.error = textFile_.error();
+        }
+    }
+    auto openPicture = [&run](Output& output, auto& device) {
+        if (output.name.empty()) return;
+        device.setRegion(run.window.left, run.window.bottom, run.window.right, run.window.top);
+        device.setPageSize(7.0, 11.0);
+        device.setFileName(output.name);
+        if constexpr (std::is_same_v<std::decay_t<decltype(device)>, PostScriptDevice>) {
+            device.setGrid(postScriptGrid);
+        }
+        output.open = device.open();
+        if (!output.open) {
+            output.error = device.error();
+            return;
+        }
+        device.setColor(0.0, 0.0, 0.0);
+        output.room = fileRoom(directoryOf(resolveOutputTarget(output.name).path));
+    };
+    openPicture(postScript_, psPicture_->device);
+    openPicture(svg_, svgPicture_->device);
 }
 
-WriteStatus writeLimitPostScript(const std::string& fileName, const RunDescription& run,
-                                 const LimitSet& set, int threads) {
-    PostScriptDevice device;
-    device.setRegion(run.window.left, run.window.bottom, run.window.right, run.window.top);
-    device.setPageSize(7.0, 11.0);
-    device.setFileName(fileName);
-    device.setGrid(postScriptGrid);
-    if (!device.open()) return failed(device.error());
-    drawPieces(device, set, effectiveThreads(threads), postScriptTolerance);
-    device.close();
-    if (!device.completed()) return failed(device.error());
-    return {};
+void LimitWriters::prepare(CurveStretch& s) {
+    if (!text_.open) return;
+    // A blank line before every piece but the first: take drops the first
+    // one where no piece came before.
+    std::string text;
+    text.reserve(40 * s.vertices.size() + s.breaks.size());
+    std::size_t nextBreak = 0;
+    for (std::size_t i = 0; i < s.vertices.size(); ++i) {
+        if (nextBreak < s.breaks.size() && s.breaks[nextBreak] == i) {
+            text += '\n';
+            ++nextBreak;
+        }
+        appendVertexLine(text, s.vertices[i]);
+    }
+    s.text = std::move(text);
 }
 
-WriteStatus writeLimitSvg(const std::string& fileName, const RunDescription& run,
-                          const LimitSet& set, int threads) {
-    SvgDevice device;
-    device.setRegion(run.window.left, run.window.bottom, run.window.right, run.window.top);
-    device.setPageSize(7.0, 11.0);
-    device.setFileName(fileName);
-    if (!device.open()) return failed(device.error());
-    drawPieces(device, set, effectiveThreads(threads), svgTolerance);
-    device.drawAxes("Re z", "Im z");
-    device.close();
-    if (!device.completed()) return failed(device.error());
-    return {};
+bool LimitWriters::fits(Output& output, std::uint64_t bytes) {
+    if (bytes <= output.room.bytes) return true;
+    outgrown_ = Outgrown{output.role, output.name, output.room, taken_};
+    return false;
+}
+
+bool LimitWriters::take(CurveStretch& s, bool headShown) {
+    if (text_.open) {
+        if (headShown) {
+            std::string head;
+            if (textPieces_ > 0) head += '\n';
+            appendVertexLine(head, s.head);
+            textFile_.writeBody(head);
+            ++textPieces_;
+        }
+        std::string_view body = s.text;
+        if (textPieces_ == 0 && !s.breaks.empty() && s.breaks[0] == 0) body.remove_prefix(1);
+        textFile_.writeBody(body);
+        textPieces_ += s.breaks.size();
+        if (!fits(text_, static_cast<std::uint64_t>(textFile_.bodySize()) + headerBytes)) return false;
+    }
+    auto draw = [&](auto& picture, Output& output) {
+        if (!output.open) return true;
+        if (headShown) picture.startPiece(s.head);
+        std::size_t nextBreak = 0;
+        for (std::size_t i = 0; i < s.vertices.size(); ++i) {
+            if (nextBreak < s.breaks.size() && s.breaks[nextBreak] == i) {
+                picture.startPiece(s.vertices[i]);
+                ++nextBreak;
+            } else {
+                picture.add(s.vertices[i]);
+            }
+        }
+        return fits(output, static_cast<std::uint64_t>(picture.device.size()) + pictureEndBytes);
+    };
+    if (!draw(*psPicture_, postScript_) || !draw(*svgPicture_, svg_)) return false;
+    taken_ += s.vertices.size() + (headShown ? 1 : 0);
+    return true;
+}
+
+std::vector<std::pair<std::string, WriteStatus>> LimitWriters::finish(const LimitSummary& summary) {
+    std::vector<std::pair<std::string, WriteStatus>> written;
+    if (!text_.name.empty()) {
+        if (text_.open && !textFile_.commit(textHeader(run_, summary))) text_.error = textFile_.error();
+        written.push_back({text_.name, text_.error.empty() ? WriteStatus{} : failed(text_.error)});
+    }
+    auto complete = [&written](auto& picture, Output& output) {
+        if (output.name.empty()) return;
+        if (output.open) {
+            picture.endPiece();
+            if constexpr (std::is_same_v<std::decay_t<decltype(picture.device)>, SvgDevice>) {
+                picture.device.drawAxes("Re z", "Im z");
+            }
+            picture.device.close();
+            if (!picture.device.completed()) output.error = picture.device.error();
+        }
+        written.push_back({output.name, output.error.empty() ? WriteStatus{} : failed(output.error)});
+    };
+    complete(*psPicture_, postScript_);
+    complete(*svgPicture_, svg_);
+    return written;
+}
+
+void LimitWriters::abandon() {
+    textFile_.abandon();
+    psPicture_.reset();
+    svgPicture_.reset();
+    text_.open = postScript_.open = svg_.open = false;
 }
 
 }  // namespace corvane::limit

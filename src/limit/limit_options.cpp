@@ -118,8 +118,8 @@ void printLimitUsage(std::ostream& out) {
            "  -threads N         threads to use (default: every CPU the process may use)\n"
            "  -h, --help         this listing;  --version  the version\n"
            "exit status: 0 done, 1 a file or standard output could not be written,\n"
-           "2 unusable input (nothing is written), 3 the curve would outgrow the memory\n"
-           "the run may use (nothing is written)\n";
+           "2 unusable input (nothing is written), 3 the curve would outgrow the room\n"
+           "its files may take or the memory the run may use (nothing is written)\n";
 }
 
 bool parseLimitOptions(int argc, const char* const* argv, LimitOptions& options,

@@ -113,39 +113,42 @@ int runLimit(int argc, const char* const* argv, std::ostream& out, std::ostream&
             << "; nothing was computed\n";
         return 3;
     }
-    LimitSet set;
+    // The files are opened before the search and written as it goes; a
+    // file that cannot be opened is reported with the others at the end.
+    LimitWriters writers(run, {options.textFile, options.psFile, options.svgFile},
+                         options.threads);
+    LimitSummary summary;
     {
         Progress progress(err);
         request.progress = [&progress](std::size_t done, std::size_t total) {
             progress(done, total);
         };
-        set = computeLimitSet(request);
+        summary = searchLimitSet(request, writers);
     }
-    if (set.stopped) {
-        err << "corvane-limit: " << stoppedMessage(budget, request, set, switchNames)
-            << "; nothing was written\n";
+    if (summary.stopped) {
+        writers.abandon();
+        if (const auto& outgrown = writers.outgrown()) {
+            err << "corvane-limit: "
+                << outgrownMessage(outgrown->role + " " + outgrown->name, outgrown->vertices,
+                                   outgrown->room, request, summary, switchNames)
+                << "; nothing was written\n";
+        } else {
+            err << "corvane-limit: " << stoppedMessage(budget, request, summary, switchNames)
+                << "; nothing was written\n";
+        }
         return 3;
     }
-    if (set.guarded > 0) {
-        err << "corvane-limit: warning: " << set.guarded
+    if (summary.guarded > 0) {
+        err << "corvane-limit: warning: " << summary.guarded
             << " branches reached the depth guard -levmax " << run.levmax
             << " and were ended there (drawn through their special points)\n";
     }
 
     int status = 0;
-    auto report = [&](const std::string& name, const WriteStatus& written) {
-        if (written.ok) return;
+    for (const auto& [name, written] : writers.finish(summary)) {
+        if (written.ok) continue;
         err << "corvane-limit: could not write file " << name << ": " << written.error << "\n";
         status = 1;
-    };
-    if (!options.textFile.empty()) {
-        report(options.textFile, writeLimitText(options.textFile, run, set, options.threads));
-    }
-    if (!options.psFile.empty()) {
-        report(options.psFile, writeLimitPostScript(options.psFile, run, set, options.threads));
-    }
-    if (!options.svgFile.empty()) {
-        report(options.svgFile, writeLimitSvg(options.svgFile, run, set, options.threads));
     }
     return status;
 }

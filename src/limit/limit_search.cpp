@@ -679,14 +679,19 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
     // only where the curve does not run on into it.
     bool open = false;
     const bool keeps = sink.keepsVertices();
+    // Moved out and destroyed: assigning an empty one would keep a string's
+    // storage (a text of the whole stretch) for as long as the part lives.
+    auto letGo = [](Part& p) {
+        [[maybe_unused]] const Chunk chunk = std::move(p.chunk);
+        [[maybe_unused]] const CurveStretch stretch = std::move(p.stretch);
+    };
     auto deliver = [&](std::size_t i) {
         Part& p = *parts[i];
         Chunk& c = p.chunk;
         if (count.stopped()) {
             // Nothing more is taken; the parts still to come end at once.
             addCounts(c);
-            c = Chunk();
-            p.stretch = CurveStretch();
+            letGo(p);
             if (request.progress) request.progress(i + 1, parts.size());
             return;
         }
@@ -699,9 +704,8 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
         out.pieceCount += s.breaks.size() + (headShown ? 1 : 0);
         out.errorBound = std::max(out.errorBound, c.bound);
         addCounts(c);
-        c = Chunk();
         if (!sink.take(s, headShown)) count.stopNow();
-        p.stretch = CurveStretch();
+        letGo(p);
         if (!keeps) count.release(counted);
         if (request.progress) request.progress(i + 1, parts.size());
     };

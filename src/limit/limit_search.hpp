@@ -145,6 +145,8 @@ struct CurveStretch {
     std::vector<Complex> vertices;
     std::vector<std::size_t> breaks;
     std::vector<std::string> words;  // with recordWords, one a vertex
+    // The sink's own, made by prepare (a text of the vertices).
+    std::string text;
 };
 
 // Where a search's curve goes (see Streaming above).

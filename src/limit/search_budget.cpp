@@ -9,11 +9,11 @@ namespace corvane::limit {
 
 namespace {
 
-// What a kept vertex costs at the run's peak: 16 bytes in the vector of the
-// part that found it, which may hold up to twice that while it grows; 16 in
-// the gathered curve, made while the parts' vectors are still held; a byte
-// in the text writer's marks of where pieces start; and a margin for the
-// rest of the heap's overhead.
+// What a held vertex costs at the run's peak: 16 bytes in the vector of the
+// part that found it, which may hold up to twice that while it grows, and
+// then either 16 in the gathered curve, made while the parts' vectors are
+// still held (the module), or at most 50 in its line of text (the program's
+// streamed parts); and a margin for the rest of the heap's overhead.
 constexpr std::uint64_t bytesPerVertex = 64;
 // What the run holds beside its vertices: the program, the special points,
 // the writers' buffers.
@@ -58,12 +58,13 @@ std::string noRoomMessage(const SearchBudget& budget, int threads,
     return text.str();
 }
 
-std::string stoppedMessage(const SearchBudget& budget, const LimitSetRequest& request,
-                           const LimitSet& set, const BudgetSettingNames& names) {
-    std::ostringstream text;
-    text << "stopped after " << request.vertexLimit
-         << " vertices, all that the memory the run may use holds (" << formatBytes(static_cast<long double>(budget.room))
-         << ", " << budget.source << "); ";
+namespace {
+
+// "; ...try a larger EPSILON (now E) or a smaller WINDOW", with a lower
+// LEVMAX first where branches reached the depth guard.
+void appendWhatToTry(std::ostringstream& text, const LimitSetRequest& request,
+                     const LimitSummary& set, const BudgetSettingNames& names) {
+    text << "; ";
     if (set.guarded > 0) {
         text << set.guarded << " branches reached the depth guard (branches that do not shrink:"
              << " the group may not be discrete at this parameter): try a lower " << names.levmax
@@ -73,6 +74,28 @@ std::string stoppedMessage(const SearchBudget& budget, const LimitSetRequest& re
     }
     text << "a larger " << names.epsilon << " (now " << request.epsilon << ") or a smaller "
          << names.window;
+}
+
+}  // namespace
+
+std::string stoppedMessage(const SearchBudget& budget, const LimitSetRequest& request,
+                           const LimitSummary& set, const BudgetSettingNames& names) {
+    std::ostringstream text;
+    text << "stopped after " << request.vertexLimit
+         << " vertices, all that the memory the run may use holds (" << formatBytes(static_cast<long double>(budget.room))
+         << ", " << budget.source << ")";
+    appendWhatToTry(text, request, set, names);
+    return text.str();
+}
+
+std::string outgrownMessage(const std::string& file, std::uint64_t vertices,
+                            const FileRoom& room, const LimitSetRequest& request,
+                            const LimitSummary& set, const BudgetSettingNames& names) {
+    std::ostringstream text;
+    text << "stopped after " << vertices << " vertices, all that " << file
+         << " may take holds (" << formatBytes(static_cast<long double>(room.bytes)) << ", "
+         << room.source << ")";
+    appendWhatToTry(text, request, set, names);
     return text.str();
 }
 

@@ -1,20 +1,25 @@
 #pragma once
 
-// The memory a limit search may fill with vertices, and the words of its two
+// The memory a limit search may fill with vertices, and the words of its
 // stops, for corvane-limit and the Python module's limit_set alike.
 //
-// The search keeps every vertex until the curve is whole, so its memory is
-// bounded by a vertex limit (LimitSetRequest::vertexLimit) derived from the
-// memory the run may use (resources/available_memory.hpp): under ulimit -v
-// every thread's stack and malloc arena count in full, and a fixed share is
-// kept for the rest of the run. Past the limit the search stops, with a
-// message that names what to change; where even a small picture would not
-// fit, the run is refused before it starts.
+// The search holds the vertices of its parts in flight (corvane-limit, whose
+// files are written as the curve streams in), or every vertex (the module,
+// which returns them all); either way its memory is bounded by a vertex limit
+// (LimitSetRequest::vertexLimit) derived from the memory the run may use
+// (resources/available_memory.hpp): under ulimit -v every thread's stack and
+// malloc arena count in full, and a fixed share is kept for the rest of the
+// run. Past the limit the search stops, with a message that names what to
+// change; where even a small picture would not fit, the run is refused
+// before it starts. Streamed, the curve may still outgrow the files it is
+// written to: that stop (the room a file may take, file_room.hpp) has its
+// message here too.
 
 #include <cstdint>
 #include <string>
 
 #include "limit/limit_search.hpp"
+#include "resources/file_room.hpp"
 
 namespace corvane::limit {
 
@@ -50,6 +55,11 @@ std::string noRoomMessage(const SearchBudget& budget, int threads,
 // (ROOM, SOURCE); ...try a larger EPSILON (now E) or a smaller WINDOW", with
 // a lower LEVMAX first where branches reached the depth guard.
 std::string stoppedMessage(const SearchBudget& budget, const LimitSetRequest& request,
-                           const LimitSet& set, const BudgetSettingNames& names);
+                           const LimitSummary& set, const BudgetSettingNames& names);
+// "stopped after N vertices, all that FILE may take holds (ROOM, SOURCE);
+// ...", what to try as above.
+std::string outgrownMessage(const std::string& file, std::uint64_t vertices,
+                            const FileRoom& room, const LimitSetRequest& request,
+                            const LimitSummary& set, const BudgetSettingNames& names);
 
 }  // namespace corvane::limit

@@ -209,9 +209,16 @@ TEST(LimitPictures, EveryVertexWithinHalfADotOfTheLineDrawn) {
     ASSERT_GT(set.pieceStarts.size(), 1u) << "pieces: the pictures draw each one apart";
     const limit::RunDescription run{r.mu, {}, r.epsilon, r.window, r.levmax};
     ScratchDirectory dir;
-    ASSERT_TRUE(limit::writeLimitSvg(dir.file("c.svg"), run, set, 2).ok);
-    ASSERT_TRUE(limit::writeLimitPostScript(dir.file("c.ps"), run, set, 2).ok);
-    ASSERT_TRUE(limit::writeLimitText(dir.file("c.txt"), run, set, 2).ok);
+    {
+        // The files written as the search streams the same curve.
+        limit::LimitWriters writers(run, {dir.file("c.txt"), dir.file("c.ps"), dir.file("c.svg")},
+                                    2);
+        const limit::LimitSummary streamed = limit::searchLimitSet(r, writers);
+        ASSERT_FALSE(streamed.stopped);
+        for (const auto& [name, written] : writers.finish(streamed)) {
+            ASSERT_TRUE(written.ok) << name << ": " << written.error;
+        }
+    }
 
     // The devices' own maps from the plane to their pages.
     SvgDevice svg;

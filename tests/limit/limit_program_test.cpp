@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -476,39 +477,48 @@ constexpr bool addressLimitsWork = false;  // the sanitizers reserve terabytes o
 constexpr bool addressLimitsWork = true;
 #endif
 
-// Under a limit on the address space a search whose curve would not fit
-// stops by itself: one line naming what to change, status 3, the file that
-// was there left as it was, nothing else written. A curve that fits is
-// written as it is without the limit.
+// The files are written as the curve streams in, so a curve far larger than
+// the memory the run may use is written whole: the same file as without the
+// limit. Under a limit on the address space that the search's parts in
+// flight pass (outside the slice a branch that does not shrink holds
+// millions of vertices), the search stops by itself: one line naming what to
+// change, status 3, the file that was there left as it was, nothing else
+// written.
 TEST(LimitProgram, ASearchBeyondTheMemoryItMayUseStopsCleanly) {
     if (!addressLimitsWork) GTEST_SKIP() << "ulimit -v cannot be combined with the sanitizer";
-    struct Case {
-        std::vector<std::string> args;
-        const char* limit;
-        const char* says;  // besides the larger -eps and the smaller -window
-    };
-    const Case cases[] = {
-        // 13 million vertices, some 600 MB at the run's peak, under 400 MB.
-        {{"-mu", "1,1.9", "-eps", "1e-4", "-window", "-1,-1,3,3", "-threads", "2"},
-         "ulimit -v 400000;",
-         ", the limit on the process's address space, ulimit -v); try a larger -eps (now 0.0001)"},
-        // Outside the slice the branches do not shrink: every one is ended by
-        // the guard, and their number grows like 3 to the power -levmax.
-        {{"-mu", "1,1", "-levmax", "50", "-threads", "2"},
-         "ulimit -v 400000;",
-         "branches reached the depth guard (branches that do not shrink: the group may not be "
-         "discrete at this parameter): try a lower -levmax (now 50), a larger -eps"},
-    };
-    for (const Case& c : cases) {
+    {
+        // 1.6 million vertices: about 100 MB held whole, 23 MB of text; under
+        // 90 MB of address space the search that kept them stopped.
+        const std::vector<std::string> args = {"-mu", "1,1.9", "-eps", "1e-3", "-window",
+                                               "-1,-0.5,3,2.5", "-threads", "1", "-text", "a.txt"};
+        ScratchDirectory limited, unlimited;
+        const BinaryRun run = runProgram(CORVANE_LIMIT_BINARY, args, limited, "ulimit -v 90000;");
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(runLimit(args, unlimited).status, 0);
+        EXPECT_TRUE(readFile(limited / "a.txt") == readFile(unlimited / "a.txt"));
+        EXPECT_EQ(directoryEntries(limited.path()), std::vector<std::string>{"a.txt"});
+    }
+    // Outside the slice the branches do not shrink: every one is ended by
+    // the guard, and their number grows like 3 to the power -levmax.
+    {
         ScratchDirectory dir;
         std::ofstream(dir / "a.txt") << "kept\n";
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"-text", "a.txt", "-ps", "a.ps"});
-        const BinaryRun run = runProgram(CORVANE_LIMIT_BINARY, args, dir, c.limit);
+        const BinaryRun run = runProgram(
+            CORVANE_LIMIT_BINARY,
+            {"-mu", "1,1", "-levmax", "50", "-threads", "2", "-text", "a.txt", "-ps", "a.ps"}, dir,
+            "ulimit -v 400000;");
         EXPECT_EQ(run.status, 3) << run.err;
         const std::size_t line = run.err.find("corvane-limit: stopped after ");
         ASSERT_NE(line, std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(c.says, line), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(", the limit on the process's address space, ulimit -v); ", line),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("branches reached the depth guard (branches that do not shrink: "
+                               "the group may not be discrete at this parameter): try a lower "
+                               "-levmax (now 50), a larger -eps",
+                               line),
+                  std::string::npos)
+            << run.err;
         EXPECT_NE(run.err.find(" or a smaller -window; nothing was written\n", line),
                   std::string::npos)
             << run.err;
@@ -529,14 +539,54 @@ TEST(LimitProgram, ASearchBeyondTheMemoryItMayUseStopsCleanly) {
               std::string::npos)
         << crowded.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
+}
 
-    // A curve that fits: the same file as without the limit.
-    const std::vector<std::string> fits = {"-mu", "1,1.9", "-eps", "2e-3", "-threads", "2",
-                                           "-text", "a.txt"};
-    ASSERT_EQ(runProgram(CORVANE_LIMIT_BINARY, fits, dir, "ulimit -v 400000;").status, 0);
-    ScratchDirectory unlimited;
+// Nothing holds the curve, so what bounds a run is the room its files may
+// take: under a limit on a file's size (ulimit -f; the free space of the
+// file system likewise) the search stops before a file would pass it, with
+// one line naming the file and what to change, status 3, and every file as
+// it was, no temporary left. A file that fits is written whole.
+TEST(LimitProgram, ACurveBeyondTheRoomItsFilesMayTakeStopsCleanly) {
+    const struct {
+        std::string role;
+        std::vector<std::string> args;
+        std::string limit;
+    } cases[] = {
+        // 600,000 vertices, 8 MB of text, under a limit of 2 or 4 MB (the
+        // shell's blocks are 512 or 1024 bytes).
+        {"-text", {"-mu", "1,1.9", "-text", "a.txt", "-ps", "a.ps"}, "ulimit -f 4000;"},
+        // The picture alone, 1 MB, under 100 or 200 kB.
+        {"-ps", {"-mu", "1,1.9", "-ps", "a.ps"}, "ulimit -f 200;"},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory dir;
+        std::ofstream(dir / "a.txt") << "kept\n";
+        std::ofstream(dir / "a.ps") << "kept\n";
+        const BinaryRun run = runProgram(CORVANE_LIMIT_BINARY, c.args, dir, c.limit);
+        EXPECT_EQ(run.status, 3) << c.role << ": " << run.err;
+        EXPECT_EQ(splitLines(run.err).size(), 1u) << run.err;
+        const std::string says = "corvane-limit: stopped after ";
+        EXPECT_EQ(run.err.rfind(says, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(" vertices, all that " + c.role + " a." +
+                               (c.role == "-text" ? "txt" : "ps") + " may take holds ("),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(", the limit on a file's size, ulimit -f); try a larger -eps"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(" or a smaller -window; nothing was written\n"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(readFile(dir / "a.txt"), "kept\n");
+        EXPECT_EQ(readFile(dir / "a.ps"), "kept\n");
+        EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"a.ps", "a.txt"}));
+    }
+    ScratchDirectory limited, unlimited;
+    const std::vector<std::string> fits = {"-mu", "1,1.9", "-eps", "1e-2", "-text", "a.txt",
+                                           "-svg", "a.svg"};
+    ASSERT_EQ(runProgram(CORVANE_LIMIT_BINARY, fits, limited, "ulimit -f 4000;").status, 0);
     ASSERT_EQ(runLimit(fits, unlimited).status, 0);
-    EXPECT_EQ(readFile(dir / "a.txt"), readFile(unlimited / "a.txt"));
+    EXPECT_TRUE(readFile(limited / "a.txt") == readFile(unlimited / "a.txt"));
+    EXPECT_TRUE(readFile(limited / "a.svg") == readFile(unlimited / "a.svg"));
 }
 
 // The manual page documents every option of the listing; the manual
@@ -620,4 +670,34 @@ TEST(LimitProgram, ThePictureScriptDrawsTheReadmePictures) {
         expectPngSize(readFile(here / p.name), p.width, p.height);
     }
     EXPECT_EQ(run.out, listed);
+}
+
+// The text's lines wait in a scratch file until the header is known: a run
+// ended by a signal part-way leaves neither it nor the file's temporary, and
+// the file that was there; a text sent to standard output (no file to put
+// a scratch beside) is the file's text.
+TEST(LimitProgram, TheTextsScratchIsGoneAfterASignalAndStandardOutputGetsTheText) {
+    {
+        ScratchDirectory dir;
+        std::ofstream(dir / "a.txt") << "kept\n";
+        // Two seconds of work or more on one thread; the signal comes after 0.3.
+        const std::string run = shellQuote(CORVANE_LIMIT_BINARY) +
+                                " -mu 1,1.9 -eps 1e-4 -window -1,-0.5,3,2.5 -threads 1 -text a.txt";
+        const BinaryRun killed =
+            runCommand(run + " & pid=$!; sleep 0.3; kill -TERM $pid; wait $pid", dir);
+        EXPECT_EQ(killed.status, 128 + SIGTERM) << killed.err;
+        EXPECT_EQ(readFile(dir / "a.txt"), "kept\n");
+        EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"a.txt"});
+    }
+    ScratchDirectory dir;
+    const std::vector<std::string> args = {"-mu", "1,1.9", "-eps", "3e-3", "-text"};
+    std::vector<std::string> toFile = args, toOutput = args;
+    toFile.push_back("a.txt");
+    toOutput.push_back("/dev/stdout");
+    ASSERT_EQ(runLimit(toFile, dir).status, 0);
+    const BinaryRun streamed = runLimit(toOutput, dir);
+    ASSERT_EQ(streamed.status, 0) << streamed.err;
+    EXPECT_GT(streamed.out.size(), 1000000u);
+    EXPECT_TRUE(streamed.out == readFile(dir / "a.txt"));
+    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"a.txt"});
 }

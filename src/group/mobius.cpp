@@ -16,10 +16,6 @@ constexpr double productRounding = 4.0 * (DBL_EPSILON / 2.0);
 
 char letterName(Letter k) { return "abAB"[k & 3]; }
 
-Mobius operator*(const Mobius& x, const Mobius& y) {
-    return {x.a * y.a + x.b * y.c, x.a * y.b + x.b * y.d, x.c * y.a + x.d * y.c,
-            x.c * y.b + x.d * y.d};
-}
 
 Mobius generator(Letter k, Complex mu) {
     const Complex nu = -mu * I;

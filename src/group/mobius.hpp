@@ -47,7 +47,10 @@ struct Mobius {
     Complex atInfinity() const { return a / c; }
 };
 
-Mobius operator*(const Mobius& x, const Mobius& y);
+inline Mobius operator*(const Mobius& x, const Mobius& y) {
+    return {x.a * y.a + x.b * y.c, x.a * y.b + x.b * y.d, x.c * y.a + x.d * y.c,
+            x.c * y.b + x.d * y.d};
+}
 
 // The generator of letter k at mu.
 Mobius generator(Letter k, Complex mu);

@@ -479,7 +479,8 @@ struct Search {
             stack[depth].next = 0;
             ++depth;
         }
-        if (stack.size() > 4096) std::vector<Frame>(256).swap(stack);  // a deep search's frames go
+        // The frames of a search deeper than 32768 words (6 MB) go.
+        if (stack.size() > 32768) std::vector<Frame>(256).swap(stack);
         settle(*out);
     }
 };

@@ -148,6 +148,20 @@ TrackedMatrix timesPeriodPower(const TrackedMatrix& base, const ParabolicPeriod&
     EntryBounds powerError;
     if (p.kind == ParabolicPeriod::translation) {
         power = {{1, 0}, {p.step * count, 0}, {0, 0}, {1, 0}};  // exact below 2^52
+        // The general bounds below with R = 0 and |P| = [[1, |s|], [0, 1]],
+        // their zeros and ones left out (the same numbers where finite).
+        TrackedMatrix out;
+        out.m = base.m * power;
+        const Absolute n = absolute(base.m);
+        const double s = std::fabs(p.step * count);
+        const EntryBounds& x = base.error;
+        const EntryBounds rounding{4 * unit * n.a, (4 * unit * n.a) * s + 4 * unit * n.b,
+                                   4 * unit * n.c, (4 * unit * n.c) * s + 4 * unit * n.d};
+        out.error = {x.b11 + rounding.b11, (x.b11 * s + x.b12) + rounding.b12,
+                     x.b21 + rounding.b21, (x.b21 * s + x.b22) + rounding.b22};
+        out.relative =
+            base.relative + leftRelative(rounding, out.m) * (1 + base.relative);
+        return out;
     } else if (p.kind == ParabolicPeriod::nearParabolic) {
         const LongComplex delta(p.trace - 2, p.traceIm);
         const Chebyshev s = chebyshev(m, delta, p.traceRadius);

@@ -88,12 +88,12 @@ bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, st
                 options.journalFile = value;
             } else if (arg == "-tolerance") {
                 if (!readFiniteDouble(value, options.tolerance) || !(options.tolerance > 0.0)) {
-                    return refuse("-tolerance needs a positive number, not \"" + value + "\"");
+                    return refuse("-tolerance needs a positive number, not '" + value + "'");
                 }
             } else if (arg == "-digits") {
                 if (!readWholeNumber(value, 1, maxDigits, options.digits)) {
                     return refuse("-digits needs a whole number from 1 to " +
-                                  std::to_string(maxDigits) + ", not \"" + value + "\"");
+                                  std::to_string(maxDigits) + ", not '" + value + "'");
                 }
             } else if (arg == "-cusp") {
                 // Any sign: the proof refuses what is no slice fraction, with
@@ -101,13 +101,13 @@ bool parseOptions(int argc, const char* const* argv, CertifyOptions& options, st
                 Fraction f;
                 if (!readFractionText(value, -2147483647LL, 2147483647LL, -2147483647LL,
                                       2147483647LL, f)) {
-                    return refuse("-cusp needs a fraction P/Q, not \"" + value + "\"");
+                    return refuse("-cusp needs a fraction P/Q, not '" + value + "'");
                 }
                 options.cusps.push_back(f);
             } else if (arg == "-threads") {
                 if (!readWholeNumber(value, 1, 4096, options.threads)) {
-                    return refuse("-threads needs a whole number from 1 to 4096, not \"" + value +
-                                  "\"");
+                    return refuse("-threads needs a whole number from 1 to 4096, not '" + value +
+                                  "'");
                 }
             } else {
                 return refuse("unknown option " + arg);

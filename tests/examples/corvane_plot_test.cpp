@@ -189,12 +189,13 @@ TEST_F(CorvanePlot, RefusesWhatItCannotDrawAndWritesNothing) {
         // Numbers beyond what the shell or cairo take.
         {"--size 99999999999999999999,5 run.txt out.png", 2,
          "corvane-plot: --size takes W,H from 1 to 32767 pixels each, not "
-         "'99999999999999999999,5'\n"},
+         "'99999999999999999999,5' (corvane-plot --help lists the options)\n"},
         {"--size 40000,40000 run.txt out.png", 2,
-         "corvane-plot: --size takes W,H from 1 to 32767 pixels each, not '40000,40000'\n"},
+         "corvane-plot: --size takes W,H from 1 to 32767 pixels each, not '40000,40000' "
+         "(corvane-plot --help lists the options)\n"},
         {"--labels 99999999999999999999999 run.txt out.png", 2,
          "corvane-plot: --labels takes a whole number up to 999999999, not "
-         "'99999999999999999999999'\n"},
+         "'99999999999999999999999' (corvane-plot --help lists the options)\n"},
     };
     ASSERT_EQ(runBinary({"-qmax", "12", "-rayqmax", "4", "-mathematica", "run.m"}, dir).status, 0);
     const std::string text = readFile(dir / "run.txt");
@@ -216,10 +217,10 @@ TEST_F(CorvanePlot, RefusesWhatItCannotDrawAndWritesNothing) {
         const BinaryRun run = plot(c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        // One line, but for the usage printed when no file is given.
-        if (!c.arguments.empty()) {
-            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        }
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        // A refused command line points to the listing, as every program's does.
+        const std::string pointer = " (corvane-plot --help lists the options)\n";
+        EXPECT_EQ(run.err.ends_with(pointer), c.status == 2) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists(dir / "out.png"));
         EXPECT_FALSE(fs::exists(dir / "out.svg"));

@@ -14,7 +14,8 @@
 // output and exit 0; a command line the program cannot use (an unknown
 // option, also as the last word, an option without its value, no input) is
 // refused with status 2, nothing on standard output and one line on
-// standard error beginning with the program's name. (corvane keeps its
+// standard error beginning with the program's name and pointing to the
+// listing, a value it cannot read quoted as 'x'. (corvane keeps its
 // historical statuses; its own tests hold them.)
 
 namespace fs = std::filesystem;
@@ -26,18 +27,19 @@ struct Program {
     std::string path;
     std::string valueOption;  // an option that takes a value
     std::string helpSwitch;   // the switch its messages point to
+    std::vector<std::string> badValue;  // a value it cannot read: 'x'
 };
 
 std::vector<Program> programs() {
     std::vector<Program> all = {
-        {"corvane-limit", CORVANE_LIMIT_BINARY, "-eps", "-h"},
-        {"corvane-dimension", CORVANE_DIMENSION_BINARY, "-digits", "-h"},
-        {"corvane-plot", CORVANE_PLOT, "--size", "--help"},
+        {"corvane-limit", CORVANE_LIMIT_BINARY, "-eps", "-h", {"-mu", "1,1.9", "-eps", "x"}},
+        {"corvane-dimension", CORVANE_DIMENSION_BINARY, "-digits", "-h", {"-digits", "x"}},
+        {"corvane-plot", CORVANE_PLOT, "--size", "--help", {"--size", "x", "run.txt"}},
     };
     if (CORVANE_CERTIFY_BUILT) {
         all.push_back({"corvane-certify",
                        (fs::path(CORVANE_BUILD_DIR) / "src/certify/corvane-certify").string(),
-                       "-tolerance", "-h"});
+                       "-tolerance", "-h", {"-tolerance", "x", "run.txt"}});
     }
     return all;
 }
@@ -72,6 +74,7 @@ TEST(CommandLine, AnUnusableCommandLineIsOneLineAndStatusTwo) {
             {{"-bogus", "x"}, "unknown option -bogus" + pointer},
             {{program.valueOption}, program.valueOption + " needs a value" + pointer},
             {{}, ""},
+            {program.badValue, ""},
         };
         for (const auto& c : cases) {
             std::string shown = program.name;
@@ -84,6 +87,11 @@ TEST(CommandLine, AnUnusableCommandLineIsOneLineAndStatusTwo) {
                                                                             << run.err;
             if (!c.message.empty()) {
                 EXPECT_EQ(run.err, prefix + c.message) << shown;
+            }
+            // Every refusal points to the listing; a value is quoted as 'x'.
+            EXPECT_TRUE(run.err.ends_with(pointer)) << shown << ": " << run.err;
+            if (c.arguments == program.badValue) {
+                EXPECT_NE(run.err.find(", not 'x'" + pointer), std::string::npos) << run.err;
             }
         }
     }

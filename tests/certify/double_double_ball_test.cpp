@@ -201,3 +201,19 @@ TEST(DoubleDoubleBallWalk, HoldsAndIsTightAtPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// Beyond the double range (tr W_{1/200} at 2^40 i is about 2^8000) the
+// walk says so rather than give a disc: the direct test then takes Arb's.
+TEST(DoubleDoubleBallWalk, OutsideTheDoubleRangeSaysSo) {
+    const corvane::SternBrocotPath path(corvane::Fraction{1, 200});
+    corvane::certify::Acb mu, disc[2];
+    acb_set_d_d(mu, 0.0, 0x1p40);
+    EXPECT_FALSE(corvane::certify::traceTaylorDoubleDouble(path, mu, 1, disc));
+    corvane::certify::DoubleDoubleBall jet[2];
+    EXPECT_FALSE(corvane::certify::traceJetDoubleDouble(
+        path, corvane::certify::fromDoubles(0.0, 0x1p40), 1, jet));
+}
+
+}  // namespace

@@ -61,7 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetCase{"ZeroOneMoved", {0, 1}, 0.0, 2.0, 1e-9, -2e-9},
                       OffsetCase{"OneHalfMoved", {1, 2}, 1.0, sqrt3, 0.0, 1e-6},
                       OffsetCase{"OneHalfFarOff", {1, 2}, 1.0, sqrt3, 3e-3, 4e-3},
-                      OffsetCase{"OneOneMoved", {1, 1}, 2.0, 2.0, -1e-7, 0.0}),
+                      OffsetCase{"OneOneMoved", {1, 1}, 2.0, 2.0, -1e-7, 0.0},
+                      // the long runs of large q, whose points the test after a
+                      // Newton step in double-double discs proves (roots from
+                      // -cusp P/Q -digits 20)
+                      OffsetCase{"OneThousandthMoved", {1, 1000}, 3.94781017764e-08,
+                                 1.9999901305221511202, 3e-13, -4e-13},
+                      OffsetCase{"FourNinetyNineThousandthsMoved", {499, 1000},
+                                 0.9999993683893394663, 1.7320052283832106630, -2e-11, 1e-11},
+                      OffsetCase{"FourNinetyNineThousandthsFarOff", {499, 1000},
+                                 0.9999993683893394663, 1.7320052283832106630, 3e-9, 4e-9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RootProof, TheExactCuspOfZeroOneIsAtDistanceZero) {

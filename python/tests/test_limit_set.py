@@ -37,6 +37,8 @@ def workdir(tmp_path_factory):
     return directory
 
 
+PROGRESS_LINE = re.compile(r"corvane-limit: searching( [0-9]+%)* done\n")
+
 # (the program's switches, the module's arguments)
 RUNS = [
     ("a cusp", ["-cusp", "1/3", "-eps", "0.005"], dict(cusp="1/3", epsilon=0.005)),
@@ -51,7 +53,10 @@ RUNS = [
 @pytest.mark.parametrize("name,switches,arguments", RUNS, ids=[r[0] for r in RUNS])
 def test_the_vertices_are_those_of_the_program(workdir, monkeypatch, name, switches, arguments):
     run = run_corvane_limit(*switches, "-text", "limit.txt", cwd=workdir)
-    assert run.returncode == 0 and run.stderr == "", run.stderr
+    # A slow or loaded machine shows the search's progress line once the run
+    # has taken a second; that is no warning, anything else would be.
+    said = PROGRESS_LINE.sub("", run.stderr)
+    assert run.returncode == 0 and said == "", run.stderr
     header, pieces = read_limit_text(workdir / "limit.txt")
     monkeypatch.chdir(workdir)
     computed = corvane.limit_set(**arguments)

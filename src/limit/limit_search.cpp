@@ -362,19 +362,20 @@ struct Search {
         // (bench/RESULTS.md); there every vertex's bound is formed.
         bool belowBound = false;
         if (count <= 3) {
-            double q = -1, az = 0, radius = 0, denominator = INFINITY, qInfinity = -1;
+            double q = -1, denominator = INFINITY, qInfinity = -1;
             for (std::size_t j = 0; j < count; ++j) {
-                if (list[j].atInfinity) continue;
-                az = std::max(az, modulusBound(list[j].point));
-                radius = std::max(radius, list[j].radius);
-                denominator = std::min(denominator, std::max(std::fabs(denominators[j].re),
-                                                             std::fabs(denominators[j].im)));
+                const double qj = modulusBound(images[j]);
+                if (list[j].atInfinity) {
+                    qInfinity = std::max(qInfinity, qj);
+                } else {
+                    q = std::max(q, qj);
+                    denominator = std::min(denominator, std::max(std::fabs(denominators[j].re),
+                                                                 std::fabs(denominators[j].im)));
+                }
             }
-            const BranchBound::Tests tests = bounds.tests(out.bound, az, radius, denominator);
-            for (std::size_t j = 0; j < count; ++j) {
-                double& largest = list[j].atInfinity ? qInfinity : q;
-                largest = std::max(largest, modulusBound(images[j]));
-            }
+            const BranchBound::Tests tests =
+                bounds.tests(out.bound, specials.largestPoint[n.last],
+                             specials.largestRadius[n.last], denominator);
             belowBound = (q < 0 || tests.finite.passes(q)) &&
                          (qInfinity < 0 || tests.infinite.passes(qInfinity));
         }

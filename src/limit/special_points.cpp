@@ -132,6 +132,10 @@ SpecialPoints specialPoints(Complex mu, const std::optional<Fraction>& cusp) {
                 std::find(parabolicWords.begin(), parabolicWords.end(), v) != parabolicWords.end() &&
                 v.size() > 1 && !closed;
             out.afterLetter[k].push_back(point);
+            if (!point.atInfinity) {
+                out.largestPoint[k] = std::max(out.largestPoint[k], modulusBound(point.point));
+                out.largestRadius[k] = std::max(out.largestRadius[k], point.radius);
+            }
         }
     }
     return out;

@@ -70,6 +70,10 @@ struct SpecialPoints {
     // afterLetter[k]: the special continuations of a word ending in k, in
     // circular order.
     std::array<std::vector<SpecialPoint>, 4> afterLetter;
+    // Over the finite points of afterLetter[k]: the largest |z| (as
+    // |re| + |im|, modulusBound) and the largest radius (the vertex bounds'
+    // test of a whole branch, tracked_matrix.hpp).
+    std::array<double, 4> largestPoint{}, largestRadius{};
 };
 
 // The special points of the group at mu; with a cusp, W_{p/q} is taken to be

@@ -14,7 +14,8 @@
 // while its main thread serves the others (it sleeps between their
 // messages, so it takes no CPU of its own). Each other rank runs -threads
 // threads; its main thread asks rank 0 for as many pieces as it has idle
-// threads, and sends the results of what it finished with each request.
+// threads (and one to spare), and sends the results of what it finished
+// with each request.
 //
 // What is sent, and why the output is the same bytes. Rank 0 sends the
 // points of the data file (it alone reads it), the journal's records (it
@@ -95,7 +96,7 @@ MPI_Status waitFor(int source, int tag) {
         MPI_Iprobe(source, tag, MPI_COMM_WORLD, &flag, &status);
         if (flag) return status;
         std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(500));
+        pause = std::min(pause * 2, std::chrono::microseconds(200));
     }
 }
 
@@ -422,7 +423,10 @@ void MpiSharing::follow(const SharedWork& work) {
     bool handedOut = false;
     while (true) {
         std::unique_lock<std::mutex> guard(lock);
-        const int idle = slots - static_cast<int>(queue.size()) - running;
+        // One piece more than the threads: a thread that finishes takes it
+        // at once while this thread asks for the next (rank 0's answer takes
+        // a moment; the last pieces, the cheapest, make up for the spare).
+        const int idle = slots + 1 - static_cast<int>(queue.size()) - running;
         if (!handedOut && idle > 0) {
             std::string request;
             putNumber(request, static_cast<std::uint64_t>(idle));

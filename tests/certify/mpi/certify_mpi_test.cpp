@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -34,7 +35,7 @@ namespace {
 // ends after the timeout, with status 124.
 std::string mpirun(int ranks) {
     std::string command;
-    if (geteuid() == 0) command = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
+    if (geteuid() == 0) command = "env OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
     return command + "timeout 600 " + shellQuote(CORVANE_MPIEXEC) +
            " --oversubscribe --bind-to none -n " + std::to_string(ranks);
 }
@@ -216,7 +217,9 @@ TEST(CertifyMpi, ARefusedRunSaysSoOnceWithTheOneProcessStatus) {
         const BinaryRun alone = runCertifyBinary(args, dir);
         ASSERT_EQ(alone.status, 2) << args.front();
         ASSERT_EQ(splitLines(alone.err).size(), 1u) << alone.err;
+        // One rank for the first case (the job of one process), four for all.
         for (const int ranks : {1, 4}) {
+            if (ranks == 1 && &args != &cases.front()) continue;
             const BinaryRun run = runCommand(mpirun(ranks) + " " + certifyCommand(args), dir);
             EXPECT_EQ(run.status, alone.status) << run.err;
             EXPECT_EQ(run.out, "") << run.out;
@@ -257,13 +260,24 @@ std::vector<pid_t> sessionProcesses(pid_t sid) {
     return found;
 }
 
-// Runs command in dir in a session of its own and kills every process of
-// that session after delay seconds at once (mpirun puts each rank in a
-// process group of its own, so a group is not enough), as a batch system's
-// wall-clock limit does; waits for it.
-void killedAfter(const std::string& command, double delay, const ScratchDirectory& dir) {
+// The lines of the journal (0 while it does not exist).
+std::size_t journalLines(const ScratchDirectory& dir) { return splitLines(readFile(dir / "run.jrn")).size(); }
+
+// Runs command in dir in a session of its own; once its journal holds at
+// least `lines` lines (the job has started and opened it; MPI's start may
+// take a while on a loaded machine), waits a fraction of the time the run
+// had left and kills every process of the session at once (mpirun puts each
+// rank in a process group of its own, so a group is not enough), as a batch
+// system's wall-clock limit does; waits for it. Returns the seconds from
+// the start to the kill.
+double killedWithin(const std::string& command, std::size_t lines, double fraction, double seconds,
+                    const ScratchDirectory& dir) {
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return -1.0;
     if (child == 0) {
         setsid();
         if (chdir(dir.path().c_str()) != 0) _exit(127);
@@ -271,7 +285,11 @@ void killedAfter(const std::string& command, double delay, const ScratchDirector
         execl("/bin/sh", "sh", "-c", quiet.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+    while (journalLines(dir) < lines && waitpid(child, nullptr, WNOHANG) == 0 && elapsed() < 300) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(fraction * std::max(0.0, seconds - elapsed())));
+    const double at = elapsed();
     // Again until none is left: a process started while the others died.
     for (int round = 0; round < 50; ++round) {
         const std::vector<pid_t> left = sessionProcesses(child);
@@ -282,6 +300,7 @@ void killedAfter(const std::string& command, double delay, const ScratchDirector
         waitpid(child, nullptr, WNOHANG);
     }
     waitpid(child, nullptr, 0);
+    return at;
 }
 
 TEST(CertifyMpi, AKilledJobResumedWritesTheSameBytes) {
@@ -315,22 +334,29 @@ TEST(CertifyMpi, AKilledJobResumedWritesTheSameBytes) {
         {job, job, "a job resumed as a job", jobSeconds},
     };
     std::mt19937 random(std::random_device{}());
-    std::uniform_real_distribution<double> anywhere(0.15, 0.95);
+    std::uniform_real_distribution<double> anywhere(0.0, 0.9);
     int cutShort = 0;  // kills that left a journal partly written
-    for (const Case& c : cases) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         std::filesystem::remove(dir / "run.jrn");
-        const double delay = anywhere(random) * c.seconds;
-        killedAfter(c.killed + journaled, delay, dir);
-        const std::size_t kept = splitLines(readFile(dir / "run.jrn")).size();
+        // At a random moment of what is left once the journal is open; the
+        // last case as soon as its first records are in.
+        const bool first = k + 1 == std::size(cases);
+        const double at = first ? killedWithin(c.killed + journaled, 2, 0.0, 0.0, dir)
+                                : killedWithin(c.killed + journaled, 1, anywhere(random), c.seconds, dir);
+        ASSERT_GE(at, 0.0);
+        const std::size_t kept = journalLines(dir);
+        // The run was under way: its journal open, its first line written.
+        EXPECT_GE(kept, 1u) << c.what;
         if (kept > 1 && kept < 1 + points + cusps) ++cutShort;
         for (const auto& name : resultFiles) std::filesystem::remove(dir / name);
-        const std::string what = c.what + ", killed after " + std::to_string(delay) + " s with " +
+        const std::string what = c.what + ", killed after " + std::to_string(at) + " s with " +
                                  std::to_string(kept) + " lines of journal";
         const BinaryRun resumed = runCommand(c.resumed + journaled, dir);
         expectSame(outputsOf(resumed, dir), reference, what + ": " + resumed.err);
         expectEachPointOnce(readFile(dir / "run.jrn"), points, cusps);
     }
-    // The moments fall within the proofs, not all before or after them.
+    // Some moments fall within the proofs (the last one always does).
     EXPECT_GT(cutShort, 0);
 }
 

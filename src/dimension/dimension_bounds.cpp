@@ -17,7 +17,7 @@ namespace corvane::dimension {
 
 namespace {
 
-constexpr slong precision = 128;
+constexpr slong precision = 64;
 // The discs of long words are computed at up to this precision: a ball
 // product's radius grows with the product of the factors' norms, about
 // 2^1.5 a letter, while the product itself grows only linearly along a
@@ -229,6 +229,23 @@ public:
         : tree_(tree), f_(f), low_(low), high_(high) {
         arb_set_d(s_, s);
         arb_mul_2exp_si(twoS_, s_, 1);
+        arb_one(one_);
+    }
+
+    // An upper bound of the distance from leaf i's double centre to its disc's edge.
+    double reach(int i) {
+        const std::vector<Letter> w = gasketWord(tree_, tree_.leaves[i].node);
+        if (!wordDisc(geometries_, w, centre_, radius_)) return INFINITY;
+        const Point p = tree_.leaves[i].disk.centre;
+        CBall base;
+        Ball x;
+        acb_set_d_d(base, p.real(), p.imag());
+        acb_sub(t_, centre_, base, precision);
+        acb_abs(x, t_, precision);
+        arb_add(x, x, radius_, precision);
+        Arf bound;
+        arb_get_ubound_arf(bound.v, x, precision);
+        return arf_get_d(bound.v, ARF_RND_UP);
     }
     ~LeafCheck() {
         for (Geometry* g : geometries_) delete g;
@@ -279,6 +296,245 @@ public:
         tally.lowerRatio = std::min(tally.lowerRatio, arf_get_d(bound.v, ARF_RND_DOWN) / f_[i]);
     }
 
+    // The affine test function's check on leaf i (dimension_bounds.hpp):
+    // G = L_s f - f over the disc, to second order about the centre.
+    void runAffine(int i, const AffineFunction& f, const std::vector<double>& reach,
+                   Tally& tally) {
+        const std::vector<Letter> w = gasketWord(tree_, tree_.leaves[i].node);
+        const Point p = tree_.leaves[i].disk.centre;
+        // The disc of radius reach_i about p, exact, holds the leaf's disc
+        // (leafReaches); it stands for it here.
+        CBall base, xp;
+        Ball rho, rho2, value, remainder, crudeHigh, crudeLow, x, y, z;
+        CBall gradient, h, k;
+        acb_set_d_d(base, p.real(), p.imag());
+        acb_set(centre_, base);
+        arb_set_d(rho, reach[i]);
+        arb_set(radius_, rho);
+        Arf bound;
+        if (!std::isfinite(reach[i])) {
+            tally.failed = true;
+            return;
+        }
+        arb_sqr(rho2, rho, precision);
+        {
+            // f > 0 on the disc: a_i - |b_i| reach_i > 0.
+            CBall bi;
+            acb_set_d_d(bi, f.b[i].real(), f.b[i].imag());
+            acb_abs(x, bi, precision);
+            arb_set_d(y, reach[i]);
+            arb_mul(x, x, y, precision);
+            arb_set_d(y, f.a[i]);
+            arb_sub(x, y, x, precision);
+            if (!arb_is_positive(x)) {
+                tally.failed = true;
+                return;
+            }
+        }
+        arb_zero(value);
+        arb_zero(remainder);
+        arb_zero(crudeHigh);
+        arb_zero(crudeLow);
+        acb_zero(gradient);
+        const Letter j = w[0];
+        Letter chainK = -1, chainE = -1;
+        int chainR = -1;
+        bool ok = true;
+        Ball minusS, sPlus, at, bAbs, p0, p1, q0, q1, rp, rq, fHigh, fLow;
+        arb_neg(minusS, s_);
+        arb_add_ui(sPlus, s_, 1, precision);
+        arb_mul(sPlus, sPlus, s_, precision);  // s (s + 1)
+        CMatrix mat;
+        CBall target, bt, q, pw, dp, m0, dm, dq, qq, box, u, ratio, pb, p1b, p2b, mb, m1b, m2b, q2b;
+        for (const GasketTerm& term : tree_.terms[i]) {
+            const int t = tree_.nodes[term.target].leaf;
+            arb_set_d(at, f.a[t]);
+            acb_set_d_d(bt, f.b[t].real(), f.b[t].imag());
+            acb_abs(bAbs, bt, precision);
+            bool anti = true;
+            if (term.chain && (term.k != chainK || term.e != chainE || term.r != chainR)) {
+                ok = chainRows(j, term.k, term.e, term.r);
+                chainK = term.k, chainE = term.e, chainR = term.r;
+                if (!ok) break;
+            }
+            if (term.tail) {
+                if (!tail(term.m)) {
+                    ok = false;
+                    break;
+                }
+                // f on the target between a_t -+ |b_t| reach_t.
+                arb_set_d(x, reach[t]);
+                arb_mul(x, x, bAbs, precision);
+                arb_add(fHigh, at, x, precision);
+                arb_sub(fLow, at, x, precision);
+                arb_addmul(crudeHigh, sup_, fHigh, precision);
+                arb_addmul(crudeLow, inf_, fLow, precision);
+                continue;
+            }
+            if (!term.chain) {
+                acb_set(mat.a, g_.reflection[term.k].m.a);
+                acb_set(mat.b, g_.reflection[term.k].m.b);
+                acb_set(mat.c, g_.reflection[term.k].m.c);
+                acb_set(mat.d, g_.reflection[term.k].m.d);
+            } else {
+                anti = anti_;
+                acb_mul_si(mat.a, va_, term.m, precision);
+                acb_add(mat.a, mat.a, b0_.m.a, precision);
+                acb_mul_si(mat.b, vb_, term.m, precision);
+                acb_add(mat.b, mat.b, b0_.m.b, precision);
+                acb_mul_si(mat.c, vc_, term.m, precision);
+                acb_add(mat.c, mat.c, b0_.m.c, precision);
+                acb_mul_si(mat.d, vd_, term.m, precision);
+                acb_add(mat.d, mat.d, b0_.m.d, precision);
+            }
+            if (anti) {
+                acb_conj(xp, base);
+            } else {
+                acb_set(xp, base);
+            }
+            const Point pt = tree_.leaves[t].disk.centre;
+            acb_set_d_d(target, pt.real(), pt.imag());
+            // At the centre: q = c xi + d, P = q^-s, P' = -s c P / q,
+            // M = (a xi + b) / q, M' = 1 / q^2, Q = (M - p_t) P, Q' = M' P + (M - p_t) P'.
+            acb_mul(q, mat.c, xp, precision);
+            acb_add(q, q, mat.d, precision);
+            acb_pow_arb(pw, q, minusS, precision);
+            acb_mul(dp, mat.c, pw, precision);
+            acb_div(dp, dp, q, precision);
+            acb_mul_arb(dp, dp, minusS, precision);
+            acb_mul(m0, mat.a, xp, precision);
+            acb_add(m0, m0, mat.b, precision);
+            acb_div(m0, m0, q, precision);
+            acb_sub(m0, m0, target, precision);  // M - p_t
+            acb_sqr(dm, q, precision);
+            acb_inv(dm, dm, precision);
+            acb_mul(qq, m0, pw, precision);
+            acb_mul(dq, dm, pw, precision);
+            acb_mul(h, m0, dp, precision);
+            acb_add(dq, dq, h, precision);
+            // Over the square about the centre: u = c xi + d, P = P0 (u / q)^-s
+            // (principal, |u / q - 1| < 1), P'' = s (s+1) c^2 P / u^2,
+            // Q'' = M'' P + 2 M' P' + (M - p_t) P''.
+            acb_set(box, xp);
+            Mag error;
+            arb_get_mag(error.v, rho);
+            arb_add_error_mag(acb_realref(box.v), error.v);
+            arb_add_error_mag(acb_imagref(box.v), error.v);
+            acb_mul(u, mat.c, box, precision);
+            acb_add(u, u, mat.d, precision);
+            acb_div(ratio, u, q, precision);
+            acb_sub_ui(h, ratio, 1, precision);
+            acb_abs(x, h, precision);
+            if (!arb_lt(x, one_)) {
+                ok = false;
+                break;
+            }
+            acb_pow_arb(pb, ratio, minusS, precision);
+            acb_mul(pb, pb, pw, precision);
+            acb_mul(p1b, mat.c, pb, precision);
+            acb_div(p1b, p1b, u, precision);
+            acb_mul_arb(p1b, p1b, minusS, precision);
+            acb_sqr(h, mat.c, precision);
+            acb_mul(p2b, h, pb, precision);
+            acb_sqr(k, u, precision);
+            acb_div(p2b, p2b, k, precision);
+            acb_mul_arb(p2b, p2b, sPlus, precision);
+            acb_mul(mb, mat.a, box, precision);
+            acb_add(mb, mb, mat.b, precision);
+            acb_div(mb, mb, u, precision);
+            acb_sub(mb, mb, target, precision);
+            acb_inv(m1b, k, precision);  // 1 / u^2
+            acb_mul(m2b, mat.c, m1b, precision);
+            acb_div(m2b, m2b, u, precision);
+            acb_mul_si(m2b, m2b, -2, precision);
+            acb_mul(q2b, m2b, pb, precision);
+            acb_mul(h, m1b, p1b, precision);
+            acb_mul_2exp_si(h, h, 1);
+            acb_add(q2b, q2b, h, precision);
+            acb_mul(h, mb, p2b, precision);
+            acb_add(q2b, q2b, h, precision);
+            acb_abs(p0, pw, precision);
+            acb_abs(p1, dp, precision);
+            acb_abs(q0, qq, precision);
+            acb_abs(q1, dq, precision);
+            // R_P = sup |P''| rho^2 / 2, R_Q = |b_t| sup |Q''| rho^2 / 2.
+            acb_abs(rp, p2b, precision);
+            arb_mul(rp, rp, rho2, precision);
+            arb_mul_2exp_si(rp, rp, -1);
+            acb_abs(rq, q2b, precision);
+            arb_mul(rq, rq, rho2, precision);
+            arb_mul_2exp_si(rq, rq, -1);
+            arb_mul(rq, rq, bAbs, precision);
+            // The value a_t |P|^2 + Re(b_t Q conj P).
+            arb_sqr(x, p0, precision);
+            arb_addmul(value, x, at, precision);
+            acb_conj(k, pw);
+            acb_mul(h, qq, k, precision);
+            acb_mul(h, h, bt, precision);
+            arb_add(value, value, acb_realref(h.v), precision);
+            // The gradient a_t 2 conj(P) P' + b_t Q' conj P + conj(b_t Q) P'.
+            acb_mul(h, k, dp, precision);
+            acb_mul_2exp_si(h, h, 1);
+            acb_mul_arb(h, h, at, precision);
+            acb_mul(u, dq, k, precision);
+            acb_mul(u, u, bt, precision);
+            acb_add(h, h, u, precision);
+            acb_mul(u, bt, qq, precision);
+            acb_conj(u, u);
+            acb_mul(u, u, dp, precision);
+            acb_add(h, h, u, precision);
+            if (anti) acb_conj(h, h);
+            acb_add(gradient, gradient, h, precision);
+            // The remainders: a_t (|P'|^2 rho^2 + R_P (|P| + |P'| rho + R_P)
+            // + (|P| + |P'| rho) R_P) and |b_t| |Q'| |P'| rho^2
+            // + R_Q (|P| + |P'| rho + R_P) + |b_t| (|Q| + |Q'| rho) R_P.
+            arb_mul(y, p1, rho, precision);
+            arb_add(y, y, p0, precision);  // |P| + |P'| rho
+            arb_add(z, y, rp, precision);  // |P| + |P'| rho + R_P
+            arb_sqr(x, p1, precision);
+            arb_mul(x, x, rho2, precision);
+            arb_addmul(x, rp, z, precision);
+            arb_addmul(x, y, rp, precision);
+            arb_addmul(remainder, x, at, precision);
+            arb_mul(x, q1, p1, precision);
+            arb_mul(x, x, rho2, precision);
+            arb_mul(x, x, bAbs, precision);
+            arb_addmul(x, rq, z, precision);
+            arb_mul(y, q1, rho, precision);
+            arb_add(y, y, q0, precision);
+            arb_mul(y, y, bAbs, precision);
+            arb_addmul(x, y, rp, precision);
+            arb_add(remainder, remainder, x, precision);
+        }
+        if (!ok) {
+            tally.failed = true;
+            return;
+        }
+        // Less f itself: a_i + Re(b_i y), exactly.
+        arb_set_d(x, f.a[i]);
+        arb_sub(value, value, x, precision);
+        acb_set_d_d(h, f.b[i].real(), f.b[i].imag());
+        acb_sub(gradient, gradient, h, precision);
+        acb_abs(x, gradient, precision);
+        arb_mul(x, x, rho, precision);
+        arb_add(x, x, remainder, precision);
+        Ball upper, lower;
+        arb_add(upper, value, x, precision);
+        arb_add(upper, upper, crudeHigh, precision);
+        arb_sub(lower, value, x, precision);
+        arb_add(lower, lower, crudeLow, precision);
+        if (!arb_is_nonpositive(upper)) tally.upper = false;
+        if (!arb_is_nonnegative(lower)) tally.lower = false;
+        // f's least and largest value on the leaf, for the ratios.
+        const double spread = std::abs(f.b[i]) * reach[i];
+        arb_get_ubound_arf(bound.v, upper, precision);
+        tally.upperRatio =
+            std::max(tally.upperRatio, 1.0 + arf_get_d(bound.v, ARF_RND_UP) / (f.a[i] - spread));
+        arb_get_lbound_arf(bound.v, lower, precision);
+        tally.lowerRatio =
+            std::min(tally.lowerRatio, 1.0 + arf_get_d(bound.v, ARF_RND_DOWN) / (f.a[i] + spread));
+    }
+
 private:
     struct Arf {
         arf_t v;
@@ -317,6 +573,10 @@ private:
         compose(inner, q, g_.reflection[k]);
         compose(b1, head, inner);
         anti_ = b0_.anti;
+        acb_mul_si(va_, b1.m.a, tau, precision);
+        acb_sub(va_, va_, b0_.m.a, precision);
+        acb_mul_si(vb_, b1.m.b, tau, precision);
+        acb_sub(vb_, vb_, b0_.m.b, precision);
         acb_mul_si(vc_, b1.m.c, tau, precision);
         acb_sub(vc_, vc_, b0_.m.c, precision);
         acb_mul_si(vd_, b1.m.d, tau, precision);
@@ -430,8 +690,8 @@ private:
     const std::vector<double>& high_;
     Geometry g_{precision};
     std::vector<Geometry*> geometries_;  // per precision, owned
-    Ball s_, twoS_, radius_, upper_, lower_, sup_, inf_, value_, a_, b_, c_;
-    CBall centre_, t_, xi_, u0_, v0_, vc_, vd_;
+    Ball one_{}, s_, twoS_, radius_, upper_, lower_, sup_, inf_, value_, a_, b_, c_;
+    CBall centre_, t_, xi_, u0_, v0_, va_, vb_, vc_, vd_;
     CMap b0_;
     bool anti_ = false;
 };
@@ -468,6 +728,78 @@ BoundsCheck checkBounds(const GasketTree& tree, double s, const std::vector<doub
             const std::size_t begin = leaves * part / threads, end = leaves * (part + 1) / threads;
             for (std::size_t i = begin; i < end && !tallies[part].failed; ++i) {
                 leafCheck.run(static_cast<int>(i), tallies[part]);
+            }
+        }
+        flint_cleanup();
+    };
+    std::vector<std::thread> workers;
+    for (int part = 1; part < threads; ++part) workers.emplace_back(work, part);
+    work(0);
+    for (std::thread& t : workers) t.join();
+    bool failed = false;
+    check.upperHolds = check.lowerHolds = true;
+    check.lowerRatio = INFINITY;
+    for (const Tally& t : tallies) {
+        failed = failed || t.failed;
+        check.upperHolds = check.upperHolds && t.upper;
+        check.lowerHolds = check.lowerHolds && t.lower;
+        check.upperRatio = std::max(check.upperRatio, t.upperRatio);
+        check.lowerRatio = std::min(check.lowerRatio, t.lowerRatio);
+    }
+    check.failed = failed;
+    if (failed) check.upperHolds = check.lowerHolds = false;
+    return check;
+}
+
+std::vector<double> leafReaches(const GasketTree& tree, int threads) {
+    const std::size_t leaves = tree.leaves.size();
+    std::vector<double> reach(leaves, INFINITY);
+    threads = std::max(1, std::min<int>(effectiveThreads(threads), static_cast<int>(leaves / 64) + 1));
+    const std::vector<double> none;
+    auto work = [&](int part) {
+        {
+            LeafCheck leafCheck(tree, 1.0, none, none, none);
+            const std::size_t begin = leaves * part / threads, end = leaves * (part + 1) / threads;
+            for (std::size_t i = begin; i < end; ++i) reach[i] = leafCheck.reach(static_cast<int>(i));
+        }
+        flint_cleanup();
+    };
+    std::vector<std::thread> workers;
+    for (int part = 1; part < threads; ++part) workers.emplace_back(work, part);
+    work(0);
+    for (std::thread& t : workers) t.join();
+    return reach;
+}
+
+BoundsCheck checkAffineBounds(const GasketTree& tree, double s, const AffineFunction& f,
+                              const std::vector<double>& reach, int threads) {
+    BoundsCheck check;
+    check.available = true;
+    const std::size_t leaves = tree.leaves.size();
+    if (f.a.size() != leaves || f.b.size() != leaves || leaves == 0 || tree.stopped) {
+        check.failed = true;
+        return check;
+    }
+    for (std::size_t i = 0; i < leaves; ++i) {
+        if (!(f.a[i] > 0.0) || !std::isfinite(f.a[i]) || !std::isfinite(f.b[i].real()) ||
+            !std::isfinite(f.b[i].imag())) {
+            check.failed = true;
+            return check;
+        }
+    }
+    const std::vector<double> none;
+    threads = std::max(1, std::min<int>(effectiveThreads(threads), static_cast<int>(leaves / 64) + 1));
+    if (reach.size() != leaves) {
+        check.failed = true;
+        return check;
+    }
+    std::vector<Tally> tallies(threads);
+    auto work = [&](int part) {
+        {
+            LeafCheck leafCheck(tree, s, f.a, none, none);
+            const std::size_t begin = leaves * part / threads, end = leaves * (part + 1) / threads;
+            for (std::size_t i = begin; i < end && !tallies[part].failed; ++i) {
+                leafCheck.runAffine(static_cast<int>(i), f, reach, tallies[part]);
             }
         }
         flint_cleanup();

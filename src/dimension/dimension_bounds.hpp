@@ -38,19 +38,37 @@
 // - If L_s f >= f at every x of J, the same sums are >= a / b for every n,
 //   so P(s) >= 0; P strictly decreasing gives P(t) > 0 for t < s, so
 //   delta >= s.
-// Here f is constant on each leaf (the eigenvector of the operator's
-// matrix at the leaves' points, McMullen's method), f_i on leaf i. For x in
-// leaf i the image B x lies in the piece of the word B w_i: inside one
-// leaf when the tree is no finer there, else in the subtree of the node of
-// B w_i, where f is between the subtree's least and largest value. So
-//   L_s f(x) <= sum_B sup_{x in disc i} |B'(x)|^s max f(subtree of B w_i),
-// and the same with inf and min from below, and the check is that the
-// upper sum is <= f_i for every leaf (delta <= s), or the lower sum >= f_i
-// for every leaf (delta >= s).
-//
+// The test functions. (1) f constant on each leaf (the eigenvector of the
+// operator's matrix at the leaves' points, McMullen's method), f_i on leaf
+// i. The tree is Markov-closed (gasket_tree.cpp): the image B x of a point
+// of leaf i lies in the piece of the word B w_i, inside one leaf t; so
+//   L_s f(x) <= sum_B sup_{x in disc i} |B'(x)|^s f_t,
+// the same with inf from below, and the check is that the upper sum is
+// <= f_i for every leaf (delta <= s), or the lower sum >= f_i (delta >= s).
+// f cannot follow the derivatives' variation across a piece, so the sums
+// leave a margin of about the pieces' distortion epsilon.
+// (2) f affine on each leaf, f_i(x) = a_i + Re(b_i (x - p_i)), p_i the
+// double centre of the leaf's disc (affine_eigenfunction.hpp; f > 0 is
+// checked: a_i - |b_i| reach_i > 0 on the disc of radius reach_i about p_i
+// that holds the leaf's disc, leafReaches). Then
+//   G(x) = L_s f(x) - f(x) = sum_B |c xi + d|^(-2s) f_t(M xi) - f_i(x)
+// is, term by term, H1(xi) conj(H2(xi)) with H1, H2 holomorphic on the
+// disc |xi - xi_p| <= rho: a_t P conj P and Re(b_t Q conj P), P = (c xi +
+// d)^(-s) = q^(-s) (1 + (u/q - 1))^(-s) (principal, |u/q - 1| < 1 checked),
+// Q = (M xi - p_t) P. With H = h + h' y + R, |R| <= sup|H''| rho^2 / 2 (the
+// Taylor remainder, sup|H''| over the square about the disc in balls),
+//   H1 conj H2 = h1 conj h2 + (h1' conj h2 y + h1 conj(h2' y)) + E,
+//   |E| <= |h1'| |h2'| rho^2 + R1 (|h2| + |h2'| rho + R2) + (|h1| + |h1'| rho) R2,
+// so over the disc G lies in G(p) -+ (|A| rho + sum |E|), A the sum of the
+// linear parts' coefficients (conjugated for branches that reverse
+// orientation) less b_i. The chains' tails (m >= firstTail) are bounded
+// crudely: their weight's sup and inf (below) times f_t's largest and least
+// value a_t -+ |b_t| reach_t. The margin is then about epsilon^2 / 16 plus
+// the tails' share times epsilon.
 // The sums in balls. Every disc is computed in Arb from the exact
-// configuration (sqrt 3 as a ball) by reflecting D_last through the word,
-// so the ball holds the true disc's centre and radius. For a branch
+// configuration (sqrt 3 as a ball) as the image of D_last under the word's
+// matrix (the precision doubled, up to 4096 bits, until the disc is known to
+// 2^-40 of its radius), so the ball holds the true disc's centre and radius. For a branch
 // x -> M(xi), xi = x or conj x, M of determinant 1 with lower row (c, d),
 // |B'(x)| = 1 / |c xi + d|^2, and over the disc |xi - p| <= rho,
 // |c xi + d| lies in [|c p + d| - |c| rho, |c p + d| + |c| rho] (a
@@ -76,15 +94,18 @@
 // Where it stops working: only at the cusp of 0/1 (the reflection system
 // is the gasket's; another cusp's limit set is no Apollonian packing and
 // would need its own Markov pieces with proven enclosures); and the width
-// of the enclosure is that of a piecewise-constant f, about the pieces'
-// distortion epsilon (a few digits), not the eigenvalue method's error: a
-// smoother f (piecewise linear or the collocation's eigenfunction) is what
-// would take it toward eight digits.
+// is that of an affine f, about epsilon^2: 8.6e-3, 8.2e-4 and 9.3e-5 for
+// epsilon = 0.1, 0.03 and 0.01 (1.8, 11 and 52 thousand pieces). Eight
+// digits would take f of higher order on each piece (quadratic, or the
+// collocation's eigenfunction, with a third-order remainder) and the tails
+// taken to first order too; the pieces of this method would number about
+// 10^8 for them.
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "dimension/affine_eigenfunction.hpp"
 #include "dimension/gasket_tree.hpp"
 
 namespace corvane::dimension {
@@ -106,9 +127,21 @@ struct BoundsCheck {
 BoundsCheck checkBounds(const GasketTree& tree, double s, const std::vector<double>& f,
                         int threads);
 
+// For each leaf, an upper bound of the distance from its disc's double
+// centre to the edge of its disc (computed in balls): the disc of that
+// radius about the centre holds the leaf's.
+std::vector<double> leafReaches(const GasketTree& tree, int threads);
+
+// The two checks at s for f affine on the leaves (affine_eigenfunction.hpp),
+// to second order about each leaf's centre, over the discs of leafReaches.
+BoundsCheck checkAffineBounds(const GasketTree& tree, double s, const AffineFunction& f,
+                              const std::vector<double>& reach, int threads);
+
 struct ProofRequest {
-    double epsilon = 0.01;  // the tree's cut
+    double epsilon = 0.03;  // the tree's cut
     int chainLength = 8;
+    int firstTail = 64;  // chain tails in closed form from this power on
+    bool affine = true;  // f affine on the pieces, else constant
     int threads = 0;
     std::size_t maxLeaves = 20000000;
 };
@@ -122,5 +155,9 @@ struct ProvenEnclosure {
 };
 
 ProvenEnclosure proveGasketDimension(const ProofRequest& request);
+
+// The pieces and tails for an enclosure about 10^-digits wide (2 to 4;
+// measured widths 8.6e-3, 8.2e-4 and 9.3e-5).
+ProofRequest proofRequestForDigits(int digits);
 
 }  // namespace corvane::dimension

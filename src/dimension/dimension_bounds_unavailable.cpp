@@ -9,4 +9,13 @@ bool proofAvailable() { return false; }
 
 BoundsCheck checkBounds(const GasketTree&, double, const std::vector<double>&, int) { return {}; }
 
+std::vector<double> leafReaches(const GasketTree& tree, int) {
+    return std::vector<double>(tree.leaves.size(), 0.0);
+}
+
+BoundsCheck checkAffineBounds(const GasketTree&, double, const AffineFunction&,
+                              const std::vector<double>&, int) {
+    return {};
+}
+
 }  // namespace corvane::dimension

@@ -35,7 +35,7 @@ void printDimensionUsage(std::ostream& out) {
     out << "usage: corvane-dimension (-mu RE,IM | -cusp P/Q [-data FILE]) [options]\n"
            "       corvane-dimension -map -window L,B,R,T -grid NX,NY (-text | -ps | -svg FILE) "
            "[options]\n"
-           "       corvane-dimension -prove -cusp 0/1 [-threads N]\n"
+           "       corvane-dimension -prove -cusp 0/1 [-digits N] [-threads N]\n"
            "estimates the Hausdorff dimension delta of the limit set of the Maskit group at mu\n"
            "  -mu RE,IM          the parameter mu = RE + IM i (inside the slice, above its\n"
            "                     boundary)\n"
@@ -49,7 +49,8 @@ void printDimensionUsage(std::ostream& out) {
         << ", default 4; each more costs\n"
            "                     about ten times the time and memory)\n"
            "  -prove             with -cusp 0/1: a proven enclosure of delta, checked in\n"
-           "                     ball arithmetic (builds with the Arb library only)\n"
+           "                     ball arithmetic (builds with the Arb library only);\n"
+           "                     -digits 2 to 4 (default 3) sets its width\n"
            "  -map               delta on a grid of parameters, points outside the slice\n"
            "                     left out; with -window, -grid and -text, -ps or -svg\n"
            "  -window L,B,R,T    the region of the map in the mu-plane\n"
@@ -157,9 +158,14 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
         // The proof is made on the Apollonian gasket, the limit set at the
         // exact cusp of 0/1; no other parameter has one yet.
         if (options.map || hasMu || !options.cusp || options.cusp->p != 0 ||
-            !options.dataFile.empty() || digitsGiven) {
+            !options.dataFile.empty()) {
             return refuse("-prove is made at -cusp 0/1 alone (the Apollonian gasket), without"
-                          " -mu, -data, -digits or -map");
+                          " -mu, -data or -map");
+        }
+        if (!digitsGiven) options.digits = defaultProofDigits;
+        if (options.digits > mostProofDigits) {
+            return refuse("-prove reaches at most " + std::to_string(mostProofDigits) +
+                          " digits, not " + std::to_string(options.digits));
         }
         return true;
     }

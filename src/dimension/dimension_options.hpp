@@ -32,6 +32,8 @@ struct DimensionOptions {
 inline constexpr int largestCuspDenominator = 50;
 inline constexpr int fewestDigits = 2;
 inline constexpr int mostDigits = 6;
+inline constexpr int defaultProofDigits = 3;
+inline constexpr int mostProofDigits = 4;
 
 // False, after one "corvane-dimension: ..." line on err, when the command
 // line is not usable.

@@ -18,6 +18,21 @@ constexpr std::size_t rowsPerThread = 2000000;
 
 }  // namespace
 
+ProofRequest proofRequestForDigits(int digits) {
+    ProofRequest request;
+    if (digits <= 2) {
+        request.epsilon = 0.1;
+        request.firstTail = 32;
+    } else if (digits == 3) {
+        request.epsilon = 0.03;
+        request.firstTail = 64;
+    } else {
+        request.epsilon = 0.01;
+        request.firstTail = 128;
+    }
+    return request;
+}
+
 ProvenEnclosure proveGasketDimension(const ProofRequest& request) {
     ProvenEnclosure result;
     if (!proofAvailable()) {
@@ -25,7 +40,7 @@ ProvenEnclosure proveGasketDimension(const ProofRequest& request) {
         return result;
     }
     const int threads = effectiveThreads(request.threads);
-    const GasketTree tree = buildGasketTree(request.epsilon, request.chainLength, request.maxLeaves);
+    const GasketTree tree = buildGasketTree(request.epsilon, request.chainLength, request.maxLeaves, request.firstTail);
     result.pieces = tree.leaves.size();
     if (tree.stopped) {
         result.why = "the pieces outgrew the limit of " + std::to_string(request.maxLeaves);
@@ -45,7 +60,13 @@ ProvenEnclosure proveGasketDimension(const ProofRequest& request) {
         result.why = "the spectral radius does not fall with s";
         return result;
     }
-    const BoundsCheck first = checkBounds(tree, estimate, h, threads);
+    const std::vector<double> reach =
+        request.affine ? leafReaches(tree, threads) : std::vector<double>{};
+    auto check = [&](double s, const std::vector<double>& v) {
+        if (!request.affine) return checkBounds(tree, s, v, threads);
+        return checkAffineBounds(tree, s, affineEigenfunction(tree, s, v, threads), reach, threads);
+    };
+    const BoundsCheck first = check(estimate, h);
     if (first.failed || !(first.upperRatio > 0.0 && first.lowerRatio > 0.0 && std::isfinite(first.upperRatio))) {
         result.why = "the sums could not be bounded on every piece";
         return result;
@@ -59,10 +80,10 @@ ProvenEnclosure proveGasketDimension(const ProofRequest& request) {
             if (!(s > 0.5 && s < 2.0)) return false;
             std::vector<double> f = h;
             spectralRadius(op, s, threads, f, rowsPerThread);
-            const BoundsCheck check = checkBounds(tree, s, f, threads);
-            if (check.failed) return false;
-            if (upperSide ? check.upperHolds : check.lowerHolds) return true;
-            ratio = upperSide ? check.upperRatio : check.lowerRatio;
+            const BoundsCheck result = check(s, f);
+            if (result.failed) return false;
+            if (upperSide ? result.upperHolds : result.lowerHolds) return true;
+            ratio = upperSide ? result.upperRatio : result.lowerRatio;
             if (!(ratio > 0.0) || !std::isfinite(ratio)) return false;
         }
         return false;

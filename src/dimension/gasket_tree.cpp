@@ -7,11 +7,7 @@ namespace corvane::dimension {
 
 namespace {
 
-// x -> m(x), or m(conj x) when anti.
-struct Map {
-    Matrix m;
-    bool anti = false;
-};
+using Map = GasketMap;
 
 Matrix conjugated(const Matrix& m) {
     return {std::conj(m.a), std::conj(m.b), std::conj(m.c), std::conj(m.d)};
@@ -99,7 +95,7 @@ double chainDistortion(const GasketDiscs& discs, const std::vector<Letter>& w, c
     return size;
 }
 
-void addTerms(const GasketDiscs& discs, GasketTree& tree, int i) {
+void addTerms(const GasketDiscs& discs, GasketTree& tree, int i, int firstTail) {
     const GasketLeaf& leaf = tree.leaves[i];
     const std::vector<Letter> w = gasketWord(tree, leaf.node);
     const Letter j = w[0];
@@ -150,7 +146,7 @@ void addTerms(const GasketDiscs& discs, GasketTree& tree, int i) {
                     term.target = y;
                     const bool settled =
                         tree.nodes[y].leaf >= 0 && tree.nodes[y].depth <= 1 + n;
-                    if (settled && m >= 4 && std::fabs(beta.imag()) < 0.25 * (m + beta.real())) {
+                    if (settled && m >= firstTail && std::fabs(beta.imag()) < 0.25 * (m + beta.real())) {
                         term.tail = true;
                         term.column = tree.nodes[y].leaf;
                         terms.push_back(term);
@@ -195,7 +191,8 @@ std::vector<Letter> gasketWord(const GasketTree& tree, int node) {
     return word;
 }
 
-GasketTree buildGasketTree(double epsilon, int chainLength, std::size_t maxLeaves) {
+GasketTree buildGasketTree(double epsilon, int chainLength, std::size_t maxLeaves,
+                           int firstTail) {
     const GasketDiscs discs = gasketDiscs();
     GasketTree tree;
     tree.chainLength = std::max(3, chainLength);
@@ -273,7 +270,7 @@ GasketTree buildGasketTree(double epsilon, int chainLength, std::size_t maxLeave
     for (int round = 0; round < 200; ++round) {
         tree.terms.assign(tree.leaves.size(), {});
         for (int i = 0; i < static_cast<int>(tree.leaves.size()) && !tree.stopped; ++i) {
-            addTerms(discs, tree, i);
+            addTerms(discs, tree, i, firstTail);
         }
         if (tree.stopped) return tree;
         std::vector<int> divide;
@@ -319,6 +316,23 @@ GasketTree buildGasketTree(double epsilon, int chainLength, std::size_t maxLeave
         }
     }
     return tree;
+}
+
+GasketMap termMap(const GasketTree& tree, int leaf, const GasketTerm& term) {
+    const GasketDiscs discs = gasketDiscs();
+    if (!term.chain) return reflection(discs, term.k);
+    const Letter j = gasketWord(tree, tree.leaves[leaf].node)[0];
+    const Map sk = reflection(discs, term.k), sj = reflection(discs, j);
+    const Map q = compose(sk, sj);
+    const double tau = (q.m.a + q.m.d).real() > 0.0 ? 1.0 : -1.0;
+    const Map se = reflection(discs, term.e);
+    const Map head = term.r == 0 ? se : compose(se, sj);
+    const Map b0 = compose(head, sk);
+    const Map b1 = compose(head, compose(q, sk));
+    const double m = term.m;
+    auto at = [&](Point x0, Point x1) { return x0 + m * (tau * x1 - x0); };
+    return {{at(b0.m.a, b1.m.a), at(b0.m.b, b1.m.b), at(b0.m.c, b1.m.c), at(b0.m.d, b1.m.d)},
+            b0.anti};
 }
 
 TransferOperator gasketOperator(const GasketTree& tree) {

@@ -115,10 +115,23 @@ struct GasketTree {
     bool stopped = false;  // more than maxLeaves leaves
 };
 
-GasketTree buildGasketTree(double epsilon, int chainLength, std::size_t maxLeaves);
+// Chain tails are summed in closed form from the power firstTail on at the
+// least.
+GasketTree buildGasketTree(double epsilon, int chainLength, std::size_t maxLeaves,
+                           int firstTail = 4);
 
 // The word of a node, first letter first.
 std::vector<Letter> gasketWord(const GasketTree& tree, int node);
+
+// x -> m(x), or m(conj x) when anti.
+struct GasketMap {
+    Matrix m;
+    bool anti = false;
+};
+
+// The map of an explicit term of leaf i's row, its matrix up to sign (for a
+// chain term B_0 + m V).
+GasketMap termMap(const GasketTree& tree, int leaf, const GasketTerm& term);
 
 // The induced operator at the leaves' points (McMullen's matrix), in the
 // form that spectralRadius and solveUnitRadius take.

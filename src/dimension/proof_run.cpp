@@ -12,7 +12,7 @@ int runProof(const DimensionOptions& options, std::ostream& out, std::ostream& e
                " installed); nothing was computed\n";
         return 2;
     }
-    ProofRequest request;
+    ProofRequest request = proofRequestForDigits(options.digits);
     request.threads = options.threads;
     return reportProof(proveGasketDimension(request), out, err);
 }

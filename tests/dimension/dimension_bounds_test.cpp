@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,12 +31,14 @@ constexpr double gasketDimension = 1.3056867280498771846459862068510408911060264
 struct Fixture {
     GasketTree tree;
     TransferOperator op;
-    explicit Fixture(double epsilon) : tree(buildGasketTree(epsilon, 8, 2000000)), op(gasketOperator(tree)) {}
+    explicit Fixture(double epsilon, int firstTail = 4)
+        : tree(buildGasketTree(epsilon, 8, 2000000, firstTail)), op(gasketOperator(tree)) {}
     std::vector<double> eigenvector(double s) {
         std::vector<double> h;
         spectralRadius(op, s, 2, h, 2000000);
         return h;
     }
+    AffineFunction affine(double s) { return affineEigenfunction(tree, s, eigenvector(s), 2); }
 };
 
 }  // namespace
@@ -56,35 +60,62 @@ TEST(GasketOperator, McMullensEstimateOnTheDiscsConvergesToTheGasket) {
 
 TEST(DimensionBounds, EnclosureHoldsThePublishedDimension) {
     if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
-    ProofRequest request;
-    request.epsilon = 0.03;
-    request.threads = 2;
-    const ProvenEnclosure enclosure = proveGasketDimension(request);
-    ASSERT_TRUE(enclosure.proven) << enclosure.why;
-    EXPECT_LE(enclosure.lower, gasketDimension);
-    EXPECT_GE(enclosure.upper, gasketDimension);
-    EXPECT_LT(enclosure.upper - enclosure.lower, 0.1);
-    // McMullen's value on the same pieces lies inside too.
-    EXPECT_LT(enclosure.lower, enclosure.estimate);
-    EXPECT_GT(enclosure.upper, enclosure.estimate);
+    struct Case {
+        bool affine;
+        double epsilon;
+        int firstTail;
+        double width;  // at most
+    };
+    for (const Case c : {Case{false, 0.03, 4, 0.06}, Case{true, 0.1, 32, 0.01}}) {
+        ProofRequest request;
+        request.affine = c.affine;
+        request.epsilon = c.epsilon;
+        request.firstTail = c.firstTail;
+        request.threads = 2;
+        const ProvenEnclosure enclosure = proveGasketDimension(request);
+        ASSERT_TRUE(enclosure.proven) << enclosure.why;
+        EXPECT_LE(enclosure.lower, gasketDimension) << c.affine;
+        EXPECT_GE(enclosure.upper, gasketDimension) << c.affine;
+        EXPECT_LT(enclosure.upper - enclosure.lower, c.width) << c.affine;
+        // McMullen's value on the same pieces lies inside too.
+        EXPECT_LT(enclosure.lower, enclosure.estimate);
+        EXPECT_GT(enclosure.upper, enclosure.estimate);
+    }
 }
 
 TEST(DimensionBounds, WrongSidesAreNotCertified) {
     if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
-    Fixture fixture(0.03);
-    // Far below delta, L_s f >= f holds and L_s f <= f cannot (it would
-    // prove delta <= s); far above, the other way round.
-    const double below = gasketDimension - 0.05, above = gasketDimension + 0.05;
-    const BoundsCheck low = checkBounds(fixture.tree, below, fixture.eigenvector(below), 2);
+    // Below delta, L_s f >= f may hold and L_s f <= f must not (it would
+    // prove delta <= s); above, the other way round; beside delta neither
+    // passes with pieces this coarse.
+    {
+        Fixture fixture(0.03);
+        const double below = gasketDimension - 0.05, above = gasketDimension + 0.05;
+        const BoundsCheck low = checkBounds(fixture.tree, below, fixture.eigenvector(below), 2);
+        EXPECT_TRUE(low.lowerHolds);
+        EXPECT_FALSE(low.upperHolds);
+        const BoundsCheck high = checkBounds(fixture.tree, above, fixture.eigenvector(above), 2);
+        EXPECT_TRUE(high.upperHolds);
+        EXPECT_FALSE(high.lowerHolds);
+        const BoundsCheck near =
+            checkBounds(fixture.tree, gasketDimension, fixture.eigenvector(gasketDimension), 2);
+        EXPECT_FALSE(near.upperHolds);
+        EXPECT_FALSE(near.lowerHolds);
+    }
+    Fixture fixture(0.1, 32);
+    const std::vector<double> reach = leafReaches(fixture.tree, 2);
+    const double below = gasketDimension - 0.01, above = gasketDimension + 0.01;
+    const BoundsCheck low = checkAffineBounds(fixture.tree, below, fixture.affine(below), reach, 2);
     EXPECT_TRUE(low.lowerHolds);
     EXPECT_FALSE(low.upperHolds);
-    const BoundsCheck high = checkBounds(fixture.tree, above, fixture.eigenvector(above), 2);
+    const BoundsCheck high = checkAffineBounds(fixture.tree, above, fixture.affine(above), reach, 2);
     EXPECT_TRUE(high.upperHolds);
     EXPECT_FALSE(high.lowerHolds);
-    // Just beside delta neither side passes with pieces this coarse.
-    const BoundsCheck near = checkBounds(fixture.tree, gasketDimension, fixture.eigenvector(gasketDimension), 2);
+    const BoundsCheck near = checkAffineBounds(fixture.tree, gasketDimension,
+                                               fixture.affine(gasketDimension), reach, 2);
     EXPECT_FALSE(near.upperHolds);
     EXPECT_FALSE(near.lowerHolds);
+    EXPECT_FALSE(near.failed);
 }
 
 TEST(DimensionBounds, TestFunctionThatIsNoEigenfunctionFails) {
@@ -103,6 +134,32 @@ TEST(DimensionBounds, TestFunctionThatIsNoEigenfunctionFails) {
     EXPECT_FALSE(checkBounds(fixture.tree, below, f, 2).lowerHolds);
 }
 
+TEST(DimensionBounds, AffineFunctionThatIsNoEigenfunctionFails) {
+    if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
+    Fixture fixture(0.1, 32);
+    const std::vector<double> reach = leafReaches(fixture.tree, 2);
+    const double above = gasketDimension + 0.01, below = gasketDimension - 0.01;
+    AffineFunction f = fixture.affine(above);
+    ASSERT_TRUE(checkAffineBounds(fixture.tree, above, f, reach, 2).upperHolds);
+    // A value lowered, or a gradient turned round, on one piece.
+    AffineFunction g = f;
+    g.a[g.a.size() / 2] *= 0.9;
+    EXPECT_FALSE(checkAffineBounds(fixture.tree, above, g, reach, 2).upperHolds);
+    g = f;
+    std::size_t steepest = 0;
+    for (std::size_t i = 0; i < g.b.size(); ++i) {
+        if (std::abs(g.b[i]) * reach[i] / g.a[i] > std::abs(g.b[steepest]) * reach[steepest] / g.a[steepest]) {
+            steepest = i;
+        }
+    }
+    g.b[steepest] = -g.b[steepest];
+    EXPECT_FALSE(checkAffineBounds(fixture.tree, above, g, reach, 2).upperHolds);
+    f = fixture.affine(below);
+    ASSERT_TRUE(checkAffineBounds(fixture.tree, below, f, reach, 2).lowerHolds);
+    f.a[f.a.size() / 3] *= 1.1;
+    EXPECT_FALSE(checkAffineBounds(fixture.tree, below, f, reach, 2).lowerHolds);
+}
+
 TEST(DimensionBounds, ResultDoesNotDependOnTheThreads) {
     if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
     Fixture fixture(0.1);
@@ -113,6 +170,14 @@ TEST(DimensionBounds, ResultDoesNotDependOnTheThreads) {
     EXPECT_EQ(one.lowerHolds, two.lowerHolds);
     EXPECT_EQ(one.upperRatio, two.upperRatio);
     EXPECT_EQ(one.lowerRatio, two.lowerRatio);
+    Fixture affine(0.1, 32);
+    const std::vector<double> reach = leafReaches(affine.tree, 1);
+    EXPECT_EQ(reach, leafReaches(affine.tree, 2));
+    const AffineFunction g = affine.affine(1.3);
+    const BoundsCheck first = checkAffineBounds(affine.tree, 1.3, g, reach, 1);
+    const BoundsCheck second = checkAffineBounds(affine.tree, 1.3, g, reach, 2);
+    EXPECT_EQ(first.upperRatio, second.upperRatio);
+    EXPECT_EQ(first.lowerRatio, second.lowerRatio);
 }
 
 TEST(ProofReport, UnprovenEnclosureIsNeverPrinted) {
@@ -160,7 +225,8 @@ TEST(DimensionProgram, ProveIsRefusedWhereItCannotBeMade) {
         {"-prove", "-cusp", "1/2"},
         {"-prove", "-mu", "1,2"},
         {"-prove"},
-        {"-prove", "-cusp", "0/1", "-digits", "3"},
+        {"-prove", "-cusp", "0/1", "-digits", "5"},
+        {"-prove", "-cusp", "0/1", "-data", "run.txt"},
         {"-prove", "-map", "-window", "0,1,2,3", "-grid", "2,2", "-text", "m.txt"},
     };
     for (const auto& args : cases) {
@@ -175,4 +241,24 @@ TEST(DimensionProgram, ProveIsRefusedWhereItCannotBeMade) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("Arb"), std::string::npos) << run.err;
     }
+}
+
+TEST(DimensionProgram, ProveAtTheGasketPrintsAProvenEnclosure) {
+    if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
+    ScratchDirectory dir;
+    const BinaryRun run =
+        runProgram(CORVANE_DIMENSION_BINARY, {"-prove", "-cusp", "0/1", "-digits", "2", "-threads", "2"}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string head = "delta in [", middle = ", ", tail = "] (proven)\n";
+    ASSERT_EQ(run.out.rfind(head, 0), 0u) << run.out;
+    ASSERT_GE(run.out.size(), tail.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
+    const std::size_t comma = run.out.find(middle);
+    ASSERT_NE(comma, std::string::npos);
+    const double lower = std::strtod(run.out.c_str() + head.size(), nullptr);
+    const double upper = std::strtod(run.out.c_str() + comma + middle.size(), nullptr);
+    EXPECT_LE(lower, gasketDimension);
+    EXPECT_GE(upper, gasketDimension);
+    EXPECT_LT(upper - lower, 0.02) << run.out;
 }

@@ -48,16 +48,16 @@ TEST(DimensionLong, TheDefaultResolutionHoldsTheGasketsDimension) {
 
 }  // namespace
 
-// The proof as the program makes it (its default pieces): proven, and the
-// published dimension inside.
+// The proof as the program makes it by default (-digits 3): proven, and
+// the published dimension inside.
 TEST(DimensionBoundsLong, DefaultProofHoldsThePublishedDimension) {
     if (!corvane::dimension::proofAvailable()) GTEST_SKIP() << "built without Arb";
-    corvane::dimension::ProofRequest request;
+    corvane::dimension::ProofRequest request = corvane::dimension::proofRequestForDigits(3);
     request.threads = 4;
     const corvane::dimension::ProvenEnclosure enclosure =
         corvane::dimension::proveGasketDimension(request);
     ASSERT_TRUE(enclosure.proven) << enclosure.why;
     EXPECT_LE(enclosure.lower, gasketDimension);
     EXPECT_GE(enclosure.upper, gasketDimension);
-    EXPECT_LT(enclosure.upper - enclosure.lower, 0.03);
+    EXPECT_LT(enclosure.upper - enclosure.lower, 1e-3);
 }

@@ -16,10 +16,16 @@ class Dimension:
     """delta(mu) with its error and its kind.
 
     ``value`` is the estimate, ``error`` the estimated error (not rounded;
-    corvane-dimension prints it rounded up), ``kind`` "estimate": the value
-    of McMullen's eigenvalue method at the finest of four cuts, the error
-    from the changes between them (see corvane-dimension(1)). ``pieces`` and
-    ``cut_values`` are the four cuts' numbers of pieces and values.
+    corvane-dimension prints it rounded up), ``kind`` "estimate", ``method``
+    the method that gave it: "collocation" (the value at the largest number
+    of nodes, the error from the change from the resolution before; ``discs``
+    the pieces' discs, ``nodes`` and ``node_values`` the resolutions and
+    their values) or "mcmullen" (McMullen's eigenvalue method, the value at
+    the finest of four cuts, the error from the changes between them;
+    ``pieces`` and ``cut_values`` the four cuts' numbers of pieces and
+    values). ``fallback`` says why the collocation was not used, when the
+    method "auto" fell back; ``reached`` whether the error is within what
+    ``digits`` asked for (see corvane-dimension(1)).
     """
 
     value: float
@@ -28,6 +34,12 @@ class Dimension:
     mu: complex
     pieces: tuple
     cut_values: tuple
+    method: str = "collocation"
+    discs: int = 0
+    nodes: tuple = ()
+    node_values: tuple = ()
+    fallback: str = ""
+    reached: bool = True
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
@@ -54,6 +66,12 @@ def _digits(digits) -> list:
     return ["-digits", str(digits)]
 
 
+def _method(method) -> list:
+    if method not in ("auto", "collocation", "mcmullen"):
+        raise ValueError("method must be 'auto', 'collocation' or 'mcmullen'")
+    return ["-method", method]
+
+
 def _threads(threads) -> list:
     if isinstance(threads, bool) or not isinstance(threads, int):
         raise TypeError("threads must be a whole number")
@@ -64,15 +82,18 @@ def _threads(threads) -> list:
 
 def dimension(mu: Optional[complex] = None, *, cusp=None,
               data: Union[str, os.PathLike, None] = None, digits: Optional[int] = None,
-              threads: int = 0) -> Dimension:
+              threads: int = 0, method: str = "auto") -> Dimension:
     """delta(mu), the Hausdorff dimension of the limit set at mu, as an estimate.
 
     The parameter is mu (inside the slice, above its boundary) or the cusp
     of p/q (``cusp``: "p/q", (p, q) or a Fraction), as corvane's Farey walk
     of order q finds it or as the text data file ``data`` holds it. digits
-    (2 to 6, default 4) asks for about that many correct digits. A parameter
-    outside the slice is a ValueError, a limit set that could not be
-    resolved a RuntimeError.
+    (2 to 14; default 12 by collocation, 4 by McMullen's method, which
+    reaches at most 6) asks for about that many correct significant digits.
+    method is "auto" (the collocation, McMullen's method where it cannot be
+    applied), "collocation" or "mcmullen". A parameter outside the slice is a
+    ValueError, a limit set that could not be resolved (or the collocation
+    that could not be applied with method="collocation") a RuntimeError.
     """
     from . import _fraction, _check_openable  # the package's own readers
 
@@ -85,19 +106,24 @@ def dimension(mu: Optional[complex] = None, *, cusp=None,
         arguments += ["-cusp", f"{p}/{q}"]
     if data is not None:
         arguments += ["-data", _check_openable(data)]
-    arguments += _digits(digits) + _threads(threads)
+    arguments += _digits(digits) + _threads(threads) + _method(method)
     result = _corvane._dimension(arguments)
     return Dimension(value=result["delta"], error=result["error"], kind="estimate",
                      mu=complex(result["mu"]), pieces=tuple(result["pieces"]),
-                     cut_values=tuple(result["cut_values"]))
+                     cut_values=tuple(result["cut_values"]), method=result["method"],
+                     discs=result["discs"], nodes=tuple(result["nodes"]),
+                     node_values=tuple(result["node_values"]), fallback=result["fallback"],
+                     reached=result["reached"])
 
 
 def dimension_map(window: Sequence[float], grid: Sequence[int], *,
-                  digits: Optional[int] = None, threads: int = 0) -> DimensionMap:
+                  digits: Optional[int] = None, threads: int = 0,
+                  method: str = "auto") -> DimensionMap:
     """delta on a grid of parameters, as corvane-dimension -map computes it.
 
     window is (left, bottom, right, top) in the mu-plane, grid (columns,
-    rows), corners included, 2 to 400 each. Returns a DimensionMap whose
+    rows), corners included, 2 to 400 each; digits (default 4) and method as
+    for dimension(), each point by itself. Returns a DimensionMap whose
     ``delta`` and ``error`` are arrays of shape (rows, columns), NaN outside
     the slice.
     """
@@ -107,7 +133,7 @@ def dimension_map(window: Sequence[float], grid: Sequence[int], *,
         raise ValueError("grid must be (columns, rows)")
     arguments = ["-window", ",".join(repr(float(v)) for v in window),
                  "-grid", f"{int(grid[0])},{int(grid[1])}"]
-    arguments += _digits(digits) + _threads(threads)
+    arguments += _digits(digits) + _threads(threads) + _method(method)
     result = _corvane._dimension_map(arguments)
     return DimensionMap(re=result["re"], im=result["im"], delta=result["delta"],
                         error=result["error"], outside=result["outside"],

@@ -37,18 +37,18 @@ DimensionMap computeDimensionMap(const MapRequest& request) {
             ++map.outside;
         }
     }
-    std::atomic<std::size_t> next{0}, done{0}, failed{0};
+    std::atomic<std::size_t> next{0}, done{0}, failed{0}, fellBack{0};
     auto work = [&] {
         for (std::size_t n; (n = next.fetch_add(1)) < inside.size();) {
             const std::size_t k = inside[n];
             DimensionRequest one;
             one.mu = {map.re[k % nx], map.im[k / nx]};
-            one.epsilon = request.epsilon;
             one.threads = 1;
-            const DimensionEstimate e = estimateDimension(one);
+            const DimensionResult e = computeDimension(one, request.method, request.digits);
             if (e.failed) {
                 ++failed;
             } else {
+                if (!e.collocation) ++fellBack;
                 map.delta[k] = e.delta;
                 map.error[k] = e.error;
             }
@@ -71,6 +71,7 @@ DimensionMap computeDimensionMap(const MapRequest& request) {
     for (std::thread& w : workers) w.join();
     if (request.progress) request.progress(inside.size(), inside.size());
     map.unresolved = failed.load();
+    map.byMcMullen = fellBack.load();
     return map;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "dimension/dimension_method.hpp"
 #include "dimension/dimension_options.hpp"
 
 namespace corvane::dimension {
@@ -19,7 +20,8 @@ namespace corvane::dimension {
 struct MapRequest {
     MapWindow window;
     int columns = 2, rows = 2;  // grid points across and up, corners included
-    double epsilon = 1e-2;
+    DimensionMethod method = DimensionMethod::automatic;
+    int digits = 4;
     int threads = 0;
     // Called on the calling thread as points finish: done, total.
     std::function<void(std::size_t, std::size_t)> progress;
@@ -32,6 +34,7 @@ struct DimensionMap {
     std::vector<double> delta, error;
     std::size_t outside = 0;     // below the boundary's chain of cusps
     std::size_t unresolved = 0;  // in the slice, but the estimate failed
+    std::size_t byMcMullen = 0;  // points where the collocation fell back
 };
 
 DimensionMap computeDimensionMap(const MapRequest& request);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dimension/dimension_method.hpp"
 #include "files/number_text.hpp"
 
 namespace corvane::dimension {
@@ -46,8 +47,11 @@ void printDimensionUsage(std::ostream& out) {
            "  -data FILE         with -cusp: take the cusp from a corvane text data file\n"
            "  -digits N          about N correct digits ("
         << fewestDigits << " to " << mostDigits
-        << ", default 4; each more costs\n"
-           "                     about ten times the time and memory)\n"
+        << "; default 12 by collocation, 4 by\n"
+           "                     McMullen's method, which reaches at most 6)\n"
+           "  -method M          auto (the default: collocation, McMullen's method where\n"
+           "                     the collocation cannot be applied), collocation or\n"
+           "                     mcmullen\n"
            "  -prove             with -cusp 0/1: a proven enclosure of delta, checked in\n"
            "                     ball arithmetic (builds with the Arb library only);\n"
            "                     -digits 2 to 4 (default 3) sets its width\n"
@@ -93,7 +97,7 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
         }
         if (arg.size() < 2 || arg[0] != '-') return refuse("unexpected argument '" + arg + "'");
         static const char* const known[] = {"-mu",   "-cusp", "-data", "-digits", "-window",
-                                            "-grid", "-text", "-ps",   "-svg",    "-threads"};
+                                            "-grid", "-text", "-ps",   "-svg",    "-threads", "-method"};
         bool isKnown = false;
         for (const char* k : known) isKnown = isKnown || arg == k;
         if (!isKnown) return refuse("unknown option " + arg);
@@ -127,6 +131,11 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
                 return refuse("-digits needs a whole number from " + std::to_string(fewestDigits) +
                               " to " + std::to_string(mostDigits) + ", not '" + value + "'");
             }
+        } else if (arg == "-method") {
+            if (value != "auto" && value != "collocation" && value != "mcmullen") {
+                return refuse("-method needs auto, collocation or mcmullen, not '" + value + "'");
+            }
+            options.method = value;
         } else if (arg == "-window") {
             if (!numberList(value, 4, values) || !(values[0] < values[2]) ||
                 !(values[1] < values[3])) {
@@ -152,6 +161,11 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
                 return refuse("-threads needs a whole number from 1 to 4096, not '" + value + "'");
             }
         }
+    }
+    if (options.method == "mcmullen" && options.digits > mcmullenMostDigits) {
+        return refuse("-method mcmullen reaches at most " + std::to_string(mcmullenMostDigits) +
+                      " digits, not " +
+                      std::to_string(options.digits));
     }
     const bool hasMu = options.muRe.has_value();
     if (options.prove) {

@@ -18,7 +18,8 @@ struct DimensionOptions {
     std::optional<double> muRe, muIm;  // -mu RE,IM
     std::optional<Fraction> cusp;      // -cusp P/Q
     std::string dataFile;              // -data FILE
-    int digits = 4;                    // -digits N
+    int digits = 0;                    // -digits N (0: the method's default)
+    std::string method = "auto";       // -method auto|collocation|mcmullen
     int threads = 0;                   // -threads N
     bool map = false;                  // -map
     bool prove = false;                // -prove
@@ -31,7 +32,7 @@ struct DimensionOptions {
 
 inline constexpr int largestCuspDenominator = 50;
 inline constexpr int fewestDigits = 2;
-inline constexpr int mostDigits = 6;
+inline constexpr int mostDigits = 14;
 inline constexpr int defaultProofDigits = 3;
 inline constexpr int mostProofDigits = 4;
 

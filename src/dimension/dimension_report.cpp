@@ -29,16 +29,10 @@ RoundedEstimate roundEstimate(double delta, double error) {
     return r;
 }
 
-std::string estimateLine(const DimensionEstimate& estimate) {
-    const RoundedEstimate r = roundEstimate(estimate.delta, estimate.error);
-    std::string line = "delta = " + r.value + " \u00b1 " + r.error +
-                       " (estimate: McMullen's eigenvalue method on ";
-    for (std::size_t i = 0; i < estimate.cuts.size(); ++i) {
-        if (i > 0) line += i + 1 == estimate.cuts.size() ? " and " : ", ";
-        line += std::to_string(estimate.cuts[i].pieces);
-    }
-    line += " pieces)";
-    return line;
+std::string estimateLine(const DimensionResult& result) {
+    const RoundedEstimate r = roundEstimate(result.delta, result.error);
+    return "delta = " + r.value + " \u00b1 " + r.error + " (estimate: " + methodDescription(result) +
+           ")";
 }
 
 }  // namespace corvane::dimension

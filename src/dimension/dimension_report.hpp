@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "dimension/dimension_estimate.hpp"
+#include "dimension/dimension_method.hpp"
 
 namespace corvane::dimension {
 
@@ -18,8 +18,9 @@ struct RoundedEstimate {
 
 RoundedEstimate roundEstimate(double delta, double error);
 
-// "delta = 1.305690 ± 8e-06 (estimate: McMullen's eigenvalue method on
-// 64000, 159000 and 411000 pieces)".
-std::string estimateLine(const DimensionEstimate& estimate);
+// "delta = 1.30568672805 ± 2e-12 (estimate: collocation on 88 discs with 20
+// and 24 nodes)" or "delta = 1.305690 ± 8e-06 (estimate: McMullen's
+// eigenvalue method on 64000, 159000 and 411000 pieces)".
+std::string estimateLine(const DimensionResult& result);
 
 }  // namespace corvane::dimension

@@ -62,12 +62,19 @@ int runMap(const DimensionOptions& options, std::ostream& out, std::ostream& err
 
 }  // namespace
 
+DimensionMethod methodOf(const DimensionOptions& options) {
+    if (options.method == "collocation") return DimensionMethod::collocation;
+    if (options.method == "mcmullen") return DimensionMethod::mcmullen;
+    return DimensionMethod::automatic;
+}
+
 MapRequest mapRequestFromOptions(const DimensionOptions& options) {
     MapRequest request;
     request.window = *options.window;
     request.columns = options.gridX;
     request.rows = options.gridY;
-    request.epsilon = epsilonForDigits(options.digits);
+    request.method = methodOf(options);
+    request.digits = options.digits > 0 ? options.digits : mcmullenDefaultDigits;
     request.threads = options.threads;
     return request;
 }
@@ -76,7 +83,6 @@ bool requestFromOptions(const DimensionOptions& options, DimensionRequest& reque
                         std::string& why) {
     request.cusp = options.cusp;
     request.threads = options.threads;
-    request.epsilon = epsilonForDigits(options.digits);
     if (options.muRe) {
         request.mu = {*options.muRe, *options.muIm};
         const std::string shown = "mu = " + numberText(*options.muRe) + "," + numberText(*options.muIm);
@@ -131,15 +137,27 @@ int runDimension(int argc, const char* const* argv, std::ostream& out, std::ostr
         err << "corvane-dimension: " << why << "\n";
         return 2;
     }
-    const DimensionEstimate estimate = estimateDimension(request);
-    if (estimate.failed) {
-        err << "corvane-dimension: the limit set was not resolved at epsilon "
-            << estimate.cuts.back().epsilon << ": " << estimate.why
-            << " (the group may not be discrete there, or too nearly parabolic near the"
-               " boundary); nothing was printed\n";
+    const DimensionResult result = computeDimension(request, methodOf(options), options.digits);
+    if (result.failed) {
+        if (result.collocation || methodOf(options) == DimensionMethod::collocation) {
+            err << "corvane-dimension: " << result.why << "; nothing was printed\n";
+        } else {
+            err << "corvane-dimension: the limit set was not resolved at epsilon "
+                << result.byMcMullen.cuts.back().epsilon << ": " << result.why
+                << " (the group may not be discrete there, or too nearly parabolic near the"
+                   " boundary); nothing was printed\n";
+        }
         return 3;
     }
-    out << estimateLine(estimate) << "\n" << std::flush;
+    if (!result.fallback.empty()) {
+        err << "corvane-dimension: the collocation cannot be applied here (" << result.fallback
+            << "); McMullen's eigenvalue method gives the value\n";
+    }
+    if (!result.reached) {
+        err << "corvane-dimension: " << options.digits
+            << " digits were asked for; the error reached is the one printed\n";
+    }
+    out << estimateLine(result) << "\n" << std::flush;
     return out ? 0 : 1;
 }
 

@@ -15,6 +15,8 @@ namespace corvane::dimension {
 // refused.
 bool requestFromOptions(const DimensionOptions& options, DimensionRequest& request,
                         std::string& why);
+// The method a parsed command line names.
+DimensionMethod methodOf(const DimensionOptions& options);
 // The map's request of a parsed -map command line.
 MapRequest mapRequestFromOptions(const DimensionOptions& options);
 

@@ -182,10 +182,12 @@ WriteStatus writeMapText(const std::string& fileName, const DimensionMap& map,
                        std::to_string(request.rows) + " points of " + number(request.window.left) +
                        " <= Re mu <= " + number(request.window.right) + ", " +
                        number(request.window.bottom) + " <= Im mu <= " +
-                       number(request.window.top) + "; epsilon " + number(request.epsilon) +
-                       "; " + std::to_string(map.outside) + " points outside the slice and " +
-                       std::to_string(map.unresolved) +
-                       " not resolved left out; estimates, with their errors\n"
+                       number(request.window.top) + "; " + std::to_string(request.digits) +
+                       " digits; " + std::to_string(map.outside) + " points outside the slice and " +
+                       std::to_string(map.unresolved) + " not resolved left out; " +
+                       std::to_string(map.byMcMullen) +
+                       " points by McMullen's method, the others by collocation; estimates, with"
+                       " their errors\n"
                        "# re im delta error\n";
     for (int j = 0; j < request.rows; ++j) {
         bool any = false;

@@ -46,38 +46,56 @@ dimension::DimensionOptions parsed(const std::vector<std::string>& arguments) {
     return options;
 }
 
-// arguments: -mu or -cusp (with -data), -digits, -threads, as text.
+// arguments: -mu or -cusp (with -data), -digits, -threads, -method, as text.
 py::dict dimensionAt(const std::vector<std::string>& arguments) {
     const dimension::DimensionOptions options = parsed(arguments);
     dimension::DimensionRequest request;
-    dimension::DimensionEstimate estimate;
+    dimension::DimensionResult estimate;
     {
         py::gil_scoped_release unlocked;
         std::string why;
         if (!dimension::requestFromOptions(options, request, why)) {
             throw std::invalid_argument(why);
         }
-        estimate = dimension::estimateDimension(request);
+        estimate = dimension::computeDimension(request, dimension::methodOf(options), options.digits);
     }
     if (estimate.failed) {
-        throw std::runtime_error("the limit set was not resolved: " + estimate.why);
+        throw std::runtime_error(estimate.collocation ||
+                                         dimension::methodOf(options) ==
+                                             dimension::DimensionMethod::collocation
+                                     ? estimate.why
+                                     : "the limit set was not resolved: " + estimate.why);
     }
     py::dict result;
     result["mu"] = request.mu;
     result["delta"] = estimate.delta;
     result["error"] = estimate.error;
+    result["method"] = estimate.collocation ? "collocation" : "mcmullen";
+    result["fallback"] = estimate.fallback;
+    result["reached"] = estimate.reached;
     std::vector<std::size_t> pieces;
     std::vector<double> values;
-    for (const auto& cut : estimate.cuts) {
+    for (const auto& cut : estimate.byMcMullen.cuts) {
         pieces.push_back(cut.pieces);
         values.push_back(cut.delta);
     }
     result["pieces"] = pieces;
     result["cut_values"] = values;
+    std::vector<int> nodes;
+    std::vector<double> nodeValues;
+    if (estimate.collocation) {
+        for (const auto& level : estimate.byCollocation.levels) {
+            nodes.push_back(level.nodes);
+            nodeValues.push_back(level.delta);
+        }
+    }
+    result["discs"] = estimate.collocation ? estimate.byCollocation.pieces : 0;
+    result["nodes"] = nodes;
+    result["node_values"] = nodeValues;
     return result;
 }
 
-// arguments: -window, -grid, -digits, -threads (the map's, without files).
+// arguments: -window, -grid, -digits, -threads, -method (the map's, without files).
 py::dict dimensionMap(const std::vector<std::string>& arguments) {
     std::vector<std::string> words{"-map"};
     words.insert(words.end(), arguments.begin(), arguments.end());

@@ -71,7 +71,10 @@ TEST(DimensionProgram, BadInputIsRefusedWithOneLine) {
         {"-mu", "1,1.9", "-data", "x.txt"},              // -data without -cusp
         {"-cusp", "1/2", "-data", "missing.txt"},        // no such file
         {"-mu", "1,1.9", "-digits", "1"},
-        {"-mu", "1,1.9", "-digits", "7"},
+        {"-mu", "1,1.9", "-digits", "15"},
+        {"-mu", "1,1.9", "-method", "mcmullen", "-digits", "7"},  // McMullen's reaches 6
+        {"-mu", "1,1.9", "-method", "newton"},
+        {"-mu", "1,1.9", "-method"},
         {"-mu", "1,1.9", "-digits", "5x"},
         {"-mu", "1,1.9", "-threads", "0"},
         {"-mu", "1,1.9", "-eps", "0.1"},                 // not an option here
@@ -109,7 +112,7 @@ TEST(DimensionProgram, HelpAndVersion) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.rfind("usage: corvane-dimension", 0), 0u);
         for (const char* option : {"-mu", "-cusp", "-data", "-digits", "-map", "-window",
-                                   "-grid", "-text", "-ps", "-svg", "-threads"}) {
+                                   "-grid", "-text", "-ps", "-svg", "-threads", "-method"}) {
             EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
         }
         EXPECT_TRUE(run.err.empty());
@@ -119,10 +122,28 @@ TEST(DimensionProgram, HelpAndVersion) {
     EXPECT_EQ(version.out, expectedVersionText("corvane-dimension", CORVANE_PROJECT_VERSION));
 }
 
+TEST(DimensionProgram, TheDefaultRunGivesTheGasketToTwelveDigits) {
+    ScratchDirectory dir;
+    const BinaryRun run = runDimension({"-cusp", "0/1", "-threads", "2"}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    ASSERT_EQ(lineCount(run.out), 1) << run.out;
+    const PrintedEstimate p = readEstimate(run.out);
+    ASSERT_TRUE(std::isfinite(p.value) && std::isfinite(p.error)) << run.out;
+    EXPECT_LE(std::fabs(p.value - gasketDimension), p.error) << run.out;
+    // Twelve significant digits: the error within 2e-12, the value's
+    // eleven decimals those of the published value.
+    EXPECT_LE(p.error, 2e-12) << run.out;
+    EXPECT_NE(run.out.find("1.30568672805"), std::string::npos) << run.out;
+    EXPECT_EQ(p.kind.rfind("estimate: collocation on ", 0), 0u) << run.out;
+    EXPECT_NE(p.kind.find(" nodes)\n"), std::string::npos) << run.out;
+}
+
 TEST(DimensionProgram, TheGasketsDimensionWithinThePrintedError) {
     ScratchDirectory dir;
     for (const std::string digits : {"2", "3"}) {
-        const BinaryRun run = runDimension({"-cusp", "0/1", "-digits", digits, "-threads", "2"}, dir);
+        const BinaryRun run = runDimension(
+            {"-cusp", "0/1", "-digits", digits, "-threads", "2", "-method", "mcmullen"}, dir);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(run.err.empty()) << run.err;
         ASSERT_EQ(lineCount(run.out), 1) << run.out;
@@ -141,8 +162,8 @@ TEST(DimensionProgram, TheCuspFromADataFileGivesTheWalksDimension) {
                                                        "-text", "b.txt"}, dir);
     ASSERT_EQ(walk.status, 0) << walk.err;
     const BinaryRun fromFile =
-        runDimension({"-cusp", "1/2", "-data", "b.txt", "-digits", "3"}, dir);
-    const BinaryRun walked = runDimension({"-cusp", "1/2", "-digits", "3"}, dir);
+        runDimension({"-cusp", "1/2", "-data", "b.txt", "-digits", "3", "-method", "mcmullen"}, dir);
+    const BinaryRun walked = runDimension({"-cusp", "1/2", "-digits", "3", "-method", "mcmullen"}, dir);
     ASSERT_EQ(fromFile.status, 0) << fromFile.err;
     ASSERT_EQ(walked.status, 0) << walked.err;
     const PrintedEstimate a = readEstimate(fromFile.out), b = readEstimate(walked.out);
@@ -157,7 +178,8 @@ TEST(DimensionProgram, TheMapLeavesOutThePointsOutsideTheSlice) {
     ScratchDirectory dir;
     const BinaryRun run =
         runDimension({"-map", "-window", "0.5,1.5,1.5,2.5", "-grid", "3,3", "-digits", "2",
-                      "-threads", "2", "-text", "m.txt", "-ps", "m.ps", "-svg", "m.svg"},
+                      "-method", "mcmullen", "-threads", "2", "-text", "m.txt", "-ps", "m.ps",
+                      "-svg", "m.svg"},
                      dir);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "wrote m.txt\nwrote m.ps\nwrote m.svg\n");

@@ -44,6 +44,11 @@ constexpr double chartStartWidth = 0.05;
 constexpr double chartLargestWidth = 0.4;
 constexpr double chartSmallestWidth = 0.1;
 constexpr double chartStepFactor = 1.5;
+// Far up, where the traces in w are beyond the discs' range (t above
+// 2^chartDoublesExponent, with room for the derivatives' growth), the
+// chart's squares may shrink to chartSmallestFarUp of chartSmallestWidth / q.
+constexpr slong chartDoublesExponent = 400;
+constexpr double chartSmallestFarUp = 1e-3;
 constexpr long chartFloorTrace = 4;
 
 // mu - 2p/q
@@ -510,7 +515,14 @@ bool RayTube::followDownChart(Walk& walk, arf_srcptr floor) {
     Acb centre, k, kLink;
     Arb targets, tHigh, logHigh, logLow;
     Arf low, theta;
-    while (arf_cmp(walk.t, floor) > 0 && walk.halfWidth >= smallest) {
+    // Above t = 2^chartDoublesExponent the chart goes on with smaller
+    // squares: the traces in w are beyond the range of the discs of doubles
+    // there and would be evaluated in Arb's balls, some fifteen times
+    // dearer, where the chart's rescaled trace stays in doubles.
+    while (arf_cmp(walk.t, floor) > 0 &&
+           (walk.halfWidth >= smallest ||
+            (walk.halfWidth >= smallest * chartSmallestFarUp &&
+             arf_cmpabs_2exp_si(walk.t, chartDoublesExponent) > 0))) {
         if (boxes_.size() >= maxBoxes) {
             failure_ = "the ray needs more than 400000 boxes";
             return false;

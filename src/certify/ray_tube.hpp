@@ -84,7 +84,13 @@
 // the rescaled recursion over U is many times too wide. The chart gives way
 // to squares in w when its squares shrink below 0.1 / q (nearer the zeros
 // of P, where G' varies on the scale of their distance), and always at t = 4,
-// so that the cusp's square is one in w.
+// so that the cusp's square is one in w. Above t = 2^400 it goes on down to
+// squares of 10^-4 / q: there the traces in w lie beyond the range of the
+// discs of doubles and would be evaluated in Arb's balls, while the
+// chart's rescaled trace stays in doubles (for q near 1000 the chart used
+// to end above t = 10^308, and the squares in w below it cost two thirds of
+// the tube). Which kind of square is taken is a matter of cost only: each
+// is proved, and linked to the next, as below.
 //
 // Boxes in w. The roots of P = t near |w| lie about 2 pi |w| / q apart, and
 // f' changes by about e^(q h / |w|) over a square of half-width h, so h

@@ -205,7 +205,9 @@ void LimitWriters::prepare(CurveStretch& s) {
     // A blank line before every piece but the first: take drops the first
     // one where no piece came before.
     std::string text;
-    text.reserve(40 * s.vertices.size() + s.breaks.size());
+    // A line takes at most 50 bytes (two numbers of up to 24 characters):
+    // reserved whole, the text is never copied while it grows.
+    text.reserve(50 * s.vertices.size() + s.breaks.size());
     std::size_t nextBreak = 0;
     for (std::size_t i = 0; i < s.vertices.size(); ++i) {
         if (nextBreak < s.breaks.size() && s.breaks[nextBreak] == i) {

@@ -547,10 +547,18 @@ Extents measureExtents(const LimitSetRequest& request, const SpecialPoints& spec
     return out;
 }
 
+// A part in circular order: a branch to search, or the curve found above the
+// split depth between two such branches.
 struct Part {
     bool subtree = false;
     Start node;
     std::string word;
+    std::unique_ptr<Chunk> found;  // not a subtree
+};
+
+// Where a part in flight is searched and waits to be taken: part i in slot
+// i % window, free by then (the part window places before it has been taken).
+struct Slot {
     Chunk chunk;
     CurveStretch stretch;  // the chunk's curve, once searched
 };
@@ -558,8 +566,10 @@ struct Part {
 // How many parts may be searched ahead of the one the sink takes next, a
 // thread: enough that a long part (near a parabolic point a part may hold a
 // hundred times the mean) does not leave the other threads idle, few enough
-// that the parts in flight hold a small fraction of the curve.
-constexpr std::size_t partsAheadPerThread = 64;
+// that the parts in flight hold a small fraction of the curve where the sink
+// is slower than the search (a text file: at 1 + 1.9i, eps 1e-4 on 13
+// threads, 64 a thread held some 50 MB more than 8).
+constexpr std::size_t partsAheadPerThread = 8;
 
 // The sink of computeLimitSet: every stretch kept as it is taken, the
 // stretches moved into one curve once the search is done (so that the curve
@@ -634,16 +644,19 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
 
     // The parts: pieces of curve found above the split depth, and the
     // branches at the split depth, in circular order.
-    std::vector<std::unique_ptr<Part>> parts;
+    std::vector<Part> parts;
     auto current = [&]() -> Chunk& {
-        if (parts.empty() || parts.back()->subtree) parts.push_back(std::make_unique<Part>());
-        return parts.back()->chunk;
+        if (parts.empty() || parts.back().subtree) {
+            parts.emplace_back();
+            parts.back().found = std::make_unique<Chunk>();
+        }
+        return *parts.back().found;
     };
     auto onSplit = [&](const Start& n, const std::string& word) -> Chunk& {
-        auto part = std::make_unique<Part>();
-        part->subtree = true;
-        part->node = n;
-        part->word = word;
+        Part part;
+        part.subtree = true;
+        part.node = n;
+        part.word = word;
         parts.push_back(std::move(part));
         return current();
     };
@@ -673,31 +686,49 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
     };
     if (count.stopped()) {
         out.stopped = true;
-        for (const auto& part : parts) out.guarded += part->chunk.guarded;
+        for (const Part& part : parts) {
+            if (part.found) out.guarded += part.found->guarded;
+        }
         return out;
     }
+    // The stretches between two branches that found nothing (no branch
+    // ended, none pruned) change nothing of the curve: only their counts are
+    // kept.
+    std::erase_if(parts, [&](const Part& p) {
+        if (p.subtree || p.found->anyEvent) return false;
+        addCounts(*p.found);
+        return true;
+    });
 
     // A stretch joins the curve before it: its head is a vertex of its own
     // only where the curve does not run on into it.
     bool open = false;
     const bool keeps = sink.keepsVertices();
+    const int threads = effectiveThreads(request.threads);
+    const std::size_t window = partsAheadPerThread * static_cast<std::size_t>(threads);
+    std::vector<Slot> slots(std::min(parts.size(), window));
     // Moved out and destroyed: assigning an empty one would keep a string's
-    // storage (a text of the whole stretch) for as long as the part lives.
-    auto letGo = [](Part& p) {
-        [[maybe_unused]] const Chunk chunk = std::move(p.chunk);
-        [[maybe_unused]] const CurveStretch stretch = std::move(p.stretch);
+    // storage (a text of the whole stretch) for as long as the slot lives.
+    auto letGo = [](Slot& w) {
+        {
+            [[maybe_unused]] const Chunk chunk = std::move(w.chunk);
+            [[maybe_unused]] const CurveStretch stretch = std::move(w.stretch);
+        }
+        w.chunk = Chunk();
+        w.stretch = CurveStretch();
     };
     auto deliver = [&](std::size_t i) {
-        Part& p = *parts[i];
-        Chunk& c = p.chunk;
+        Slot& w = slots[i % window];
+        Chunk& c = w.chunk;
         if (count.stopped()) {
             // Nothing more is taken; the parts still to come end at once.
             addCounts(c);
-            letGo(p);
+            if (parts[i].found) addCounts(*parts[i].found);
+            letGo(w);
             if (request.progress) request.progress(i + 1, parts.size());
             return;
         }
-        CurveStretch& s = p.stretch;
+        CurveStretch& s = w.stretch;
         const bool headShown = s.hasHead && !open;
         if (s.hasHead) open = true;
         if (c.anyEvent) open = c.open;
@@ -707,19 +738,24 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
         out.errorBound = std::max(out.errorBound, c.bound);
         addCounts(c);
         if (!sink.take(s, headShown)) count.stopNow();
-        letGo(p);
+        letGo(w);
         if (!keeps) count.release(counted);
         if (request.progress) request.progress(i + 1, parts.size());
     };
-    const int threads = effectiveThreads(request.threads);
     forEachInOrderWithin(
-        threads, parts.size(), partsAheadPerThread * static_cast<std::size_t>(threads),
+        threads, parts.size(), window,
         [&](std::size_t i) {
-            Part& p = *parts[i];
+            Part& p = parts[i];
             if (count.stopped()) return;
-            if (p.subtree) search.below(p.node, p.word, p.chunk, false, onSplit);
-            Chunk& c = p.chunk;
-            CurveStretch& s = p.stretch;
+            Slot& w = slots[i % window];
+            Chunk& c = w.chunk;
+            if (p.subtree) {
+                search.below(p.node, p.word, c, false, onSplit);
+            } else {
+                c = std::move(*p.found);
+                p.found.reset();
+            }
+            CurveStretch& s = w.stretch;
             s.hasHead = c.hasHead;
             s.head = c.head;
             s.headWord = std::move(c.headWord);

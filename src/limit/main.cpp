@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -23,6 +24,11 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Two malloc arenas for all the search's threads: each thread's own arena
+    // would keep the peak of the parts it searched (a part near a parabolic
+    // point holds megabytes) long after they were written, about doubling
+    // the run's memory on 13 threads, for no measurable gain in time.
+    mallopt(M_ARENA_MAX, 2);
     // Before any file and any thread: an interrupted run removes the
     // temporary of the file it was writing.
     corvane::installSignalHandling();

@@ -30,7 +30,7 @@ AffineFunction affineEigenfunction(const GasketTree& tree, double s, const std::
         const Point p = tree.leaves[i].disk.centre;
         for (const GasketTerm& term : tree.terms[i]) {
             TermCoefficients t;
-            t.target = tree.nodes[term.target].leaf;
+            t.target = term.column;  // the target's leaf (a leaf below it, should it have none)
             const GasketMap map = termMap(tree, static_cast<int>(i), term);
             const Point xi = map.anti ? std::conj(p) : p;
             t.anti = map.anti;

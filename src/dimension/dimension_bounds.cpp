@@ -347,7 +347,13 @@ public:
         CMatrix mat;
         CBall target, bt, q, pw, dp, m0, dm, dq, qq, box, u, ratio, pb, p1b, p2b, mb, m1b, m2b, q2b;
         for (const GasketTerm& term : tree_.terms[i]) {
+            // An image across several leaves (a tree the Markov closure did
+            // not finish) has no one affine f: the check fails.
             const int t = tree_.nodes[term.target].leaf;
+            if (t < 0) {
+                ok = false;
+                break;
+            }
             arb_set_d(at, f.a[t]);
             acb_set_d_d(bt, f.b[t].real(), f.b[t].imag());
             acb_abs(bAbs, bt, precision);

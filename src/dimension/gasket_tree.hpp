@@ -35,7 +35,12 @@
 // branches. Words whose run is their whole length are divided until either
 // the run breaks or it reaches chainLength; every other word is a leaf when
 // its disc's radius times the distortion of the reflections acting on it,
-// max_k 4 rho / (|p - c_k| - rho), is below epsilon.
+// max_k 4 rho / (|p - c_k| - rho), is below epsilon (on a piece that enters a
+// chain, the induced chain branches' distortion counts too). Then the tree is
+// made Markov: a leaf whose image under a branch is a node with leaves below
+// it is divided, until every image of a leaf lies inside one leaf (which
+// also makes McMullen's value on these pieces much closer: 1.8e-7 off on 11
+// thousand pieces).
 //
 // The induced operator (first return to the union of the leaves). For a
 // leaf w with first letter j and each k != j, the branch sigma_k takes w to

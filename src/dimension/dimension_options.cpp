@@ -76,7 +76,7 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
         return false;
     };
     std::vector<double> values;
-    bool digitsGiven = false;
+    bool digitsGiven = false, methodGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "-help" || arg == "--help") {
@@ -136,6 +136,7 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
                 return refuse("-method needs auto, collocation or mcmullen, not '" + value + "'");
             }
             options.method = value;
+            methodGiven = true;
         } else if (arg == "-window") {
             if (!numberList(value, 4, values) || !(values[0] < values[2]) ||
                 !(values[1] < values[3])) {
@@ -172,9 +173,10 @@ bool parseDimensionOptions(int argc, const char* const* argv, DimensionOptions& 
         // The proof is made on the Apollonian gasket, the limit set at the
         // exact cusp of 0/1; no other parameter has one yet.
         if (options.map || hasMu || !options.cusp || options.cusp->p != 0 ||
-            !options.dataFile.empty()) {
+            !options.dataFile.empty() || methodGiven || options.window || options.gridX != 0 ||
+            !options.textFile.empty() || !options.psFile.empty() || !options.svgFile.empty()) {
             return refuse("-prove is made at -cusp 0/1 alone (the Apollonian gasket), without"
-                          " -mu, -data or -map");
+                          " -mu, -data, -method or -map and its files");
         }
         if (!digitsGiven) options.digits = defaultProofDigits;
         if (options.digits > mostProofDigits) {

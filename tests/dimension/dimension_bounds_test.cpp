@@ -227,6 +227,8 @@ TEST(DimensionProgram, ProveIsRefusedWhereItCannotBeMade) {
         {"-prove"},
         {"-prove", "-cusp", "0/1", "-digits", "5"},
         {"-prove", "-cusp", "0/1", "-data", "run.txt"},
+        {"-prove", "-cusp", "0/1", "-method", "mcmullen"},
+        {"-prove", "-cusp", "0/1", "-text", "delta.txt"},
         {"-prove", "-map", "-window", "0,1,2,3", "-grid", "2,2", "-text", "m.txt"},
     };
     for (const auto& args : cases) {

@@ -380,6 +380,10 @@ std::map<std::string, std::vector<Claim>> documentClaims() {
              EXPECT_NE(readFile(dir / "half.svg").find("<svg"), std::string::npos);
              EXPECT_EQ(readFile(dir / "half.ps").rfind("%!", 0), 0u);
          }},
+        {"./build/src/dimension/corvane-dimension -cusp 0/1",
+         [readme](const BinaryRun& run, const fs::path&) {
+             EXPECT_EQ(run.out, outputShownAfter(readme, "**The dimension of a limit set**"));
+         }},
     };
     if (CORVANE_CERTIFY_BUILT) {
         claims["README.md"].push_back(

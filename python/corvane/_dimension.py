@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import dataclasses
+import math
 import os
 from typing import Optional, Sequence, Union
 
@@ -25,7 +26,10 @@ class Dimension:
     ``pieces`` and ``cut_values`` the four cuts' numbers of pieces and
     values). ``fallback`` says why the collocation was not used, when the
     method "auto" fell back; ``reached`` whether the error is within what
-    ``digits`` asked for (see corvane-dimension(1)).
+    ``digits`` asked for (see corvane-dimension(1)). With ``kind`` "proven"
+    (``dimension(cusp="0/1", prove=True)``, method "min-max") delta is proven
+    to lie in [``lower``, ``upper``], and [value - error, value + error] holds
+    that interval; ``pieces`` is then the proof's number of pieces.
     """
 
     value: float
@@ -40,6 +44,8 @@ class Dimension:
     node_values: tuple = ()
     fallback: str = ""
     reached: bool = True
+    lower: Optional[float] = None
+    upper: Optional[float] = None
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
@@ -82,7 +88,7 @@ def _threads(threads) -> list:
 
 def dimension(mu: Optional[complex] = None, *, cusp=None,
               data: Union[str, os.PathLike, None] = None, digits: Optional[int] = None,
-              threads: int = 0, method: str = "auto") -> Dimension:
+              threads: int = 0, method: str = "auto", prove: bool = False) -> Dimension:
     """delta(mu), the Hausdorff dimension of the limit set at mu, as an estimate.
 
     The parameter is mu (inside the slice, above its boundary) or the cusp
@@ -94,9 +100,30 @@ def dimension(mu: Optional[complex] = None, *, cusp=None,
     applied), "collocation" or "mcmullen". A parameter outside the slice is a
     ValueError, a limit set that could not be resolved (or the collocation
     that could not be applied with method="collocation") a RuntimeError.
+
+    prove=True, at cusp="0/1" alone (the Apollonian gasket), proves an
+    enclosure as corvane-dimension -prove does (digits 2 to 4, default 3;
+    its width) and returns kind "proven"; a build without Arb, or a check
+    that did not pass, is a RuntimeError.
     """
     from . import _fraction, _check_openable  # the package's own readers
 
+    if not isinstance(prove, bool):
+        raise TypeError("prove must be True or False")
+    if prove:
+        if mu is not None or data is not None or method != "auto":
+            raise ValueError("prove is made at cusp 0/1 alone, without mu, data or method")
+        if cusp is None:
+            raise ValueError("prove needs cusp='0/1'")
+        p, q = _fraction(cusp, "cusp")
+        result = _corvane._dimension_proof(["-prove", "-cusp", f"{p}/{q}"] + _digits(digits) +
+                                           _threads(threads))
+        lower, upper = result["lower"], result["upper"]
+        value = 0.5 * (lower + upper)
+        error = math.nextafter(max(upper - value, value - lower), math.inf)
+        return Dimension(value=value, error=error, kind="proven", mu=2j,
+                         pieces=(result["pieces"],), cut_values=(), method="min-max",
+                         lower=lower, upper=upper)
     arguments = []
     if mu is not None:
         mu = complex(mu)

@@ -79,3 +79,25 @@ def test_the_map_leaves_out_what_lies_outside_the_slice():
         corvane.dimension_map((0, 1, 2), (3, 3))
     with pytest.raises(ValueError):
         corvane.dimension_map((0, 2, 1, 1), (3, 3))
+
+
+def test_the_gaskets_proven_enclosure():
+    try:
+        d = corvane.dimension(cusp="0/1", prove=True, digits=2, threads=2)
+    except RuntimeError as error:
+        if "Arb" in str(error):
+            pytest.skip("built without Arb")
+        raise
+    assert d.kind == "proven" and d.method == "min-max" and d.mu == 2j
+    assert d.lower <= GASKET <= d.upper
+    assert d.upper - d.lower < 0.02
+    assert d.value - d.error <= d.lower and d.upper <= d.value + d.error
+    assert d.pieces[0] > 0
+
+
+@pytest.mark.parametrize("keywords", [dict(cusp="1/2"), dict(mu=2j), dict(),
+                                      dict(cusp="0/1", method="mcmullen"),
+                                      dict(cusp="0/1", digits=5)])
+def test_proofs_are_refused_where_they_cannot_be_made(keywords):
+    with pytest.raises(ValueError):
+        corvane.dimension(prove=True, **keywords)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dimension/dimension_bounds.hpp"
 #include "dimension/dimension_map.hpp"
 #include "dimension/dimension_options.hpp"
 #include "dimension/dimension_run.hpp"
@@ -129,10 +130,38 @@ py::dict dimensionMap(const std::vector<std::string>& arguments) {
     return result;
 }
 
+// arguments: -prove -cusp 0/1, -digits, -threads: the proven enclosure, or
+// a RuntimeError when this build has no proofs or none was proven.
+py::dict dimensionProof(const std::vector<std::string>& arguments) {
+    const dimension::DimensionOptions options = parsed(arguments);
+    if (!options.prove) throw std::invalid_argument("the proof needs -prove");
+    if (!dimension::proofAvailable()) {
+        throw std::runtime_error(
+            "this build has no proofs: it was made without the Arb library that they need");
+    }
+    dimension::ProvenEnclosure enclosure;
+    {
+        py::gil_scoped_release unlocked;
+        dimension::ProofRequest request = dimension::proofRequestForDigits(options.digits);
+        request.threads = options.threads;
+        enclosure = dimension::proveGasketDimension(request);
+    }
+    if (!enclosure.proven) {
+        throw std::runtime_error("no enclosure was proven on " + std::to_string(enclosure.pieces) +
+                                 " pieces: " + enclosure.why);
+    }
+    py::dict result;
+    result["lower"] = enclosure.lower;
+    result["upper"] = enclosure.upper;
+    result["pieces"] = enclosure.pieces;
+    return result;
+}
+
 }  // namespace
 
 void bindDimension(py::module_& module) {
     module.def("_dimension", &dimensionAt, py::arg("arguments"));
+    module.def("_dimension_proof", &dimensionProof, py::arg("arguments"));
     module.def("_dimension_map", &dimensionMap, py::arg("arguments"));
 }
 

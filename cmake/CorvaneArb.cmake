@@ -34,3 +34,20 @@ if(CORVANE_BUILD_CERTIFY)
   list(JOIN Arb_INCLUDE_DIRS ", " _corvane_arb_dirs)
   message(STATUS "corvane-certify: built with ${Arb_KIND} (${_corvane_arb_dirs})")
 endif()
+
+# An Arb from a prefix of its own (FLINT 3 on Debian 12) stays found after
+# `cmake --install`, as it is in the build tree: its directory goes into the
+# installed program's run path unless the linker looks there anyway. (CMake's
+# INSTALL_RPATH_USE_LINK_PATH would leave out a prefix inside the build tree.)
+# Every program linking Arb calls this for itself.
+function(corvane_keep_arb_found_after_install target)
+  set(arb_runtime_dirs "")
+  foreach(library IN LISTS Arb_LIBRARIES)
+    get_filename_component(dir "${library}" DIRECTORY)
+    if(NOT dir IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+      list(APPEND arb_runtime_dirs "${dir}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES arb_runtime_dirs)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${arb_runtime_dirs}")
+endfunction()

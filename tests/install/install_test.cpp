@@ -88,6 +88,24 @@ TEST_F(InstalledTree, PlotCommandDrawsWithTheInstalledScript) {
     expectPngSize(readFile(work / "linked.png"), 1200, 850);
 }
 
+// Every program with a manual page is installed with it and starts from the
+// installed tree (a library from a prefix of its own still found there).
+TEST_F(InstalledTree, EveryProgramWithAPageIsInstalledAndStarts) {
+    int programs = 0;
+    for (const auto& entry : fs::directory_iterator(sourceDir / "man")) {
+        if (entry.path().extension() != ".1") continue;
+        const std::string name = entry.path().stem().string();
+        if (!CORVANE_CERTIFY_BUILT && name == "corvane-certify") continue;
+        ++programs;
+        const fs::path program = prefix / "bin" / name;
+        ASSERT_TRUE(fs::is_regular_file(program)) << program;
+        const BinaryRun version = runCommand(shellQuote(program.string()) + " --version", work);
+        EXPECT_EQ(version.status, 0) << name << ": " << version.err;
+        EXPECT_EQ(version.out.rfind(name + " ", 0), 0u) << name << ": " << version.out;
+    }
+    EXPECT_GE(programs, 4);
+}
+
 TEST_F(InstalledTree, EveryManualPageIsInstalledAndReadableWithMan) {
     int pages = 0;
     for (const auto& entry : fs::directory_iterator(sourceDir / "man")) {

@@ -25,6 +25,11 @@ Letter letterOf(char name) {
     }
 }
 
+Matrix parabolicNilpotent(const Matrix& period) {
+    const double sigma = (period.a + period.d).real() > 0.0 ? 1.0 : -1.0;
+    return {sigma * period.a - 1.0, sigma * period.b, sigma * period.c, sigma * period.d - 1.0};
+}
+
 Point attractingFixedPoint(const Matrix& m) {
     // Fixed points of (a z + b) / (c z + d): c z^2 + (d - a) z - b = 0; the
     // attracting one has |c z + d| > 1.

@@ -73,6 +73,10 @@ struct ChartGroup {
 ChartGroup chartGroup(Point mu, const std::optional<Fraction>& cusp);
 
 Matrix wordMatrix(const ChartGroup& group, const std::string& word);
+// N with P = sigma (I + N), sigma = +-1 the sign of the trace, for a
+// parabolic P (trace +-2): N^2 = 0, so P^m = sigma^m (I + m N) and the maps
+// of a parabolic chain are linear in m.
+Matrix parabolicNilpotent(const Matrix& period);
 // The attracting fixed point (the only one, for a parabolic matrix).
 Point attractingFixedPoint(const Matrix& m);
 

@@ -138,13 +138,18 @@ CollocationEstimate estimateByCollocation(const CollocationRequest& request) {
         const double last = std::fabs(estimate.levels[count - 1].delta - estimate.levels[count - 2].delta);
         const double before = std::fabs(estimate.levels[count - 2].delta - estimate.levels[count - 3].delta);
         const bool floor = last <= solveFloor && before <= solveFloor;
-        if (!(last <= 0.5 * before || floor)) {
-            estimate.applied = false;  // out of the regime, or never in it
-            continue;
+        // An estimate made earlier stands while every later value lies
+        // within its error; one that does not is withdrawn.
+        if (estimate.applied && !(std::fabs(delta - estimate.delta) <= estimate.error)) {
+            estimate.applied = false;
         }
+        if (!(last <= 0.5 * before || floor)) continue;  // out of the regime, or never in it
+        const double error = 2.0 * (floor ? std::max(last, before) : last) + solveFloor;
+        if (estimate.applied && !(error < estimate.error)) continue;
         estimate.applied = true;
         estimate.delta = delta;
-        estimate.error = 2.0 * (floor ? std::max(last, before) : last) + solveFloor;
+        estimate.error = error;
+        estimate.used = count - 1;
         if (estimate.error <= request.target) {
             estimate.reached = true;
             return estimate;

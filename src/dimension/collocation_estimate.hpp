@@ -32,6 +32,11 @@
 // in the changes themselves (the last at most half the one before, or both
 // at the solve's floor), and the error stated is twice the last change plus
 // 5e-15 for the solve (the values at 0/1 scatter by 7e-16 at the floor).
+// The resolutions go on until the error is below the target; an estimate
+// stands while every later value lies within its error (where the changes
+// stop falling, at a cusp whose pieces leave little room, the last estimate
+// so held is the one given, its error above the target, and the caller says
+// so), and is withdrawn when one does not.
 // Where the changes do not fall so by the largest resolution (48 nodes),
 // no collocation value is given. At the cusp of 0/1 the changes fell by
 // factors 25 to 140 for each four nodes, so the true error was a small part
@@ -78,6 +83,7 @@ struct CollocationEstimate {
     int depth = 0;
     double eta = 0.0;
     std::vector<CollocationLevel> levels;
+    std::size_t used = 0;  // the level of the estimate (it and the one before)
 };
 
 CollocationEstimate estimateByCollocation(const CollocationRequest& request);

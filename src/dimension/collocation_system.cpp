@@ -173,9 +173,7 @@ std::optional<CollocationSystem> buildCollocationSystem(const ChartGroup& group,
             const Matrix& t = group.generators[k];
             Matrix period;
             for (long long n = 1; n <= L; ++n) period = group.generators[before(n)] * period;
-            const double sigma = (period.a + period.d).real() > 0.0 ? 1.0 : -1.0;
-            const Matrix nilpotent{sigma * period.a - 1.0, sigma * period.b, sigma * period.c,
-                                   sigma * period.d - 1.0};
+            const Matrix nilpotent = parabolicNilpotent(period);
             Matrix start;
             for (long long r = 0; r < L; ++r) {
                 if (r > 0) start = group.generators[before(r)] * start;

@@ -53,9 +53,10 @@ DimensionResult computeDimension(const DimensionRequest& request, DimensionMetho
 std::string methodDescription(const DimensionResult& result) {
     if (result.collocation) {
         const auto& levels = result.byCollocation.levels;
+        const std::size_t used = result.byCollocation.used;
         return "collocation on " + std::to_string(result.byCollocation.pieces) + " discs with " +
-               std::to_string(levels[levels.size() - 2].nodes) + " and " +
-               std::to_string(levels.back().nodes) + " nodes";
+               std::to_string(levels[used - 1].nodes) + " and " + std::to_string(levels[used].nodes) +
+               " nodes";
     }
     std::string text = "McMullen's eigenvalue method on ";
     const auto& cuts = result.byMcMullen.cuts;

@@ -154,7 +154,8 @@ int runDimension(int argc, const char* const* argv, std::ostream& out, std::ostr
             << "); McMullen's eigenvalue method gives the value\n";
     }
     if (!result.reached) {
-        err << "corvane-dimension: " << options.digits
+        const int asked = options.digits > 0 ? options.digits : collocationDefaultDigits;
+        err << "corvane-dimension: " << asked
             << " digits were asked for; the error reached is the one printed\n";
     }
     out << estimateLine(result) << "\n" << std::flush;

@@ -49,9 +49,7 @@ void rowOf(const ChartGroup& group, const PartitionTree& tree, int j, RowEntries
         const Matrix& t = group.generators[k];
         Matrix period;  // X_L ... X_1
         for (int i = 1; i <= length; ++i) period = group.generators[before(i)] * period;
-        const double sigma = (period.a + period.d).real() > 0.0 ? 1.0 : -1.0;
-        const Matrix nilpotent{sigma * period.a - 1.0, sigma * period.b, sigma * period.c,
-                               sigma * period.d - 1.0};
+        const Matrix nilpotent = parabolicNilpotent(period);
         Matrix start;  // R_r = X_r ... X_1
         for (int r = 0; r < length; ++r) {
             if (r > 0) start = group.generators[before(r)] * start;

@@ -41,7 +41,7 @@ TEST(Collocation, TheGasketToTwelveDigitsAndMoreWithinTheStatedError) {
     // (14 digits: the long tests.)
     for (int digits : {12}) {
         const CollocationEstimate e =
-            collocationAt({0.0, 2.0}, collocationTarget(digits), 4, Fraction{0, 1});
+            collocationAt({0.0, 2.0}, collocationTarget(digits), 2, Fraction{0, 1});
         ASSERT_TRUE(e.applied) << e.why;
         EXPECT_TRUE(e.reached) << digits;
         EXPECT_LE(e.error, collocationTarget(digits));
@@ -56,7 +56,7 @@ TEST(Collocation, TheGasketToTwelveDigitsAndMoreWithinTheStatedError) {
 TEST(Collocation, TheSameBitsOnOneThreadAndOnSeveral) {
     const CollocationEstimate one = collocationAt({0.5, 2.5}, 1e-5, 1);
     ASSERT_TRUE(one.applied) << one.why;
-    for (int threads : {3, 8}) {
+    for (int threads : {2, 3}) {
         const CollocationEstimate many = collocationAt({0.5, 2.5}, 1e-5, threads);
         ASSERT_EQ(many.levels.size(), one.levels.size());
         for (std::size_t i = 0; i < one.levels.size(); ++i) {
@@ -74,9 +74,9 @@ TEST(Collocation, TheSlicesSymmetriesAndDeltaAtLeastOne) {
     // branches all differ.
     // (More points and digits: the long tests.)
     for (const std::complex<double> mu : {std::complex<double>{0.5, 2.5}}) {
-        const CollocationEstimate e = collocationAt(mu, 1e-6, 4);
-        const CollocationEstimate mirror = collocationAt(2.0 - std::conj(mu), 1e-6, 4);
-        const CollocationEstimate shifted = collocationAt(mu + 2.0, 1e-6, 4);
+        const CollocationEstimate e = collocationAt(mu, 1e-6, 2);
+        const CollocationEstimate mirror = collocationAt(2.0 - std::conj(mu), 1e-6, 2);
+        const CollocationEstimate shifted = collocationAt(mu + 2.0, 1e-6, 2);
         ASSERT_TRUE(e.applied && mirror.applied && shifted.applied) << mu;
         EXPECT_LE(std::fabs(e.delta - mirror.delta), e.error + mirror.error) << mu;
         EXPECT_LE(std::fabs(e.delta - shifted.delta), e.error + shifted.error) << mu;

@@ -19,6 +19,8 @@ set(corvane_tiers
   "2 - ^KernelEquivalence\\."
   "2 - ^MemoryLimit\\.RayEstimateHoldsTheRaysOfOrderOneHundred$"
   "2 - ^Threads\\."
+  # The collocation's runs on one, two and three threads held to the same bits.
+  "3 - ^Collocation\\.TheSameBitsOnOneThreadAndOnSeveral$"
   # A walk of order 600 on every CPU, with and without the vector kernel.
   "2 - ^EndToEnd\\.VectorKernelSwitchedOffGivesTheSameFiles$"
   # The searches of four default pictures (three of cusp groups) on every

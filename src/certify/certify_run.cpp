@@ -445,6 +445,9 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         work.decode = [&](std::size_t, const std::string& text) {
             return readIndexedLines(text, proofs.size(), takeProof);
         };
+        // Only the digits of a cusp need its proof on the process that
+        // makes them.
+        work.resultsEverywhere = options.digits > 0;
         sharing.forEach(work);
         if (!journalWritten()) return exitUnusable;
     }
@@ -480,6 +483,7 @@ int runCertify(int argc, const char* const* argv, std::ostream& out, std::ostrea
         };
         work.progressFrom = progressFrom;
         work.progress = progress;
+        work.resultsEverywhere = options.digits > 0;
         sharing.forEach(work);
     }
     if (!journalWritten()) return exitUnusable;

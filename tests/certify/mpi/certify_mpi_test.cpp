@@ -51,8 +51,9 @@ const std::vector<std::string> resultFiles = {"report.txt", "digits.txt", "list.
 std::vector<std::string> resultArguments(const std::vector<std::string>& options,
                                          const std::string& data) {
     std::vector<std::string> args = options;
-    for (const char* a : {"-report", "report.txt", "-out", "digits.txt", "-mathematica", "list.m"}) {
-        args.push_back(a);
+    args.insert(args.end(), {"-report", "report.txt"});
+    if (std::find(options.begin(), options.end(), "-digits") != options.end()) {
+        args.insert(args.end(), {"-out", "digits.txt", "-mathematica", "list.m"});
     }
     args.push_back(data);
     return args;
@@ -115,7 +116,8 @@ void expectTheSameBytes(const std::vector<std::string>& options, const std::stri
     const Outputs reference = outputsOf(runCertifyBinary(resultArguments(byHand, data), dir), dir);
     ASSERT_EQ(reference.status, 0) << reference.summary;
     ASSERT_FALSE(reference.files[0].empty());
-    ASSERT_FALSE(reference.files[1].empty());
+    const bool digits = std::find(options.begin(), options.end(), "-digits") != options.end();
+    ASSERT_EQ(reference.files[1].empty(), !digits);
     for (const RankCase& c : cases) {
         std::vector<std::string> args = options;
         args.insert(args.begin(), {"-threads", std::to_string(c.threads)});
@@ -132,6 +134,13 @@ TEST(CertifyMpi, TheDefaultRunHasTheOneProcessBytesOnOneFourAndSevenRanks) {
     ScratchDirectory dir;
     ASSERT_EQ(runBinary({"-text", "run.txt"}, dir).status, 0);
     expectTheSameBytes({"-digits", "20"}, "run.txt", {{1, 2}, {4, 2}, {7, 1}}, dir);
+}
+
+// Without -digits the ranks keep only their own proofs (rank 0 all of them).
+TEST(CertifyMpi, TheDefaultRunWithoutDigitsHasTheOneProcessBytes) {
+    ScratchDirectory dir;
+    ASSERT_EQ(runBinary({"-text", "run.txt"}, dir).status, 0);
+    expectTheSameBytes({}, "run.txt", {{4, 2}}, dir);
 }
 
 // Denominators to 200 (13,052 points, so the progress lines show too): the

@@ -3,6 +3,9 @@
 // holds it, without the files:
 //   BM_LimitSetEpsilon/k/t   epsilon 10^-k on t threads (0: every CPU)
 //   BM_LimitSetThreads/t     epsilon 10^-4 on t threads
+//   BM_LimitStreamThreads/t  epsilon 10^-4 on t threads, streamed to a sink
+//                            that counts the vertices and keeps none (the
+//                            search as corvane-limit runs it, without files)
 // Counters: words visited and vertices, per run.
 
 #include <benchmark/benchmark.h>
@@ -51,6 +54,32 @@ void BM_LimitSetThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_LimitSetThreads)
     ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+class CountingSink final : public corvane::limit::CurveSink {
+public:
+    bool take(corvane::limit::CurveStretch& s, bool headShown) override {
+        vertices += s.vertices.size() + (headShown ? 1 : 0);
+        return true;
+    }
+    std::size_t vertices = 0;
+};
+
+void BM_LimitStreamThreads(benchmark::State& state) {
+    const corvane::limit::LimitSetRequest r = request(4, static_cast<int>(state.range(0)));
+    std::size_t vertices = 0;
+    for (auto _ : state) {
+        CountingSink sink;
+        benchmark::DoNotOptimize(corvane::limit::searchLimitSet(r, sink).nodes);
+        vertices = sink.vertices;
+    }
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["vertex_rate"] = benchmark::Counter(static_cast<double>(vertices),
+                                                       benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LimitStreamThreads)
+    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(13)->Arg(15)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

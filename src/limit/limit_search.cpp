@@ -556,20 +556,26 @@ struct Part {
     std::unique_ptr<Chunk> found;  // not a subtree
 };
 
-// Where a part in flight is searched and waits to be taken: part i in slot
-// i % window, free by then (the part window places before it has been taken).
+// Where a part in flight is searched and waits to be taken: a slot of its
+// item's, free by then (the item a window before it has been taken).
 struct Slot {
     Chunk chunk;
     CurveStretch stretch;  // the chunk's curve, once searched
 };
 
-// How many parts may be searched ahead of the one the sink takes next, a
+// The parts are handed to the threads in runs of this many (one item of the
+// ordered loop): a part is some 40 microseconds of work on average, and on a
+// loaded machine handing an item over (a thread woken for it) may cost more.
+// One part an item, 4 threads ran the search slower than one (at load 37 on
+// 15 cores); 8 an item, 1.2 to 1.5 times faster.
+constexpr std::size_t partsPerItem = 8;
+// How many items may be searched ahead of the one the sink takes next, a
 // thread: enough that a long part (near a parabolic point a part may hold a
 // hundred times the mean) does not leave the other threads idle, few enough
 // that the parts in flight hold a small fraction of the curve where the sink
 // is slower than the search (a text file: at 1 + 1.9i, eps 1e-4 on 13
-// threads, 64 a thread held some 50 MB more than 8).
-constexpr std::size_t partsAheadPerThread = 8;
+// threads, 64 parts a thread held some 50 MB more than 8).
+constexpr std::size_t itemsAheadPerThread = 2;
 
 // The sink of computeLimitSet: every stretch kept as it is taken, the
 // stretches moved into one curve once the search is done (so that the curve
@@ -705,8 +711,13 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
     bool open = false;
     const bool keeps = sink.keepsVertices();
     const int threads = effectiveThreads(request.threads);
-    const std::size_t window = partsAheadPerThread * static_cast<std::size_t>(threads);
-    std::vector<Slot> slots(std::min(parts.size(), window));
+    const std::size_t items = (parts.size() + partsPerItem - 1) / partsPerItem;
+    const std::size_t window = itemsAheadPerThread * static_cast<std::size_t>(threads);
+    std::vector<Slot> slots(std::min(items, window) * partsPerItem);
+    // Part j of item i waits in slot (i % window) * partsPerItem + j % partsPerItem.
+    auto slotOf = [&](std::size_t part) -> Slot& {
+        return slots[(part / partsPerItem % window) * partsPerItem + part % partsPerItem];
+    };
     // Moved out and destroyed: assigning an empty one would keep a string's
     // storage (a text of the whole stretch) for as long as the slot lives.
     auto letGo = [](Slot& w) {
@@ -718,7 +729,7 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
         w.stretch = CurveStretch();
     };
     auto deliver = [&](std::size_t i) {
-        Slot& w = slots[i % window];
+        Slot& w = slotOf(i);
         Chunk& c = w.chunk;
         if (count.stopped()) {
             // Nothing more is taken; the parts still to come end at once.
@@ -742,29 +753,39 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
         if (!keeps) count.release(counted);
         if (request.progress) request.progress(i + 1, parts.size());
     };
+    auto work = [&](std::size_t i) {
+        Part& p = parts[i];
+        if (count.stopped()) return;
+        Slot& w = slotOf(i);
+        Chunk& c = w.chunk;
+        if (p.subtree) {
+            search.below(p.node, p.word, c, false, onSplit);
+        } else {
+            c = std::move(*p.found);
+            p.found.reset();
+        }
+        CurveStretch& s = w.stretch;
+        s.hasHead = c.hasHead;
+        s.head = c.head;
+        s.headWord = std::move(c.headWord);
+        s.vertices = std::move(c.vertices);
+        s.breaks = std::move(c.breaks);
+        s.words = std::move(c.words);
+        sink.prepare(s);
+    };
+    auto partsOf = [&](std::size_t item) {
+        return std::pair{item * partsPerItem, std::min(parts.size(), (item + 1) * partsPerItem)};
+    };
     forEachInOrderWithin(
-        threads, parts.size(), window,
-        [&](std::size_t i) {
-            Part& p = parts[i];
-            if (count.stopped()) return;
-            Slot& w = slots[i % window];
-            Chunk& c = w.chunk;
-            if (p.subtree) {
-                search.below(p.node, p.word, c, false, onSplit);
-            } else {
-                c = std::move(*p.found);
-                p.found.reset();
-            }
-            CurveStretch& s = w.stretch;
-            s.hasHead = c.hasHead;
-            s.head = c.head;
-            s.headWord = std::move(c.headWord);
-            s.vertices = std::move(c.vertices);
-            s.breaks = std::move(c.breaks);
-            s.words = std::move(c.words);
-            sink.prepare(s);
+        threads, items, window,
+        [&](std::size_t item) {
+            const auto [begin, end] = partsOf(item);
+            for (std::size_t i = begin; i < end; ++i) work(i);
         },
-        deliver);
+        [&](std::size_t item) {
+            const auto [begin, end] = partsOf(item);
+            for (std::size_t i = begin; i < end; ++i) deliver(i);
+        });
     if (count.stopped()) out.stopped = true;
     return out;
 }

@@ -148,9 +148,13 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
             }
             // Not ready: help with the next item if the window lets it start
             // at once (this thread must never wait for its own delivery), or
-            // wait.
+            // wait. Within a window it takes only the item it delivers next:
+            // an item further on would hold up every delivery, and with them
+            // every helper the window holds back, for as long as it runs (a
+            // search whose items were uneven ran no faster on 8 threads than
+            // on one so).
             std::size_t i = nextClaim.load();
-            if (i < count && i - toDeliver < window &&
+            if (i < count && i - toDeliver < window && (!bounded || i == toDeliver) &&
                 nextClaim.compare_exchange_strong(i, i + 1)) {
                 runOne(i);
                 continue;

@@ -26,8 +26,12 @@
 // rank 0 holds every result exactly as a run of one process makes it, and
 // writes the report, digits, Mathematica list and summary from them. When a
 // later share needs an earlier one's results (the digits of a cusp need its
-// proof), rank 0 sends every process what it did not make itself. Rank 0
-// journals every result as it arrives, its own and the others'.
+// proof), rank 0 sends every process what it did not make itself; otherwise
+// it sends an empty text. Either way each share ends with that word of rank
+// 0's, once every process has sent its last results of the share, so that
+// no request for the next share's pieces reaches rank 0 while it still
+// hands out this one's. Rank 0 journals every result as it arrives, its own
+// and the others'.
 //
 // Failures. Only rank 0 reads, writes and prints; a bad option or file
 // gives its one message and exit status, and every process leaves with
@@ -354,7 +358,14 @@ void MpiSharing::lead(const SharedWork& work) {
     }
     for (auto& thread : pool) thread.join();
 
-    if (!work.resultsEverywhere) return;
+    // Every share ends with rank 0's word, also when there are no results to
+    // pass on (an empty text): a process that has sent its last results of
+    // this share must not ask for pieces of the next while rank 0 still
+    // waits here for another's, which it would take for this share's.
+    if (!work.resultsEverywhere) {
+        for (int r = 1; r < size_; ++r) sendText(r, tagResults, std::string());
+        return;
+    }
     for (std::size_t i = 0; i < work.count; ++i) {
         if (madeBy[i] == leader) received[i] = work.encode(i);
     }
@@ -473,8 +484,13 @@ void MpiSharing::follow(const SharedWork& work) {
         changed.wait(guard);
     }
 
-    if (!work.resultsEverywhere) return;
+    // The share's end (see lead): the results this process did not make, or
+    // nothing when they are not needed here.
     const std::string text = receiveFromLeader(tagResults);
+    if (!work.resultsEverywhere) {
+        if (!text.empty()) fail("a process received results it did not expect");
+        return;
+    }
     for (std::size_t at = 0; at < text.size();) {
         std::uint64_t index = 0;
         std::string result;

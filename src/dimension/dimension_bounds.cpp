@@ -222,6 +222,23 @@ struct Tally {
     double upperRatio = 0.0, lowerRatio = INFINITY;
 };
 
+// The threads' tallies as one verdict: an inequality holds only where it
+// held on every leaf, and nothing holds where a leaf could not be decided.
+void mergeTallies(const std::vector<Tally>& tallies, BoundsCheck& check) {
+    bool failed = false;
+    check.upperHolds = check.lowerHolds = true;
+    check.lowerRatio = INFINITY;
+    for (const Tally& t : tallies) {
+        failed = failed || t.failed;
+        check.upperHolds = check.upperHolds && t.upper;
+        check.lowerHolds = check.lowerHolds && t.lower;
+        check.upperRatio = std::max(check.upperRatio, t.upperRatio);
+        check.lowerRatio = std::min(check.lowerRatio, t.lowerRatio);
+    }
+    check.failed = failed;
+    if (failed) check.upperHolds = check.lowerHolds = false;
+}
+
 class LeafCheck {
 public:
     LeafCheck(const GasketTree& tree, double s, const std::vector<double>& f,
@@ -742,18 +759,7 @@ BoundsCheck checkBounds(const GasketTree& tree, double s, const std::vector<doub
     for (int part = 1; part < threads; ++part) workers.emplace_back(work, part);
     work(0);
     for (std::thread& t : workers) t.join();
-    bool failed = false;
-    check.upperHolds = check.lowerHolds = true;
-    check.lowerRatio = INFINITY;
-    for (const Tally& t : tallies) {
-        failed = failed || t.failed;
-        check.upperHolds = check.upperHolds && t.upper;
-        check.lowerHolds = check.lowerHolds && t.lower;
-        check.upperRatio = std::max(check.upperRatio, t.upperRatio);
-        check.lowerRatio = std::min(check.lowerRatio, t.lowerRatio);
-    }
-    check.failed = failed;
-    if (failed) check.upperHolds = check.lowerHolds = false;
+    mergeTallies(tallies, check);
     return check;
 }
 
@@ -814,18 +820,7 @@ BoundsCheck checkAffineBounds(const GasketTree& tree, double s, const AffineFunc
     for (int part = 1; part < threads; ++part) workers.emplace_back(work, part);
     work(0);
     for (std::thread& t : workers) t.join();
-    bool failed = false;
-    check.upperHolds = check.lowerHolds = true;
-    check.lowerRatio = INFINITY;
-    for (const Tally& t : tallies) {
-        failed = failed || t.failed;
-        check.upperHolds = check.upperHolds && t.upper;
-        check.lowerHolds = check.lowerHolds && t.lower;
-        check.upperRatio = std::max(check.upperRatio, t.upperRatio);
-        check.lowerRatio = std::min(check.lowerRatio, t.lowerRatio);
-    }
-    check.failed = failed;
-    if (failed) check.upperHolds = check.lowerHolds = false;
+    mergeTallies(tallies, check);
     return check;
 }
 

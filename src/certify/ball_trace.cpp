@@ -596,11 +596,14 @@ void rescaledTaylorBall(const Fraction& reduced, acb_srcptr u, slong prec, int o
     for (int k = 0; k <= order; ++k) acb_set(coefficients[k], middle.c[k]);
 }
 
-bool traceJetDouble(const SternBrocotPath& path, const DoubleBall& mu, int order, DoubleBall* jet) {
+// The plain walk's jet in discs of either kind; false where a value is not
+// finite (the caller falls back to Arb).
+template <class Arith, class Ball>
+bool traceJetIn(const SternBrocotPath& path, const Ball& mu, int order, Ball* jet) {
     if (!finite(mu)) return false;
-    DoubleArith sc;
+    Arith sc;
     sc.order = order;
-    Jet<DoubleArith> result;
+    Jet<Arith> result;
     plainWalk(path, mu, sc, result);
     for (int k = 0; k <= order; ++k) {
         if (!finite(result.c[k])) return false;
@@ -609,18 +612,13 @@ bool traceJetDouble(const SternBrocotPath& path, const DoubleBall& mu, int order
     return true;
 }
 
+bool traceJetDouble(const SternBrocotPath& path, const DoubleBall& mu, int order, DoubleBall* jet) {
+    return traceJetIn<DoubleArith>(path, mu, order, jet);
+}
+
 bool traceJetDoubleDouble(const SternBrocotPath& path, const DoubleDoubleBall& mu, int order,
                           DoubleDoubleBall* jet) {
-    if (!finite(mu)) return false;
-    DoubleDoubleArith sc;
-    sc.order = order;
-    Jet<DoubleDoubleArith> result;
-    plainWalk(path, mu, sc, result);
-    for (int k = 0; k <= order; ++k) {
-        if (!finite(result.c[k])) return false;
-        jet[k] = result.c[k];
-    }
-    return true;
+    return traceJetIn<DoubleDoubleArith>(path, mu, order, jet);
 }
 
 bool traceTaylorDouble(const SternBrocotPath& path, const DoubleBall& mu, int order,

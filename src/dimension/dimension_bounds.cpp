@@ -11,6 +11,7 @@
 #include <cmath>
 #include <thread>
 
+#include "dimension/ball_series.hpp"
 #include "resources/available_cpus.hpp"
 
 namespace corvane::dimension {
@@ -215,6 +216,70 @@ bool negativePower(Ball& out, const Ball& base, const Ball& twoS) {
     arb_neg(e, twoS);
     arb_pow(out, base, e, precision);
     return true;
+}
+
+struct Mag {
+    mag_t v;
+    Mag() { mag_init(v); }
+    ~Mag() { mag_clear(v); }
+    Mag(const Mag&) = delete;
+    Mag& operator=(const Mag&) = delete;
+};
+
+ulong binomial(int n, int k) {
+    ulong b = 1;
+    for (int i = 0; i < k; ++i) b = b * static_cast<ulong>(n - i) / static_cast<ulong>(i + 1);
+    return b;
+}
+
+// A chain's tail sum_{m >= m0} |P_m|^2 f_t(M_m xi) on a leaf's disc as the
+// series of dimension_bounds.hpp: with H_{alpha j} = V nu^alpha delta^j,
+//   tail = sum_{alpha alpha'} K_{alpha alpha'} sum_{j, j' <= k}
+//          C_{alpha j, alpha' j'} H_{alpha j} conj(H_{alpha' j'}) + omitted,
+// |omitted| <= sum |K_{alpha alpha'}| omitted_{alpha alpha'}, K from f_t's
+// coefficients and omega = w* - p_t.
+struct TailData {
+    int order;
+    std::vector<BallSeries> h;   // H_{alpha j} at alpha * side + j
+    std::vector<CBall> c;        // C at ((alpha * side + j) * side + alpha') * side + j'
+    std::vector<Mag> omitted;    // at alpha * side + alpha'
+    CBall omega;
+    bool anti = false;
+    explicit TailData(int k) : order(k), c(static_cast<std::size_t>((k + 1) * (k + 1) * (k + 1) * (k + 1))),
+                               omitted(static_cast<std::size_t>((k + 1) * (k + 1))) {
+        for (int n = 0; n < (k + 1) * (k + 1); ++n) h.emplace_back(k);
+    }
+};
+
+// K_{alpha alpha'} = sum_{a >= alpha, b >= alpha'} F_ab binom(a, alpha)
+// binom(b, alpha') omega^(a - alpha) conj(omega)^(b - alpha'), in balls.
+template <class Coefficient>
+void tailWeights(std::vector<CBall>& K, const TailData& t, Coefficient F) {
+    const int side = t.order + 1;
+    std::vector<CBall> power(side), conjugatePower(side);
+    acb_one(power[0]);
+    acb_one(conjugatePower[0]);
+    CBall conjugate, term, value;
+    acb_conj(conjugate, t.omega);
+    for (int n = 1; n < side; ++n) {
+        acb_mul(power[n], power[n - 1], t.omega, precision);
+        acb_mul(conjugatePower[n], conjugatePower[n - 1], conjugate, precision);
+    }
+    for (int alpha = 0; alpha < side; ++alpha) {
+        for (int beta = 0; alpha + beta < side; ++beta) {
+            acb_ptr out = K[alpha * side + beta];
+            acb_zero(out);
+            for (int a = alpha; a < side; ++a) {
+                for (int b = beta; a + b < side; ++b) {
+                    const Point f = F(a, b);
+                    acb_set_d_d(value, f.real(), f.imag());
+                    acb_mul(term, power[a - alpha], conjugatePower[b - beta], precision);
+                    acb_mul_ui(term, term, binomial(a, alpha) * binomial(b, beta), precision);
+                    acb_addmul(out, term, value, precision);
+                }
+            }
+        }
+    }
 }
 
 struct Tally {
@@ -558,6 +623,169 @@ public:
             std::min(tally.lowerRatio, 1.0 + arf_get_d(bound.v, ARF_RND_DOWN) / (f.a[i] + spread));
     }
 
+    // The polynomial test function's check on leaf i (dimension_bounds.hpp):
+    // G = L_s f - f over the disc to order k with a proven remainder.
+    void runPolynomial(int i, const PolynomialFunction& f, const std::vector<double>& reach,
+                       Tally& tally) {
+        const int k = f.order, side = k + 1;
+        const std::vector<Letter> w = gasketWord(tree_, tree_.leaves[i].node);
+        const Point p = tree_.leaves[i].disk.centre;
+        if (!std::isfinite(reach[i])) {
+            tally.failed = true;
+            return;
+        }
+        CBall base, xp, target, q, z0, h, coefficient;
+        Ball x, y, fHigh, fLow, crudeHigh, crudeLow;
+        Mag rho;
+        mag_set_d(rho.v, reach[i]);  // rounded up
+        acb_set_d_d(base, p.real(), p.imag());
+        acb_set(centre_, base);
+        arb_set_d(radius_, reach[i]);
+        // f's range over the disc of radius r about a leaf's centre.
+        auto range = [&](std::size_t leaf, double r, Ball& high, Ball& low) {
+            Ball spread, power, term;
+            arb_zero(spread);
+            for (int a = 0; a < side; ++a) {
+                for (int b = 0; a + b < side; ++b) {
+                    if (a == 0 && b == 0) continue;
+                    const Point c = f.coefficient(leaf, a, b);
+                    acb_set_d_d(h, c.real(), c.imag());
+                    acb_abs(term, h, precision);
+                    arb_set_d(power, r);
+                    arb_pow_ui(power, power, static_cast<ulong>(a + b), precision);
+                    arb_addmul(spread, term, power, precision);
+                }
+            }
+            arb_set_d(x, f.coefficient(leaf, 0, 0).real());
+            arb_add(high, x, spread, precision);
+            arb_sub(low, x, spread, precision);
+        };
+        // f > 0 on the disc.
+        range(i, reach[i], fHigh, fLow);
+        if (!arb_is_positive(fLow)) {
+            tally.failed = true;
+            return;
+        }
+        std::vector<BallSeries> A, W;
+        for (int a = 0; a < side; ++a) A.emplace_back(k), W.emplace_back(k);
+        BallSeries z(k);
+        TailData tailData(k);
+        RealSeries g(k);
+        g.zero();
+        arb_zero(crudeHigh);
+        arb_zero(crudeLow);
+        const Letter j = w[0];
+        Letter chainK = -1, chainE = -1;
+        int chainR = -1;
+        bool ok = true;
+        CMatrix mat;
+        for (const GasketTerm& term : tree_.terms[i]) {
+            // An image across several leaves (a tree the Markov closure did
+            // not finish) has no one polynomial f: the check fails.
+            const int t = tree_.nodes[term.target].leaf;
+            if (t < 0) {
+                ok = false;
+                break;
+            }
+            bool anti = true;
+            if (term.chain && (term.k != chainK || term.e != chainE || term.r != chainR)) {
+                ok = chainRows(j, term.k, term.e, term.r);
+                chainK = term.k, chainE = term.e, chainR = term.r;
+                if (!ok) break;
+            }
+            if (term.tail) {
+                const Point pt = tree_.leaves[t].disk.centre;
+                acb_set_d_d(target, pt.real(), pt.imag());
+                if (!tailSeries(term.m, rho.v, target, tailData)) {
+                    ok = false;
+                    break;
+                }
+                addTail(g, tailData, [&](int a, int b) { return f.coefficient(t, a, b); }, rho.v);
+                continue;
+            }
+            if (!term.chain) {
+                acb_set(mat.a, g_.reflection[term.k].m.a);
+                acb_set(mat.b, g_.reflection[term.k].m.b);
+                acb_set(mat.c, g_.reflection[term.k].m.c);
+                acb_set(mat.d, g_.reflection[term.k].m.d);
+            } else {
+                anti = anti_;
+                acb_mul_si(mat.a, va_, term.m, precision);
+                acb_add(mat.a, mat.a, b0_.m.a, precision);
+                acb_mul_si(mat.b, vb_, term.m, precision);
+                acb_add(mat.b, mat.b, b0_.m.b, precision);
+                acb_mul_si(mat.c, vc_, term.m, precision);
+                acb_add(mat.c, mat.c, b0_.m.c, precision);
+                acb_mul_si(mat.d, vd_, term.m, precision);
+                acb_add(mat.d, mat.d, b0_.m.d, precision);
+            }
+            if (anti) {
+                acb_conj(xp, base);
+            } else {
+                acb_set(xp, base);
+            }
+            const Point pt = tree_.leaves[t].disk.centre;
+            acb_set_d_d(target, pt.real(), pt.imag());
+            // q = c xi_p + d; A_0 = P = (q + c u)^-s; Z = M(xi_p + u) - p_t.
+            acb_mul(q, mat.c, xp, precision);
+            acb_add(q, q, mat.d, precision);
+            acb_mul(z0, mat.a, xp, precision);
+            acb_add(z0, z0, mat.b, precision);
+            acb_div(z0, z0, q, precision);
+            acb_sub(z0, z0, target, precision);
+            if (!seriesNegativePower(A[0], q, mat.c, s_, rho.v, precision) ||
+                !seriesMoebiusOffset(z, z0, q, mat.c, rho.v, precision)) {
+                ok = false;
+                break;
+            }
+            for (int a = 1; a < side; ++a) seriesMultiply(A[a], A[a - 1], z, rho.v, precision);
+            // |P|^2 f_t(M xi) = sum_b W_b conj(A_b), W_b = sum_a F_ab A_a.
+            for (int b = 0; b < side; ++b) {
+                W[b].zero();
+                for (int a = 0; a + b < side; ++a) {
+                    const Point c = f.coefficient(t, a, b);
+                    acb_set_d_d(coefficient, c.real(), c.imag());
+                    seriesAddScaled(W[b], A[a], coefficient, precision);
+                }
+                seriesAddProductConj(g, W[b], A[b], rho.v, anti, precision);
+            }
+        }
+        if (!ok) {
+            tally.failed = true;
+            return;
+        }
+        // Less f itself, exactly.
+        for (int a = 0; a < side; ++a) {
+            for (int b = 0; a + b < side; ++b) {
+                const Point c = f.coefficient(i, a, b);
+                acb_set_d_d(h, c.real(), c.imag());
+                acb_sub(g.coefficient(a, b), g.coefficient(a, b), h, precision);
+            }
+        }
+        Ball values, upper, lower;
+        seriesRange(values, g, rho.v, precision);
+        Arf bound;
+        arb_get_ubound_arf(bound.v, values, precision);
+        arb_set_arf(upper, bound.v);
+        arb_add(upper, upper, crudeHigh, precision);
+        arb_get_lbound_arf(bound.v, values, precision);
+        arb_set_arf(lower, bound.v);
+        arb_add(lower, lower, crudeLow, precision);
+        if (!arb_is_nonpositive(upper)) tally.upper = false;
+        if (!arb_is_nonnegative(lower)) tally.lower = false;
+        // f's least and largest value on the leaf, for the ratios.
+        range(i, reach[i], fHigh, fLow);
+        Arf least, largest;
+        arb_get_lbound_arf(least.v, fLow, precision);
+        arb_get_ubound_arf(largest.v, fHigh, precision);
+        arb_get_ubound_arf(bound.v, upper, precision);
+        tally.upperRatio = std::max(tally.upperRatio, 1.0 + arf_get_d(bound.v, ARF_RND_UP) /
+                                                                arf_get_d(least.v, ARF_RND_DOWN));
+        arb_get_lbound_arf(bound.v, lower, precision);
+        tally.lowerRatio = std::min(tally.lowerRatio, 1.0 + arf_get_d(bound.v, ARF_RND_DOWN) /
+                                                                arf_get_d(largest.v, ARF_RND_UP));
+    }
+
 private:
     struct Arf {
         arf_t v;
@@ -616,6 +844,279 @@ private:
         return true;
     }
 
+public:
+    // The tail from m0 of the chain set by chainRows, into the leaf whose
+    // centre is `target`, as series on the disc of radius rho about the
+    // leaf's centre (TailData; dimension_bounds.hpp). False where the
+    // expansions do not converge.
+    bool tailSeries(int m0, mag_srcptr rho, acb_srcptr target, TailData& out) {
+        const int k = out.order, side = k + 1;
+        out.anti = anti_;
+        CBall zero, delta0, w, nu0, p, q, det, term, conjugate;
+        Ball x, y, a, minusS, r, eta, bound, partial, powerR, full, b;
+        BallSeries v(k), offset(k), delta(k), nu(k);
+        // V = v^-s, v(xi_p + y) = v0 + vc y.
+        if (!seriesNegativePower(v, v0_, vc_, s_, rho, precision)) return false;
+        if (!seriesMoebiusOffset(offset, zero, v0_, vc_, rho, precision)) return false;
+        // delta = beta - beta0, beta = (c0 xi + d0) / (vc xi + vd): det c0 vd - d0 vc.
+        acb_mul(det, b0_.m.c, vd_, precision);
+        acb_submul(det, b0_.m.d, vc_, precision);
+        delta.zero();
+        seriesAddScaled(delta, offset, det, precision);
+        // w* = (va xi_p + vb) / v0; nu = ((a0 - w* c0) xi + (b0 - w* d0)) / v(xi).
+        acb_mul(w, va_, xi_, precision);
+        acb_add(w, w, vb_, precision);
+        acb_div(w, w, v0_, precision);
+        acb_set(p, b0_.m.a);
+        acb_submul(p, w, b0_.m.c, precision);
+        acb_set(q, b0_.m.b);
+        acb_submul(q, w, b0_.m.d, precision);
+        acb_mul(nu0, p, xi_, precision);
+        acb_add(nu0, nu0, q, precision);
+        acb_div(nu0, nu0, v0_, precision);
+        acb_mul(det, p, vd_, precision);
+        acb_submul(det, q, vc_, precision);
+        nu.zero();
+        acb_set(nu.coefficient(0), nu0);
+        seriesAddScaled(nu, offset, det, precision);
+        acb_sub(out.omega, w, target, precision);
+        // H_{alpha j}.
+        for (int alpha = 0; alpha < side; ++alpha) {
+            for (int j = 0; j < side; ++j) {
+                BallSeries& h = out.h[alpha * side + j];
+                if (alpha == 0 && j == 0) {
+                    for (int n = 0; n < side; ++n) acb_set(h.coefficient(n), v.coefficient(n));
+                    mag_set(h.rest(), v.rest());
+                } else if (j == 0) {
+                    seriesMultiply(h, out.h[(alpha - 1) * side], nu, rho, precision);
+                } else {
+                    seriesMultiply(h, out.h[alpha * side + j - 1], delta, rho, precision);
+                }
+            }
+        }
+        // beta0 = X0 + i Y0 = u0 / v0, a = m0 + X0 > 0.
+        CBall beta0;
+        acb_div(beta0, u0_, v0_, precision);
+        arb_add_si(a, acb_realref(beta0.v), m0, precision);
+        if (!arb_is_positive(a)) return false;
+        Arf low;
+        arb_get_lbound_arf(low.v, a, precision);
+        Ball aLow;
+        arb_set_arf(aLow, low.v);
+        Mag vMax, nuMax, deltaMax;
+        seriesBound(vMax.v, v, rho);
+        seriesBound(nuMax.v, nu, rho);
+        seriesBound(deltaMax.v, delta, rho);
+        // r = deltaMax / a, eta* = |Y0| / a, both below 1.
+        arb_set_interval_mag(r, deltaMax.v, deltaMax.v, precision);
+        arb_div(r, r, aLow, precision);
+        arb_abs(eta, acb_imagref(beta0.v));
+        arb_div(eta, eta, aLow, precision);
+        Ball one;
+        arb_one(one);
+        if (!arb_lt(r, one) || !arb_lt(eta, one)) return false;
+        // Terms of the expansion in eta up to where eta*^n < 2^-60.
+        Arf etaHigh;
+        arb_get_ubound_arf(etaHigh.v, eta, precision);
+        const double etaValue = arf_get_d(etaHigh.v, ARF_RND_UP);
+        int terms = 1;
+        if (etaValue > 0.0) terms = std::min(80, std::max(1, static_cast<int>(std::ceil(60.0 / -std::log2(etaValue)))));
+        // zeta(2s + L, a) for L = 0 .. 4k + terms.
+        const int most = 4 * k + terms + 1;
+        std::vector<Ball> zeta(most + 1);
+        Ball sigma;
+        for (int L = 0; L <= most; ++L) {
+            arb_add_si(sigma, twoS_, L, precision);
+            arb_hurwitz_zeta(zeta[L], sigma, a, precision);
+            if (!arb_is_finite(zeta[L])) return false;
+        }
+        // binom(-s - A, n) for A <= 2k, n <= max(terms, k).
+        const int span = std::max(terms, side) + 1;
+        std::vector<Ball> binom(static_cast<std::size_t>((2 * k + 1) * span));
+        for (int A = 0; A <= 2 * k; ++A) {
+            arb_one(binom[A * span]);
+            for (int n = 1; n < span; ++n) {
+                arb_add_si(x, s_, A + n - 1, precision);
+                arb_neg(x, x);
+                arb_div_si(x, x, n, precision);
+                arb_mul(binom[A * span + n], binom[A * span + n - 1], x, precision);
+            }
+        }
+        // Phi_{A,A'} = sum_n e_n Y0^n zeta(2s + A + A' + n, a), e_n =
+        // sum_{i + i' = n} binom(-s-A, i) binom(-s-A', i') i^i (-i)^i', the
+        // rest within zeta(2s + A + A', a) ((1 - eta*)^-sigma - sum_{n <= N} |binom(-sigma, n)| eta*^n).
+        std::vector<CBall> phi(static_cast<std::size_t>((2 * k + 1) * (2 * k + 1)));
+        std::vector<Ball> yPower(terms + 1);
+        arb_one(yPower[0]);
+        for (int n = 1; n <= terms; ++n) arb_mul(yPower[n], yPower[n - 1], acb_imagref(beta0.v), precision);
+        CBall e, unit;
+        for (int A = 0; A <= 2 * k; ++A) {
+            for (int B = 0; A + B <= 2 * k + 2 * k; ++B) {
+                if (B > 2 * k) break;
+                CBall& out2 = phi[A * (2 * k + 1) + B];
+                acb_zero(out2);
+                for (int n = 0; n <= terms; ++n) {
+                    acb_zero(e);
+                    for (int i = 0; i <= n; ++i) {
+                        if (i >= span || n - i >= span) continue;
+                        arb_mul(x, binom[A * span + i], binom[B * span + n - i], precision);
+                        // i^i (-i)^(n-i) = i^(2i - n).
+                        const int turn = ((2 * i - n) % 4 + 4) % 4;
+                        acb_zero(unit);
+                        if (turn == 0) arb_set(acb_realref(unit.v), x);
+                        if (turn == 1) arb_set(acb_imagref(unit.v), x);
+                        if (turn == 2) arb_neg(acb_realref(unit.v), x);
+                        if (turn == 3) arb_neg(acb_imagref(unit.v), x);
+                        acb_add(e, e, unit, precision);
+                    }
+                    arb_mul(x, yPower[n], zeta[A + B + n], precision);
+                    acb_mul_arb(e, e, x, precision);
+                    acb_add(out2, out2, e, precision);
+                }
+                // The rest beyond n = terms.
+                arb_add_si(sigma, twoS_, A + B, precision);
+                arb_sub(full, one, eta, precision);
+                arb_neg(x, sigma);
+                arb_pow(full, full, x, precision);
+                arb_zero(partial);
+                arb_one(b);
+                arb_one(powerR);
+                for (int n = 0; n <= terms; ++n) {
+                    arb_addmul(partial, b, powerR, precision);
+                    arb_add_si(x, sigma, n, precision);
+                    arb_div_si(x, x, n + 1, precision);
+                    arb_mul(b, b, x, precision);
+                    arb_mul(powerR, powerR, eta, precision);
+                }
+                arb_sub(x, full, partial, precision);
+                arb_mul(x, x, zeta[A + B], precision);
+                Mag error;
+                arb_get_mag(error.v, x);
+                acb_add_error_mag(out2, error.v);
+            }
+        }
+        // C_{alpha j, alpha' j'} = binom(-s-alpha, j) binom(-s-alpha', j') Phi_{alpha+j, alpha'+j'}.
+        for (int alpha = 0; alpha < side; ++alpha) {
+            for (int j = 0; j < side; ++j) {
+                for (int beta = 0; alpha + beta < side; ++beta) {
+                    for (int jj = 0; jj < side; ++jj) {
+                        CBall& c = out.c[((alpha * side + j) * side + beta) * side + jj];
+                        arb_mul(x, binom[alpha * span + j], binom[beta * span + jj], precision);
+                        acb_mul_arb(c, phi[(alpha + j) * (2 * k + 1) + beta + jj], x, precision);
+                    }
+                }
+            }
+        }
+        // omitted_{alpha alpha'} = vMax^2 nuMax^(alpha + alpha') zeta(2s + alpha + alpha', a)
+        //   (X Y - PX PY), X = (1 - r)^-(s + alpha), PX = sum_{j <= k} |binom(-s-alpha, j)| r^j.
+        std::vector<Ball> whole(side), part(side);
+        for (int alpha = 0; alpha < side; ++alpha) {
+            arb_add_si(x, s_, alpha, precision);
+            arb_neg(x, x);
+            arb_sub(y, one, r, precision);
+            arb_pow(whole[alpha], y, x, precision);
+            arb_zero(part[alpha]);
+            arb_one(powerR);
+            for (int j = 0; j < side; ++j) {
+                arb_abs(y, binom[alpha * span + j]);
+                arb_addmul(part[alpha], y, powerR, precision);
+                arb_mul(powerR, powerR, r, precision);
+            }
+        }
+        Ball vm, nm;
+        arb_set_interval_mag(vm, vMax.v, vMax.v, precision);
+        arb_set_interval_mag(nm, nuMax.v, nuMax.v, precision);
+        for (int alpha = 0; alpha < side; ++alpha) {
+            for (int beta = 0; alpha + beta < side; ++beta) {
+                arb_mul(x, whole[alpha], whole[beta], precision);
+                arb_submul(x, part[alpha], part[beta], precision);
+                arb_mul(x, x, zeta[alpha + beta], precision);
+                arb_mul(x, x, vm, precision);
+                arb_mul(x, x, vm, precision);
+                arb_pow_ui(y, nm, static_cast<ulong>(alpha + beta), precision);
+                arb_mul(x, x, y, precision);
+                if (!arb_is_finite(x)) return false;
+                arb_get_mag(out.omitted[alpha * side + beta].v, x);
+            }
+        }
+        return true;
+    }
+
+    // g += the tail with f_t's coefficients F (TailData).
+    template <class Coefficient>
+    void addTail(RealSeries& g, const TailData& t, Coefficient F, mag_srcptr rho) {
+        const int side = t.order + 1;
+        std::vector<CBall> K(static_cast<std::size_t>(side * side));
+        tailWeights(K, t, F);
+        BallSeries wsum(t.order);
+        CBall weight;
+        Mag m;
+        for (int beta = 0; beta < side; ++beta) {
+            for (int jj = 0; jj < side; ++jj) {
+                wsum.zero();
+                for (int alpha = 0; alpha + beta < side; ++alpha) {
+                    for (int j = 0; j < side; ++j) {
+                        acb_mul(weight, K[alpha * side + beta],
+                                t.c[((alpha * side + j) * side + beta) * side + jj], precision);
+                        seriesAddScaled(wsum, t.h[alpha * side + j], weight, precision);
+                    }
+                }
+                seriesAddProductConj(g, wsum, t.h[beta * side + jj], rho, t.anti, precision);
+            }
+        }
+        for (int alpha = 0; alpha < side; ++alpha) {
+            for (int beta = 0; alpha + beta < side; ++beta) {
+                acb_get_mag(m.v, K[alpha * side + beta]);
+                mag_mul(m.v, m.v, t.omitted[alpha * side + beta].v);
+                mag_add(g.rest(), g.rest(), m.v);
+            }
+        }
+    }
+
+    // Leaf i's tails as TailData's midpoints, for the eigenfunction.
+    bool expandTails(int i, int order, const std::vector<double>& reach,
+                     std::vector<TailExpansion>& out) {
+        const int side = order + 1;
+        const std::vector<Letter> w = gasketWord(tree_, tree_.leaves[i].node);
+        const Point p = tree_.leaves[i].disk.centre;
+        if (!std::isfinite(reach[i])) return false;
+        Mag rho;
+        mag_set_d(rho.v, reach[i]);
+        acb_set_d_d(centre_, p.real(), p.imag());
+        arb_set_d(radius_, reach[i]);
+        TailData data(order);
+        CBall target;
+        Letter chainK = -1, chainE = -1;
+        int chainR = -1;
+        auto mid = [](acb_srcptr z) {
+            return Point{arf_get_d(arb_midref(acb_realref(z)), ARF_RND_NEAR),
+                         arf_get_d(arb_midref(acb_imagref(z)), ARF_RND_NEAR)};
+        };
+        for (const GasketTerm& term : tree_.terms[i]) {
+            if (!term.tail) continue;
+            const int t = tree_.nodes[term.target].leaf;
+            if (t < 0) return false;
+            if (term.k != chainK || term.e != chainE || term.r != chainR) {
+                if (!chainRows(w[0], term.k, term.e, term.r)) return false;
+                chainK = term.k, chainE = term.e, chainR = term.r;
+            }
+            const Point pt = tree_.leaves[t].disk.centre;
+            acb_set_d_d(target, pt.real(), pt.imag());
+            if (!tailSeries(term.m, rho.v, target, data)) return false;
+            TailExpansion e;
+            e.target = t;
+            e.anti = data.anti;
+            e.omega = mid(data.omega);
+            for (const BallSeries& h : data.h) {
+                for (int n = 0; n < side; ++n) e.h.push_back(mid(h.coefficient(n)));
+            }
+            for (const CBall& c : data.c) e.c.push_back(mid(c));
+            out.push_back(std::move(e));
+        }
+        return true;
+    }
+
+private:
     // The m-th branch: row (c0 + m vc, d0 + m vd), |u0 + m v0| -+ |c0 + m vc| rho.
     bool explicitTerm(int m) {
         acb_mul_si(t_, v0_, m, precision);
@@ -700,12 +1201,6 @@ private:
         arb_mul(inf_, inf_, z, precision);
         return arb_is_finite(sup_) && arb_is_finite(inf_);
     }
-
-    struct Mag {
-        mag_t v;
-        Mag() { mag_init(v); }
-        ~Mag() { mag_clear(v); }
-    };
 
     const GasketTree& tree_;
     const std::vector<double>& f_;
@@ -822,6 +1317,81 @@ BoundsCheck checkAffineBounds(const GasketTree& tree, double s, const AffineFunc
     for (std::thread& t : workers) t.join();
     mergeTallies(tallies, check);
     return check;
+}
+
+}  // namespace corvane::dimension
+
+namespace corvane::dimension {
+
+BoundsCheck checkPolynomialBounds(const GasketTree& tree, double s, const PolynomialFunction& f,
+                                  const std::vector<double>& reach, int threads) {
+    BoundsCheck check;
+    check.available = true;
+    const std::size_t leaves = tree.leaves.size();
+    const std::size_t side = static_cast<std::size_t>(f.order) + 1;
+    if (f.order < 0 || f.coefficients.size() != leaves * side * side || leaves == 0 ||
+        tree.stopped || reach.size() != leaves) {
+        check.failed = true;
+        return check;
+    }
+    for (const Point& c : f.coefficients) {
+        if (!std::isfinite(c.real()) || !std::isfinite(c.imag())) {
+            check.failed = true;
+            return check;
+        }
+    }
+    const std::vector<double> none;
+    threads = std::max(1, std::min<int>(effectiveThreads(threads), static_cast<int>(leaves / 64) + 1));
+    std::vector<Tally> tallies(threads);
+    auto work = [&](int part) {
+        {
+            LeafCheck leafCheck(tree, s, none, none, none);
+            const std::size_t begin = leaves * part / threads, end = leaves * (part + 1) / threads;
+            for (std::size_t i = begin; i < end && !tallies[part].failed; ++i) {
+                leafCheck.runPolynomial(static_cast<int>(i), f, reach, tallies[part]);
+            }
+        }
+        flint_cleanup();
+    };
+    std::vector<std::thread> workers;
+    for (int part = 1; part < threads; ++part) workers.emplace_back(work, part);
+    work(0);
+    for (std::thread& t : workers) t.join();
+    mergeTallies(tallies, check);
+    return check;
+}
+
+}  // namespace corvane::dimension
+
+namespace corvane::dimension {
+
+std::vector<std::vector<TailExpansion>> chainTailExpansions(const GasketTree& tree, double s, int order,
+                                                            const std::vector<double>& reach,
+                                                            int threads) {
+    const std::size_t leaves = tree.leaves.size();
+    std::vector<std::vector<TailExpansion>> tails(leaves);
+    if (reach.size() != leaves || tree.stopped) return {};
+    threads = std::max(1, std::min<int>(effectiveThreads(threads), static_cast<int>(leaves / 64) + 1));
+    std::vector<char> fine(threads, 1);
+    const std::vector<double> none;
+    auto work = [&](int part) {
+        {
+            LeafCheck leafCheck(tree, s, none, none, none);
+            const std::size_t begin = leaves * part / threads, end = leaves * (part + 1) / threads;
+            for (std::size_t i = begin; i < end && fine[part]; ++i) {
+                fine[part] = leafCheck.expandTails(static_cast<int>(i), order, reach, tails[i]);
+            }
+        }
+        flint_cleanup();
+    };
+    std::vector<std::thread> workers;
+    for (int part = 1; part < threads; ++part) workers.emplace_back(work, part);
+    work(0);
+    for (std::thread& t : workers) t.join();
+    for (char f : fine) {
+        if (!f) return {};
+    }
+    return tails;
 }
 
 }  // namespace corvane::dimension

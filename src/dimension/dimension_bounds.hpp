@@ -65,6 +65,46 @@
 // crudely: their weight's sup and inf (below) times f_t's largest and least
 // value a_t -+ |b_t| reach_t. The margin is then about epsilon^2 / 16 plus
 // the tails' share times epsilon.
+// (3) f a real polynomial of degree k in (y, conj y) on each leaf, y = x -
+// p_i (polynomial_eigenfunction.hpp; f > 0 is checked: F_00 - sum_{(a,b) !=
+// 0} |F_ab| reach^(a+b) > 0). Each explicit term is sum_ab F_ab (P Z^a)
+// conj(P Z^b), P = (c xi + d)^(-s) (any holomorphic branch on the disc: only
+// |P|^2 enters), Z = M xi - p_t; the series in balls of ball_series.hpp give
+// P, Z, the products A_a = P Z^a and the real products to order k with a
+// proven bound on the rest over the disc |xi - xi_p| <= reach_i, so
+// G = L_s f - f is a polynomial g of degree k in (y, conj y) plus a rest,
+// and over the disc G lies within rest + sum_{(n,l) != 0} |g_nl|
+// reach^(n+l) of g_00. The tails (m >= m0) are taken to order k too. On the
+// m-th branch, rows linear in m: |c_m xi + d_m|^(-2s) = |v|^(-2s) |m +
+// beta|^(-2s), v = v(xi) the row of V at xi, beta = u / v, and M_m xi = w* +
+// nu / (m + beta), w* = V xi (a point: V has rank one, det(B_0 + m V) = 1
+// for every m), nu = (B_0's top row at xi - w* u) / v; so with omega = w* -
+// p_t,
+//   sum_m |P_m|^2 f_t(M_m xi) = sum_{alpha alpha'} K_{alpha alpha'} |v|^(-2s)
+//     nu^alpha conj(nu)^alpha' sum_m (m + beta)^(-s-alpha) conj((m + beta)^(-s-alpha')),
+//   K_{alpha alpha'} = sum_{a >= alpha, b >= alpha'} F_ab binom(a, alpha) binom(b, alpha')
+//     omega^(a - alpha) conj(omega)^(b - alpha')   (principal powers, Re(m + beta) > 0).
+// About the centre's beta_0 = X + iY, with delta = beta - beta_0 (a Moebius
+// series in y, delta(0) = 0), (m + beta)^(-s-alpha) = sum_j binom(-s-alpha,
+// j) delta^j (m + beta_0)^(-s-alpha-j) for |delta| < m0 + X, and the sums
+//   Phi_{A,A'} = sum_{m >= m0} (m + beta_0)^(-s-A) conj((m + beta_0)^(-s-A'))
+//     = sum_n e_n Y^n zeta(2s + A + A' + n, m0 + X),
+// e_n the coefficients of (1 + i eta)^(-s-A) (1 - i eta)^(-s-A'), |e_n| <=
+// |binom(-sigma, n)|, sigma = 2s + A + A': truncated where eta*^n < 2^-60,
+// eta* = |Y| / (m0 + X) < 1, the rest at most zeta(sigma, m0 + X)
+// ((1 - eta*)^(-sigma) - sum_{n <= N} |binom(-sigma, n)| eta*^n) (Hurwitz
+// zeta in Arb, arb_hurwitz_zeta). With H_{alpha j} = v^(-s) nu^alpha
+// delta^j (series in balls) and j, j' <= k, the tail is
+//   sum K_{alpha alpha'} binom(-s-alpha, j) binom(-s-alpha', j') Phi_{alpha+j, alpha'+j'}
+//     H_{alpha j} conj(H_{alpha' j'})
+// plus the terms with j or j' > k, at most |K_{alpha alpha'}| sup|v^-s|^2
+// sup|nu|^(alpha+alpha') zeta(2s + alpha + alpha', m0 + X) (S_alpha S_alpha'
+// - P_alpha P_alpha'), S_alpha = (1 - r)^(-s-alpha) = sum_j |binom(-s-alpha,
+// j)| r^j, P_alpha its part j <= k, r = sup|delta| / (m0 + X) < 1 (|Phi_{A,
+// A'}| <= zeta(2s + alpha + alpha', m0 + X) (m0 + X)^(-j-j')). The margin is
+// then about epsilon^(k+1) on the explicit terms and on the tails alike:
+// measured widths 1.7e-6 at epsilon = 0.1 with k = 4 and 7.5e-9 at epsilon =
+// 0.03 with k = 4 (the latter 11 thousand pieces).
 // The sums in balls. Every disc is computed in Arb from the exact
 // configuration (sqrt 3 as a ball) as the image of D_last under the word's
 // matrix (the precision doubled, up to 4096 bits, until the disc is known to
@@ -93,13 +133,13 @@
 // the checks passed, the printed decimals rounded outward from them.
 // Where it stops working: only at the cusp of 0/1 (the reflection system
 // is the gasket's; another cusp's limit set is no Apollonian packing and
-// would need its own Markov pieces with proven enclosures); and the width
-// is that of an affine f, about epsilon^2: 8.6e-3, 8.2e-4 and 9.3e-5 for
-// epsilon = 0.1, 0.03 and 0.01 (1.8, 11 and 52 thousand pieces). Eight
-// digits would take f of higher order on each piece (quadratic, or the
-// collocation's eigenfunction, with a third-order remainder) and the tails
-// taken to first order too; the pieces of this method would number about
-// 10^8 for them.
+// would need its own Markov pieces with proven enclosures); the width is
+// about epsilon^2 for an affine f (8.6e-3, 8.2e-4 and 9.3e-5 for epsilon =
+// 0.1, 0.03 and 0.01; 1.8, 11 and 52 thousand pieces) and about
+// epsilon^(k+1) for a polynomial of degree k, until the double-precision
+// test function's own rounding (about 1e-15 of f) or the balls' 64 bits
+// are reached; a tail's expansion is refused where sup|delta| or |Y|
+// reaches m0 + X.
 
 #include <cstddef>
 #include <string>
@@ -107,6 +147,7 @@
 
 #include "dimension/affine_eigenfunction.hpp"
 #include "dimension/gasket_tree.hpp"
+#include "dimension/polynomial_eigenfunction.hpp"
 
 namespace corvane::dimension {
 
@@ -137,11 +178,25 @@ std::vector<double> leafReaches(const GasketTree& tree, int threads);
 BoundsCheck checkAffineBounds(const GasketTree& tree, double s, const AffineFunction& f,
                               const std::vector<double>& reach, int threads);
 
+// The two checks at s for f polynomial of degree k on the leaves
+// (polynomial_eigenfunction.hpp), to order k with a proven remainder, over
+// the discs of leafReaches.
+BoundsCheck checkPolynomialBounds(const GasketTree& tree, double s, const PolynomialFunction& f,
+                                  const std::vector<double>& reach, int threads);
+
+// Every leaf's chain tails expanded to order k (polynomial_eigenfunction.hpp),
+// the midpoints of the expansion that checkPolynomialBounds bounds; empty
+// where an expansion does not converge.
+std::vector<std::vector<TailExpansion>> chainTailExpansions(const GasketTree& tree, double s, int order,
+                                                            const std::vector<double>& reach,
+                                                            int threads);
+
 struct ProofRequest {
     double epsilon = 0.03;  // the tree's cut
     int chainLength = 8;
     int firstTail = 64;  // chain tails in closed form from this power on
     bool affine = true;  // f affine on the pieces, else constant
+    int order = 1;       // the degree of a polynomial f (2 or more), with affine
     int threads = 0;
     std::size_t maxLeaves = 20000000;
 };

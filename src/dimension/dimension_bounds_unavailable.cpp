@@ -18,4 +18,14 @@ BoundsCheck checkAffineBounds(const GasketTree&, double, const AffineFunction&,
     return {};
 }
 
+BoundsCheck checkPolynomialBounds(const GasketTree&, double, const PolynomialFunction&,
+                                  const std::vector<double>&, int) {
+    return {};
+}
+
+std::vector<std::vector<TailExpansion>> chainTailExpansions(const GasketTree&, double, int,
+                                                            const std::vector<double>&, int) {
+    return {};
+}
+
 }  // namespace corvane::dimension

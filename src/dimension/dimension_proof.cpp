@@ -64,6 +64,11 @@ ProvenEnclosure proveGasketDimension(const ProofRequest& request) {
         request.affine ? leafReaches(tree, threads) : std::vector<double>{};
     auto check = [&](double s, const std::vector<double>& v) {
         if (!request.affine) return checkBounds(tree, s, v, threads);
+        if (request.order >= 2) {
+            const auto tails = chainTailExpansions(tree, s, request.order, reach, threads);
+            return checkPolynomialBounds(
+                tree, s, polynomialEigenfunction(tree, s, request.order, v, tails, threads), reach, threads);
+        }
         return checkAffineBounds(tree, s, affineEigenfunction(tree, s, v, threads), reach, threads);
     };
     const BoundsCheck first = check(estimate, h);

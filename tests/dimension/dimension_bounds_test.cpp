@@ -39,6 +39,11 @@ struct Fixture {
         return h;
     }
     AffineFunction affine(double s) { return affineEigenfunction(tree, s, eigenvector(s), 2); }
+    PolynomialFunction polynomial(double s, int order, int threads = 2) {
+        const std::vector<double> reach = leafReaches(tree, threads);
+        return polynomialEigenfunction(tree, s, order, eigenvector(s),
+                                       chainTailExpansions(tree, s, order, reach, threads), threads);
+    }
 };
 
 }  // namespace
@@ -263,4 +268,191 @@ TEST(DimensionProgram, ProveAtTheGasketPrintsAProvenEnclosure) {
     EXPECT_LE(lower, gasketDimension);
     EXPECT_GE(upper, gasketDimension);
     EXPECT_LT(upper - lower, 0.02) << run.out;
+}
+
+TEST(PolynomialEigenfunction, EigenvalueAtThePublishedDimensionApproachesOne) {
+    if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
+    // The operator discretised to order k has its leading eigenvalue the
+    // nearer 1 at delta the higher k: measured 2.3e-7, 5.9e-8 and 4e-10 off
+    // at epsilon = 0.1 for k = 2, 3, 4 (McMullen's matrix on the same
+    // pieces is 2e-5 off).
+    Fixture fixture(0.1, 32);
+    double previous = 1.0;
+    for (int order : {2, 3, 4}) {
+        const PolynomialFunction f = fixture.polynomial(gasketDimension, order);
+        const double error = std::fabs(f.lambda - 1.0);
+        EXPECT_LT(error, previous) << order;
+        previous = error;
+    }
+    EXPECT_LT(previous, 1e-8);
+}
+
+TEST(ChainTailExpansion, MatchesTheTailSummedTermByTerm) {
+    if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
+    // A tail of a leaf's row, sum_{m >= m0} |c_m xi + d_m|^(-2s) f_t(M_m xi),
+    // from its expansion (the series H, the sums C and omega) against the
+    // terms summed one by one to m = 400000 with the rest by its integral,
+    // at the centre and at points of the disc, for f_t constant, linear and
+    // quadratic.
+    const int order = 3, side = order + 1;
+    const double s = 1.3;
+    Fixture fixture(0.1, 32);
+    const std::vector<double> reach = leafReaches(fixture.tree, 2);
+    const auto tails = chainTailExpansions(fixture.tree, s, order, reach, 2);
+    ASSERT_EQ(tails.size(), fixture.tree.leaves.size());
+    int checked = 0;
+    for (std::size_t i = 0; i < fixture.tree.leaves.size() && checked < 3; i += 97) {
+        std::size_t tailIndex = 0;
+        for (const GasketTerm& term : fixture.tree.terms[i]) {
+            if (!term.tail) continue;
+            const TailExpansion& x = tails[i][tailIndex++];
+            if (tailIndex > 1) continue;  // the first tail of the leaf
+            ++checked;
+            const Point p = fixture.tree.leaves[i].disk.centre;
+            const Point pt = fixture.tree.leaves[x.target].disk.centre;
+            using Poly = std::vector<std::vector<Point>>;
+            const Poly cases[] = {
+                {{1.0, 0.0, 0.0, 0.0}},
+                {{0.5, {0.3, 0.2}}, {{0.3, -0.2}}},
+                {{1.0, {0.1, -0.4}, {2.0, 1.0}}, {{0.1, 0.4}, 3.0}, {{2.0, -1.0}}},
+            };
+            for (const Poly& F : cases) {
+                auto coefficient = [&](int a, int b) {
+                    return a < static_cast<int>(F.size()) && b < static_cast<int>(F[a].size()) ? F[a][b]
+                                                                                           : Point{0.0, 0.0};
+                };
+                for (const Point y : {Point{0.0, 0.0}, std::polar(reach[i] / 20.0, 1.0),
+                                      std::polar(reach[i] / 20.0, 4.0)}) {
+                    // The expansion: K from F, then the sum over alpha, alpha', j, j'.
+                    const Point u = x.anti ? std::conj(y) : y;
+                    auto h = [&](int alpha, int j) {
+                        Point value{0.0, 0.0};
+                        for (int n = order; n >= 0; --n) value = value * u + x.h[(alpha * side + j) * side + n];
+                        return value;
+                    };
+                    auto choose = [](int n, int k) {
+                        double b = 1.0;
+                        for (int t = 0; t < k; ++t) b = b * (n - t) / (t + 1);
+                        return b;
+                    };
+                    Point expanded{0.0, 0.0};
+                    for (int alpha = 0; alpha < side; ++alpha) {
+                        for (int beta = 0; alpha + beta < side; ++beta) {
+                            Point K{0.0, 0.0};
+                            for (int a = alpha; a < side; ++a) {
+                                for (int b = beta; a + b < side; ++b) {
+                                    K += coefficient(a, b) * std::pow(x.omega, a - alpha) *
+                                         std::pow(std::conj(x.omega), b - beta) * choose(a, alpha) *
+                                         choose(b, beta);
+                                }
+                            }
+                            for (int j = 0; j < side; ++j) {
+                                for (int jj = 0; jj < side; ++jj) {
+                                    expanded += K * x.c[((alpha * side + j) * side + beta) * side + jj] *
+                                                h(alpha, j) * std::conj(h(beta, jj));
+                                }
+                            }
+                        }
+                    }
+                    // Term by term.
+                    const Point point = p + y;
+                    long double sum = 0.0L, last = 0.0L;
+                    GasketTerm nth = term;
+                    const int top = 400000;
+                    for (int m = term.m; m <= top; ++m) {
+                        nth.m = m;
+                        const GasketMap map = termMap(fixture.tree, static_cast<int>(i), nth);
+                        const Point xi = map.anti ? std::conj(point) : point;
+                        const Point z = (map.m.a * xi + map.m.b) / (map.m.c * xi + map.m.d) - pt;
+                        Point f{0.0, 0.0};
+                        for (int a = 0; a < side; ++a) {
+                            for (int b = 0; a + b < side; ++b) {
+                                f += coefficient(a, b) * std::pow(z, a) * std::pow(std::conj(z), b);
+                            }
+                        }
+                        last = std::pow(std::norm(map.m.c * xi + map.m.d), -s) * f.real();
+                        sum += last;
+                    }
+                    // The rest: the terms fall like m^(-2s).
+                    sum += last * top / (2.0 * s - 1.0);
+                    const double direct = static_cast<double>(sum);
+                    EXPECT_NEAR(expanded.real(), direct, 1e-8 * std::fabs(direct)) << i << " " << y;
+                    EXPECT_NEAR(expanded.imag(), 0.0, 1e-8 * std::fabs(direct)) << i << " " << y;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+TEST(DimensionBounds, PolynomialEnclosureHoldsThePublishedDimension) {
+    if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
+    struct Case {
+        int order;
+        double width;  // at most (measured 2.2e-5; the affine f's is 8.6e-3)
+    };
+    for (const Case c : {Case{3, 3e-5}}) {
+        ProofRequest request;
+        request.order = c.order;
+        request.epsilon = 0.1;
+        request.firstTail = 32;
+        request.threads = 2;
+        const ProvenEnclosure enclosure = proveGasketDimension(request);
+        ASSERT_TRUE(enclosure.proven) << enclosure.why;
+        EXPECT_LE(enclosure.lower, gasketDimension) << c.order;
+        EXPECT_GE(enclosure.upper, gasketDimension) << c.order;
+        EXPECT_LT(enclosure.upper - enclosure.lower, c.width) << c.order;
+    }
+}
+
+TEST(DimensionBounds, PolynomialWrongSidesAndWrongFunctionsAreNotCertified) {
+    if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
+    // At order 3 and epsilon 0.1 the margin is about 1e-5 in s: 3e-5 below
+    // delta the lower check passes and the upper one must not, above the
+    // other way round, at delta itself neither.
+    Fixture fixture(0.1, 32);
+    const std::vector<double> reach = leafReaches(fixture.tree, 2);
+    const double below = gasketDimension - 3e-5, above = gasketDimension + 3e-5;
+    const PolynomialFunction fBelow = fixture.polynomial(below, 3);
+    const BoundsCheck low = checkPolynomialBounds(fixture.tree, below, fBelow, reach, 2);
+    EXPECT_TRUE(low.lowerHolds);
+    EXPECT_FALSE(low.upperHolds);
+    const PolynomialFunction fAbove = fixture.polynomial(above, 3);
+    const BoundsCheck high = checkPolynomialBounds(fixture.tree, above, fAbove, reach, 2);
+    EXPECT_TRUE(high.upperHolds);
+    EXPECT_FALSE(high.lowerHolds);
+    const BoundsCheck near = checkPolynomialBounds(fixture.tree, gasketDimension,
+                                                   fixture.polynomial(gasketDimension, 3), reach, 2);
+    EXPECT_FALSE(near.upperHolds);
+    EXPECT_FALSE(near.lowerHolds);
+    EXPECT_FALSE(near.failed);
+    // One piece's value lowered by 1e-3, or its second-order term tilted
+    // by 1% of the value at the disc's edge: the upper check fails there.
+    const std::size_t leaf = fixture.tree.leaves.size() / 2;
+    PolynomialFunction g = fAbove;
+    g.coefficient(leaf, 0, 0) *= 1.0 - 1e-3;
+    EXPECT_FALSE(checkPolynomialBounds(fixture.tree, above, g, reach, 2).upperHolds);
+    g = fAbove;
+    const Point tilt = 0.01 * g.coefficient(leaf, 0, 0) / (reach[leaf] * reach[leaf]);
+    g.coefficient(leaf, 2, 0) += tilt;
+    g.coefficient(leaf, 0, 2) += std::conj(tilt);
+    EXPECT_FALSE(checkPolynomialBounds(fixture.tree, above, g, reach, 2).upperHolds);
+    // The same raised on the lower side breaks the lower check.
+    g = fBelow;
+    g.coefficient(leaf, 0, 0) *= 1.0 + 1e-3;
+    EXPECT_FALSE(checkPolynomialBounds(fixture.tree, below, g, reach, 2).lowerHolds);
+}
+
+TEST(DimensionBounds, PolynomialResultDoesNotDependOnTheThreads) {
+    if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
+    Fixture fixture(0.1, 32);
+    const PolynomialFunction one = fixture.polynomial(1.3, 2, 1);
+    const PolynomialFunction three = fixture.polynomial(1.3, 2, 3);
+    EXPECT_EQ(one.coefficients, three.coefficients);
+    const std::vector<double> reach = leafReaches(fixture.tree, 1);
+    const BoundsCheck first = checkPolynomialBounds(fixture.tree, 1.3, one, reach, 1);
+    const BoundsCheck second = checkPolynomialBounds(fixture.tree, 1.3, one, reach, 3);
+    EXPECT_EQ(first.upperRatio, second.upperRatio);
+    EXPECT_EQ(first.lowerRatio, second.lowerRatio);
+    EXPECT_EQ(first.upperHolds, second.upperHolds);
 }

@@ -217,6 +217,10 @@ void LimitWriters::prepare(CurveStretch& s) {
         appendVertexLine(text, s.vertices[i]);
     }
     s.text = std::move(text);
+    // What waits to be taken holds the text alone where no picture is drawn.
+    if (!postScript_.open && !svg_.open) {
+        [[maybe_unused]] const std::vector<Complex> gone = std::move(s.vertices);
+    }
 }
 
 bool LimitWriters::fits(Output& output, std::uint64_t bytes) {
@@ -255,7 +259,7 @@ bool LimitWriters::take(CurveStretch& s, bool headShown) {
         return fits(output, static_cast<std::uint64_t>(picture.device.size()) + pictureEndBytes);
     };
     if (!draw(*psPicture_, postScript_) || !draw(*svgPicture_, svg_)) return false;
-    taken_ += s.vertices.size() + (headShown ? 1 : 0);
+    taken_ += s.vertexCount + (headShown ? 1 : 0);
     return true;
 }
 

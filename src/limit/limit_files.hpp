@@ -80,6 +80,11 @@ public:
 
     void prepare(CurveStretch& stretch) override;
     bool take(CurveStretch& stretch, bool headShown) override;
+    // The files are written on one thread, slower than the search on a few
+    // (a text file on two): 8 MB of stretches keep the writing busy, and
+    // more only raised the peak memory (at 1 + 1.9i, eps 1e-4 with -text on
+    // 15 threads, 16 MB held 6 MB more at the peak than 8).
+    std::size_t waitingBytes() const override { return std::size_t{8} << 20; }
 
     // After a search that ended: the files completed, in the order text,
     // PostScript, SVG; each one's name and status.

@@ -25,15 +25,28 @@ namespace {
 // special points span less than partSize (relative to the window's size).
 // Branch sizes shrink geometrically with depth except along the chains to
 // parabolic points, where they shrink like 1/n^2: a cut at one depth would
-// leave a few parts holding most of the curve.
+// leave a few parts holding most of the curve. At 1/100 of the window a
+// part is some 0.2 ms of work on average (at 1 + 1.9i, eps 1e-4: 2,100
+// parts, the longest 7 ms), so handing it over costs little, and the list
+// of parts, made on the calling thread before any is searched, takes 3 ms
+// (14 ms at 1/400).
 constexpr int minimumPartLevel = 4;
-constexpr double partSize = 0.0025;
+constexpr double partSize = 0.01;
 // The coarse cut-off of the extent measurement and the margin added to it.
 constexpr double extentEpsilon = 1e-2;
 constexpr double extentMargin = 10 * extentEpsilon;
 // Each thread adds the vertices it keeps to the shared count in batches of
 // this many, so the count costs one atomic addition per batch.
 constexpr std::uint64_t keptBatch = 4096;
+// The frames of the search's stack a thread keeps from one part to the next:
+// this many always, and beyond it, while the frames so kept by all threads
+// together stay within deepFramesShared (a frame is 192 bytes). The chains
+// to parabolic points reach tens of thousands of words: growing a stack
+// again for every deep part cost one thread 5 % of its time, and keeping
+// every thread's deepest stack cost 15 threads 30 MB.
+constexpr std::size_t framesKept = 1024;
+constexpr std::size_t deepFramesShared = 32768;
+std::atomic<std::size_t> deepFramesKept{0};
 
 // The vertices found and not yet let go of by all threads together, against
 // the request's limit; once past it every thread stops. The stop is also how
@@ -211,6 +224,29 @@ struct Search {
     struct Frame {
         Node node;
         int next = 0;
+    };
+
+    // A thread's stack, and the frames beyond framesKept it counts among
+    // deepFramesKept.
+    struct FrameStack {
+        std::vector<Frame> frames = std::vector<Frame>(256);
+        std::size_t counted = 0;
+        ~FrameStack() { deepFramesKept.fetch_sub(counted); }
+        // After a search: keeps the frames where the shared count lets it.
+        void settle() {
+            const std::size_t deep = frames.size() > framesKept ? frames.size() - framesKept : 0;
+            if (deep == counted) return;
+            std::size_t now = deepFramesKept.load();
+            while (deep == 0 || now - counted + deep <= deepFramesShared) {
+                if (deepFramesKept.compare_exchange_weak(now, now - counted + deep)) {
+                    counted = deep;
+                    return;
+                }
+            }
+            deepFramesKept.fetch_sub(counted);
+            counted = 0;
+            std::vector<Frame>(256).swap(frames);
+        }
     };
 
     // The child of stack[parentAt] by the given turn, written into n (every
@@ -436,7 +472,8 @@ struct Search {
         Chunk* out = &first;
         // Kept by the thread from one search to the next (a search is never
         // begun inside another on the same thread).
-        thread_local std::vector<Frame> stack(256);
+        thread_local FrameStack frameStack;
+        std::vector<Frame>& stack = frameStack.frames;
         std::size_t depth = 1;  // the frames in use
         std::string word = std::move(startWord);
         std::string* const wordPtr = request.recordWords ? &word : nullptr;
@@ -480,8 +517,7 @@ struct Search {
             stack[depth].next = 0;
             ++depth;
         }
-        // The frames of a search deeper than 32768 words (6 MB) go.
-        if (stack.size() > 32768) std::vector<Frame>(256).swap(stack);
+        frameStack.settle();
         settle(*out);
     }
 };
@@ -556,26 +592,17 @@ struct Part {
     std::unique_ptr<Chunk> found;  // not a subtree
 };
 
-// Where a part in flight is searched and waits to be taken: a slot of its
-// item's, free by then (the item a window before it has been taken).
+// Where a part is searched and waits to be taken.
 struct Slot {
     Chunk chunk;
     CurveStretch stretch;  // the chunk's curve, once searched
 };
 
-// The parts are handed to the threads in runs of this many (one item of the
-// ordered loop): a part is some 40 microseconds of work on average, and on a
-// loaded machine handing an item over (a thread woken for it) may cost more.
-// One part an item, 4 threads ran the search slower than one (at load 37 on
-// 15 cores); 8 an item, 1.2 to 1.5 times faster.
-constexpr std::size_t partsPerItem = 8;
-// How many items may be searched ahead of the one the sink takes next, a
-// thread: enough that a long part (near a parabolic point a part may hold a
-// hundred times the mean) does not leave the other threads idle, few enough
-// that the parts in flight hold a small fraction of the curve where the sink
-// is slower than the search (a text file: at 1 + 1.9i, eps 1e-4 on 13
-// threads, 64 parts a thread held some 50 MB more than 8).
-constexpr std::size_t itemsAheadPerThread = 2;
+// The bytes a prepared stretch holds until it is taken.
+std::size_t bytesHeld(const CurveStretch& s) {
+    return s.vertices.capacity() * sizeof(Complex) + s.breaks.capacity() * sizeof(std::size_t) +
+           s.words.capacity() * sizeof(std::string) + s.text.capacity();
+}
 
 // The sink of computeLimitSet: every stretch kept as it is taken, the
 // stretches moved into one curve once the search is done (so that the curve
@@ -711,13 +738,8 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
     bool open = false;
     const bool keeps = sink.keepsVertices();
     const int threads = effectiveThreads(request.threads);
-    const std::size_t items = (parts.size() + partsPerItem - 1) / partsPerItem;
-    const std::size_t window = itemsAheadPerThread * static_cast<std::size_t>(threads);
-    std::vector<Slot> slots(std::min(items, window) * partsPerItem);
-    // Part j of item i waits in slot (i % window) * partsPerItem + j % partsPerItem.
-    auto slotOf = [&](std::size_t part) -> Slot& {
-        return slots[(part / partsPerItem % window) * partsPerItem + part % partsPerItem];
-    };
+    std::vector<Slot> slots(parts.size());
+    auto slotOf = [&](std::size_t part) -> Slot& { return slots[part]; };
     // Moved out and destroyed: assigning an empty one would keep a string's
     // storage (a text of the whole stretch) for as long as the slot lives.
     auto letGo = [](Slot& w) {
@@ -743,8 +765,8 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
         const bool headShown = s.hasHead && !open;
         if (s.hasHead) open = true;
         if (c.anyEvent) open = c.open;
-        const std::size_t counted = s.vertices.size();  // the head is not counted
-        out.vertexCount += s.vertices.size() + (headShown ? 1 : 0);
+        const std::size_t counted = s.vertexCount;  // the head is not counted
+        out.vertexCount += s.vertexCount + (headShown ? 1 : 0);
         out.pieceCount += s.breaks.size() + (headShown ? 1 : 0);
         out.errorBound = std::max(out.errorBound, c.bound);
         addCounts(c);
@@ -755,7 +777,7 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
     };
     auto work = [&](std::size_t i) {
         Part& p = parts[i];
-        if (count.stopped()) return;
+        if (count.stopped()) return std::size_t{0};
         Slot& w = slotOf(i);
         Chunk& c = w.chunk;
         if (p.subtree) {
@@ -769,23 +791,17 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
         s.head = c.head;
         s.headWord = std::move(c.headWord);
         s.vertices = std::move(c.vertices);
+        s.vertexCount = s.vertices.size();
         s.breaks = std::move(c.breaks);
         s.words = std::move(c.words);
         sink.prepare(s);
+        return bytesHeld(s);
     };
-    auto partsOf = [&](std::size_t item) {
-        return std::pair{item * partsPerItem, std::min(parts.size(), (item + 1) * partsPerItem)};
-    };
-    forEachInOrderWithin(
-        threads, items, window,
-        [&](std::size_t item) {
-            const auto [begin, end] = partsOf(item);
-            for (std::size_t i = begin; i < end; ++i) work(i);
-        },
-        [&](std::size_t item) {
-            const auto [begin, end] = partsOf(item);
-            for (std::size_t i = begin; i < end; ++i) deliver(i);
-        });
+    // Any number of parts may wait to be taken, within the bytes the sink
+    // lets wait: far ahead of a long part where the stretches are small, and
+    // held back where the sink is slower than the search.
+    forEachInOrderWithinBytes(threads, parts.size(), SIZE_MAX, sink.waitingBytes(), work,
+                              deliver);
     if (count.stopped()) out.stopped = true;
     return out;
 }

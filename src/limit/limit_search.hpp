@@ -49,7 +49,7 @@
 // reported.
 //
 // Threads. The tree is cut into parts, the branches from depth 4 on whose
-// special points span less than 1/400 of the window's larger side, found in
+// special points span less than 1/100 of the window's larger side, found in
 // circular order by the calling thread; the parts are searched in parallel
 // and their stretches of curve handed on in that order, so the vertices are
 // the same, bit for bit, for every thread count (the cut depends on the
@@ -59,11 +59,15 @@
 // as it and every part before it are searched: first on the thread that
 // searched it (CurveSink::prepare: work that needs nothing of the parts
 // before, a text's formatting), then on the calling thread in circular order
-// (CurveSink::take: the writing). A part is searched only once fewer than a
-// window of parts before it wait to be taken, so the search holds the
+// (CurveSink::take: the writing). A part is searched, unless it is the one
+// taken next, only while the stretches waiting to be taken hold fewer bytes
+// than the sink lets wait (CurveSink::waitingBytes), so the search holds the
 // vertices of the parts in flight, not the curve: its memory is bounded by
-// the window, however many vertices the curve has. computeLimitSet is the
-// sink that keeps every vertex, for the callers that want the whole curve.
+// those bytes and a part a thread, however many vertices the curve has, and
+// where the stretches are small the threads run far ahead of a long part
+// (near a parabolic point a part may take thirty times the mean).
+// computeLimitSet is the sink that keeps every vertex, for the callers that
+// want the whole curve.
 //
 // Memory. With vertexLimit the threads count the vertices found and not yet
 // let go of (taken by a sink that does not keep them) together, and all stop
@@ -141,8 +145,11 @@ struct CurveStretch {
     Complex head;
     std::string headWord;  // with recordWords
     // The part's other vertices; a new piece starts at each index in breaks
-    // (after a branch pruned within the part).
+    // (after a branch pruned within the part). vertexCount is their number as
+    // searched: prepare may let the vertices go where a sink needs only the
+    // text it made of them.
     std::vector<Complex> vertices;
+    std::size_t vertexCount = 0;
     std::vector<std::size_t> breaks;
     std::vector<std::string> words;  // with recordWords, one a vertex
     // The sink's own, made by prepare (a text of the vertices).
@@ -164,6 +171,13 @@ public:
     // Whether the sink keeps the vertices it takes: they then count against
     // the request's vertexLimit until the search ends.
     virtual bool keepsVertices() const { return false; }
+    // The bytes of prepared stretches (their vertices, words and text) that
+    // may wait to be taken at once, beyond one stretch a thread. 64 MB by
+    // default: a sink quicker than the search then seldom holds it back (at
+    // 1 + 1.9i, eps 1e-4 on 13 threads the search took 1.25 times as long
+    // with 16 MB). A sink slower than the search gains nothing from more
+    // than keeps it busy.
+    virtual std::size_t waitingBytes() const { return std::size_t{64} << 20; }
 };
 
 // The search, streamed to sink.

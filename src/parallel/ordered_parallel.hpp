@@ -10,7 +10,13 @@
 //   delivery is slow (a writer on a slow disk) the workers would otherwise
 //   race ahead and hold every result at once, a whole file's text. The
 //   bounded form lets no item be worked on until the item `window` places
-//   before it has been delivered, so at most `window` results wait.
+//   before it has been delivered, so at most `window` results wait. Where
+//   results differ widely in size and work in length (the limit set's
+//   parts: a part near a parabolic point may take a hundred times the mean),
+//   a count small enough to bound the memory holds every thread back behind
+//   one long item; a bound on the bytes waiting lets the threads run far
+//   ahead while the results waiting are small and stops them where the
+//   delivery falls behind.
 // - Threads the system refuses: the work is left to the threads already
 //   started and to the calling thread, which alone can finish it.
 // - An item or a delivery that throws (out of memory on any thread, a stop
@@ -38,18 +44,25 @@ namespace corvane {
 
 // Runs work(i) for i = 0 .. count-1 on up to `threads` threads and calls
 // deliver(i) on the calling thread, in index order, each as soon as work(i)
-// and every delivery before it are done; work(i) starts only once fewer than
-// `window` items before it wait for delivery (at least 1). work(i) must touch
-// only what belongs to item i. When a work(i) or a deliver(i) throws, the
-// first exception is thrown once every thread is joined; items not yet
+// and every delivery before it are done. work(i) returns the bytes its result
+// holds until it is delivered; it starts only once fewer than `window` items
+// before it wait for delivery (at least 1) and, unless it is the item
+// delivered next, while the results waiting, with those of the items under
+// way at the mean size of the results so far, hold fewer than `budget`
+// bytes. So at most `window` results wait, and at most `budget` bytes plus
+// one result a thread: where results are small the threads may run far
+// ahead of a slow item, and they stop where the delivery falls behind (each
+// woken to start as a delivery makes room). work(i) must
+// touch only what belongs to item i. When a work(i) or a deliver(i) throws,
+// the first exception is thrown once every thread is joined; items not yet
 // delivered then may or may not have been worked on, and are not delivered.
 //
 // With one thread (or one item) no thread is started: work(0), deliver(0),
 // work(1), ... on the calling thread, exactly the sequential loop. Otherwise
 // the calling thread works too, and delivers whenever the next item is ready.
 template <typename Work, typename Deliver>
-void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Work&& work,
-                          Deliver&& deliver) {
+void forEachInOrderWithinBytes(int threads, std::size_t count, std::size_t window,
+                               std::size_t budget, Work&& work, Deliver&& deliver) {
     if (threads <= 1 || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             work(i);
@@ -58,7 +71,8 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
         return;
     }
     window = std::max<std::size_t>(window, 1);
-    const bool bounded = window < count;
+    const bool budgeted = budget != SIZE_MAX;
+    const bool bounded = window < count || budgeted;
     const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(threads), count) - 1;
 
     std::atomic<std::size_t> nextClaim{0};
@@ -66,6 +80,11 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
     std::condition_variable itemDone;
     const std::unique_ptr<bool[]> done(new bool[count]());  // guarded by mutex
     std::size_t delivered = 0;                               // guarded by mutex
+    // Each finished item's bytes, those of the items finished and not yet
+    // delivered, and what the items under way will add, estimated by the
+    // mean of the items finished (guarded by mutex).
+    const std::unique_ptr<std::size_t[]> bytes(new std::size_t[count]());
+    std::size_t waiting = 0, running = 0, finished = 0, finishedBytes = 0;
     std::exception_ptr failure;                              // guarded by mutex
     std::atomic<bool> failed{false};
     // A helper held back by the window waits on its own condition for the
@@ -88,10 +107,16 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
         }
         itemDone.notify_all();
     };
-    auto inWindow = [&](std::size_t i) { return i - delivered < window; };  // i >= delivered
+    auto inWindow = [&](std::size_t i) {  // i >= delivered
+        if (i - delivered >= window) return false;
+        if (i == delivered || !budgeted) return true;
+        const std::size_t ahead = finished > 0 ? running * (finishedBytes / finished) : 0;
+        return waiting < budget && ahead < budget - waiting;
+    };
     auto runOne = [&](std::size_t i) {
+        std::size_t held;
         try {
-            work(i);
+            held = static_cast<std::size_t>(work(i));
         } catch (...) {
             fail(std::current_exception());
             return;
@@ -99,6 +124,11 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
         {
             const std::lock_guard<std::mutex> lock(mutex);
             done[i] = true;
+            bytes[i] = held;
+            waiting += held;
+            if (budgeted) --running;
+            ++finished;
+            finishedBytes += held;
         }
         itemDone.notify_all();
     };
@@ -113,6 +143,7 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
                     waiters[self].item = SIZE_MAX;
                     if (failed.load()) return;
                 }
+                if (budgeted) ++running;
             }
             runOne(i);
         }
@@ -134,10 +165,14 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
                 ready = done[toDeliver];
             }
             if (ready) {
-                deliver(toDeliver++);
+                deliver(toDeliver);
+                ++toDeliver;
                 if (bounded) {
                     const std::lock_guard<std::mutex> lock(mutex);
+                    waiting -= bytes[toDeliver - 1];
                     delivered = toDeliver;
+                    // Each woken helper checks again, once those woken
+                    // before it count as under way.
                     for (std::size_t t = 0; t < pool.size(); ++t) {
                         if (waiters[t].item != SIZE_MAX && inWindow(waiters[t].item)) {
                             waiters[t].mayStart.notify_one();
@@ -156,6 +191,10 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
             std::size_t i = nextClaim.load();
             if (i < count && i - toDeliver < window && (!bounded || i == toDeliver) &&
                 nextClaim.compare_exchange_strong(i, i + 1)) {
+                if (budgeted) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    ++running;
+                }
                 runOne(i);
                 continue;
             }
@@ -167,6 +206,19 @@ void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Wo
     }
     for (std::thread& thread : pool) thread.join();
     if (failure) std::rethrow_exception(failure);
+}
+
+// The same without a bound on the bytes: at most `window` results wait.
+template <typename Work, typename Deliver>
+void forEachInOrderWithin(int threads, std::size_t count, std::size_t window, Work&& work,
+                          Deliver&& deliver) {
+    forEachInOrderWithinBytes(
+        threads, count, window, SIZE_MAX,
+        [&work](std::size_t i) {
+            work(i);
+            return std::size_t{0};
+        },
+        deliver);
 }
 
 // The same without a window: every finished item may wait for delivery. For

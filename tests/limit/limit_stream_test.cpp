@@ -1,11 +1,14 @@
 // The search streamed to a sink: the stretches taken in order make the very
-// curve the whole search keeps, bit for bit, on one, two and every thread;
-// each stretch's head is the last vertex before it wherever the curve runs
-// on; a sink that refuses a stretch ends the search there; and the vertices
-// held at once are those of the parts in flight, not the curve's.
+// curve the whole search keeps, bit for bit, on one, two and every thread,
+// also where the sink lets less than a part wait; each stretch's head is the
+// last vertex before it wherever the curve runs on; a sink that refuses a
+// stretch ends the search there; and the vertices held at once are those of
+// the parts in flight, not the curve's, within the bytes the sink lets wait
+// however slowly it takes them.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -33,15 +36,36 @@ limit::LimitSetRequest requestAt(Complex mu, double epsilon, std::optional<Fract
 // stream promises of each: prepared before it is taken, taken on the thread
 // that started the search, the head a repeat of the vertex before it where
 // it is not shown. prepare marks a stretch by a word of its own (the search
-// here records none).
+// here records none). With a budget it lets that many bytes wait, and counts
+// the bytes of the stretches prepared and not yet taken: their vertices and
+// breaks, held without spare capacity.
 class Rebuilt final : public limit::CurveSink {
 public:
-    explicit Rebuilt(std::size_t refuseAfter = SIZE_MAX) : refuseAfter_(refuseAfter) {}
+    explicit Rebuilt(std::size_t refuseAfter = SIZE_MAX, std::size_t budget = 0,
+                     int slowness = 0)
+        : refuseAfter_(refuseAfter), budget_(budget), slowness_(slowness) {}
 
     void prepare(limit::CurveStretch& s) override {
         s.headWord = "prepared";
+        s.vertices.shrink_to_fit();
+        s.breaks.shrink_to_fit();
+        const std::size_t bytes = bytesOf(s);
+        const std::size_t now = waiting_ += bytes;
+        std::size_t seen = mostWaiting.load();
+        while (now > seen && !mostWaiting.compare_exchange_weak(seen, now)) {
+        }
+        seen = largestStretch.load();
+        while (bytes > seen && !largestStretch.compare_exchange_weak(seen, bytes)) {
+        }
+    }
+    std::size_t waitingBytes() const override {
+        return budget_ > 0 ? budget_ : limit::CurveSink::waitingBytes();
     }
     bool take(limit::CurveStretch& s, bool headShown) override {
+        // A slow writer: the search must not run ahead of it unbounded.
+        std::uint64_t x = taken;
+        for (int k = 0; k < slowness_; ++k) x = x * 6364136223846793005u + 1;
+        spun += x;
         ++taken;
         if (s.headWord != "prepared") ++unprepared;
         if (std::this_thread::get_id() != caller_) ++takenElsewhere;
@@ -60,6 +84,7 @@ public:
         }
         for (const std::size_t b : s.breaks) pieceStarts.push_back(vertices.size() + b);
         vertices.insert(vertices.end(), s.vertices.begin(), s.vertices.end());
+        waiting_ -= bytesOf(s);
         return taken < refuseAfter_;
     }
 
@@ -68,9 +93,16 @@ public:
     double largestJoin = 0.0;
     std::size_t taken = 0, unprepared = 0, takenElsewhere = 0, headsNotJoined = 0,
                 headsShownWithoutHead = 0;
+    std::uint64_t spun = 0;
+    std::atomic<std::size_t> mostWaiting{0}, largestStretch{0};
 
 private:
-    std::size_t refuseAfter_;
+    static std::size_t bytesOf(const limit::CurveStretch& s) {
+        return s.vertices.size() * sizeof(Complex) + s.breaks.size() * sizeof(std::size_t);
+    }
+    std::size_t refuseAfter_, budget_;
+    int slowness_;
+    std::atomic<std::size_t> waiting_{0};
     std::thread::id caller_ = std::this_thread::get_id();
 };
 
@@ -92,9 +124,12 @@ TEST(LimitStream, TheStretchesTakenMakeTheWholeCurveOnEveryThreadCount) {
         const limit::LimitSet whole = limit::computeLimitSet(r);
         ASSERT_GT(whole.pieceStarts.size(), 1u);
         std::size_t parts = 0;
-        for (const int threads : {1, 2, 0}) {
+        // The default bytes, and one byte: no part then starts before the
+        // one taken next has been searched.
+        for (const auto& [threads, budget] :
+             {std::pair{1, 0}, std::pair{2, 0}, std::pair{0, 0}, std::pair{2, 1}, std::pair{0, 1}}) {
             r.threads = threads;
-            Rebuilt sink;
+            Rebuilt sink(SIZE_MAX, budget);
             const limit::LimitSummary summary = limit::searchLimitSet(r, sink);
             EXPECT_FALSE(summary.stopped);
             EXPECT_EQ(sink.unprepared, 0u) << threads;
@@ -148,15 +183,40 @@ TEST(LimitStream, TheStreamHoldsThePartsInFlightNotTheCurve) {
     ASSERT_GT(whole.vertexCount, 1000000u);
     r.vertexLimit = whole.vertexCount / 10;
     EXPECT_TRUE(limit::computeLimitSet(r).stopped);
+    // A tenth of the curve is 1.6 MB of vertices; the stretches may hold
+    // 256 KB while they wait.
     class LetsGo final : public limit::CurveSink {
     public:
         bool take(limit::CurveStretch& s, bool headShown) override {
             vertices += s.vertices.size() + (headShown ? 1 : 0);
             return true;
         }
+        std::size_t waitingBytes() const override { return 256 << 10; }
         std::size_t vertices = 0;
     } streamed;
     const limit::LimitSummary summary = limit::searchLimitSet(r, streamed);
     EXPECT_FALSE(summary.stopped);
     EXPECT_EQ(streamed.vertices, whole.vertexCount);
+}
+
+// A sink much slower than the search (a writer on a slow disk) holds the
+// threads back: the stretches waiting stay within the bytes it lets wait and
+// one stretch a thread, a small part of the curve's, and the curve is whole.
+TEST(LimitStream, TheStretchesWaitingStayWithinTheBytesTheSinkLetsWait) {
+    limit::LimitSetRequest r = requestAt({1.0, 1.9}, 1e-3);
+    r.threads = 1;
+    const limit::LimitSet whole = limit::computeLimitSet(r);
+    const std::size_t curveBytes = whole.vertices.size() * sizeof(Complex);
+    for (const int threads : {2, 3}) {
+        constexpr std::size_t budget = 16 << 10;
+        r.threads = threads;
+        Rebuilt slow(SIZE_MAX, budget, 20000);
+        const limit::LimitSummary summary = limit::searchLimitSet(r, slow);
+        EXPECT_FALSE(summary.stopped);
+        ASSERT_EQ(slow.vertices.size(), whole.vertices.size()) << threads;
+        ASSERT_GT(curveBytes, 10 * (budget + threads * slow.largestStretch.load())) << threads;
+        EXPECT_LE(slow.mostWaiting.load(), budget + threads * slow.largestStretch.load())
+            << threads;
+        EXPECT_GT(slow.mostWaiting.load(), 0u) << threads;
+    }
 }

@@ -194,6 +194,69 @@ TEST(Threads, NoMoreItemsWaitThanTheWindow) {
     }
 }
 
+// The bound on bytes: an item starts, unless it is the one delivered next,
+// only while the results waiting hold fewer bytes than the budget, so at most
+// the budget and one result a thread wait, whatever the delivery's speed or
+// the items' lengths (long items among short ones, as the limit set's parts
+// near parabolic points, hold up delivery while the others run ahead). A
+// budget of 0 still delivers everything: the next item may always start.
+TEST(Threads, TheBytesWaitingStayWithinTheBudget) {
+    struct Case {
+        int threads;
+        std::size_t budget;
+        bool slowDelivery;
+    };
+    constexpr std::size_t count = 300;
+    // Sizes from 1 to 4000 bytes and lengths from 1 to 100 units, one item
+    // in 37 a hundred times longer than the mean.
+    std::mt19937 random(20270103);
+    std::vector<std::size_t> sizes(count), lengths(count);
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sizes[i] = 1 + random() % 4000;
+        lengths[i] = i % 37 == 0 ? 5000 : 1 + random() % 100;
+        largest = std::max(largest, sizes[i]);
+    }
+    for (const Case c : {Case{2, 0, true}, Case{4, 10000, true}, Case{8, 10000, false},
+                         Case{8, 1, true}, Case{7, 100000, true}, Case{3, SIZE_MAX, false}}) {
+        std::atomic<std::size_t> waiting{0}, mostWaiting{0}, started{0};
+        std::vector<std::size_t> order;
+        std::atomic<std::uint64_t> sink{0};
+        auto spin = [&sink](std::size_t units, std::size_t seed) {
+            std::uint64_t x = seed;
+            for (std::size_t k = 0; k < units * 200; ++k) x = x * 6364136223846793005u + 1;
+            sink += x;
+        };
+        forEachInOrderWithinBytes(
+            c.threads, count, SIZE_MAX, c.budget,
+            [&](std::size_t i) {
+                ++started;
+                spin(lengths[i], i);
+                // Counted from here, a little before the loop counts it, to
+                // the end of its delivery, a little after.
+                const std::size_t now = waiting += sizes[i];
+                std::size_t seen = mostWaiting.load();
+                while (now > seen && !mostWaiting.compare_exchange_weak(seen, now)) {
+                }
+                return sizes[i];
+            },
+            [&](std::size_t i) {
+                if (c.slowDelivery) spin(200, i);
+                order.push_back(i);
+                waiting -= sizes[i];
+            });
+        const std::string name = std::to_string(c.threads) + " threads, budget " +
+                                 (c.budget == SIZE_MAX ? "none" : std::to_string(c.budget));
+        ASSERT_EQ(order.size(), count) << name;
+        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(order[i], i) << name;
+        EXPECT_EQ(started.load(), count) << name;
+        EXPECT_EQ(waiting.load(), 0u) << name;
+        if (c.budget != SIZE_MAX) {
+            EXPECT_LE(mostWaiting.load(), c.budget + c.threads * largest) << name;
+        }
+    }
+}
+
 TEST(Threads, NoItemsNoCalls) {
     int calls = 0;
     forEachInOrder(4, 0, [&](std::size_t) { ++calls; }, [&](std::size_t) { ++calls; });
@@ -215,15 +278,18 @@ TEST(Threads, AFailureOnAnyThreadStopsTheLoopAndJoinsItsThreads) {
         std::size_t window;
         Where where;
         bool outOfMemory;
+        std::size_t budget = SIZE_MAX;  // bytes; each item holds 100
     };
     const Case cases[] = {
         {"a helper's work, no window", 4, SIZE_MAX, Where::HelperWork, true},
         {"a helper's work, window 1", 8, 1, Where::HelperWork, false},
         {"a helper's work, window 3", 8, 3, Where::HelperWork, true},
+        {"a helper's work, budget of 3 items", 8, SIZE_MAX, Where::HelperWork, false, 300},
         {"the calling thread's work", 4, SIZE_MAX, Where::CallerWork, true},
         {"the calling thread's work, window 2", 8, 2, Where::CallerWork, false},
         {"a delivery, no window", 8, SIZE_MAX, Where::Delivery, true},
         {"a delivery, window 1", 8, 1, Where::Delivery, false},
+        {"a delivery, budget 0", 8, SIZE_MAX, Where::Delivery, true, 0},
         {"a delivery, one thread", 1, SIZE_MAX, Where::Delivery, true},
     };
     constexpr std::size_t count = 400;
@@ -241,8 +307,8 @@ TEST(Threads, AFailureOnAnyThreadStopsTheLoopAndJoinsItsThreads) {
         };
         bool caught = false;
         try {
-            forEachInOrderWithin(
-                c.threads, count, c.window,
+            forEachInOrderWithinBytes(
+                c.threads, count, c.window, c.budget,
                 [&](std::size_t i) {
                     ++running;
                     std::uint64_t x = i;
@@ -259,6 +325,7 @@ TEST(Threads, AFailureOnAnyThreadStopsTheLoopAndJoinsItsThreads) {
                         raise();
                     }
                     --running;
+                    return std::size_t{100};
                 },
                 [&](std::size_t i) {
                     if (c.where == Where::Delivery && i == failingDelivery) {
@@ -288,8 +355,9 @@ TEST(Threads, AFailureOnAnyThreadStopsTheLoopAndJoinsItsThreads) {
 
         // The loop is whole again on the next call.
         std::size_t again = 0;
-        forEachInOrderWithin(
-            c.threads, count, c.window, [](std::size_t) {}, [&](std::size_t i) {
+        forEachInOrderWithinBytes(
+            c.threads, count, c.window, c.budget, [](std::size_t) { return std::size_t{100}; },
+            [&](std::size_t i) {
                 EXPECT_EQ(i, again) << c.name;
                 ++again;
             });

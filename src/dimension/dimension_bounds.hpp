@@ -47,25 +47,7 @@
 // <= f_i for every leaf (delta <= s), or the lower sum >= f_i (delta >= s).
 // f cannot follow the derivatives' variation across a piece, so the sums
 // leave a margin of about the pieces' distortion epsilon.
-// (2) f affine on each leaf, f_i(x) = a_i + Re(b_i (x - p_i)), p_i the
-// double centre of the leaf's disc (affine_eigenfunction.hpp; f > 0 is
-// checked: a_i - |b_i| reach_i > 0 on the disc of radius reach_i about p_i
-// that holds the leaf's disc, leafReaches). Then
-//   G(x) = L_s f(x) - f(x) = sum_B |c xi + d|^(-2s) f_t(M xi) - f_i(x)
-// is, term by term, H1(xi) conj(H2(xi)) with H1, H2 holomorphic on the
-// disc |xi - xi_p| <= rho: a_t P conj P and Re(b_t Q conj P), P = (c xi +
-// d)^(-s) = q^(-s) (1 + (u/q - 1))^(-s) (principal, |u/q - 1| < 1 checked),
-// Q = (M xi - p_t) P. With H = h + h' y + R, |R| <= sup|H''| rho^2 / 2 (the
-// Taylor remainder, sup|H''| over the square about the disc in balls),
-//   H1 conj H2 = h1 conj h2 + (h1' conj h2 y + h1 conj(h2' y)) + E,
-//   |E| <= |h1'| |h2'| rho^2 + R1 (|h2| + |h2'| rho + R2) + (|h1| + |h1'| rho) R2,
-// so over the disc G lies in G(p) -+ (|A| rho + sum |E|), A the sum of the
-// linear parts' coefficients (conjugated for branches that reverse
-// orientation) less b_i. The chains' tails (m >= firstTail) are bounded
-// crudely: their weight's sup and inf (below) times f_t's largest and least
-// value a_t -+ |b_t| reach_t. The margin is then about epsilon^2 / 16 plus
-// the tails' share times epsilon.
-// (3) f a real polynomial of degree k in (y, conj y) on each leaf, y = x -
+// (2) f a real polynomial of degree k >= 1 in (y, conj y) on each leaf, y = x -
 // p_i (polynomial_eigenfunction.hpp; f > 0 is checked: F_00 - sum_{(a,b) !=
 // 0} |F_ab| reach^(a+b) > 0). Each explicit term is sum_ab F_ab (P Z^a)
 // conj(P Z^b), P = (c xi + d)^(-s) (any holomorphic branch on the disc: only
@@ -145,7 +127,6 @@
 #include <string>
 #include <vector>
 
-#include "dimension/affine_eigenfunction.hpp"
 #include "dimension/gasket_tree.hpp"
 #include "dimension/polynomial_eigenfunction.hpp"
 
@@ -173,11 +154,6 @@ BoundsCheck checkBounds(const GasketTree& tree, double s, const std::vector<doub
 // radius about the centre holds the leaf's.
 std::vector<double> leafReaches(const GasketTree& tree, int threads);
 
-// The two checks at s for f affine on the leaves (affine_eigenfunction.hpp),
-// to second order about each leaf's centre, over the discs of leafReaches.
-BoundsCheck checkAffineBounds(const GasketTree& tree, double s, const AffineFunction& f,
-                              const std::vector<double>& reach, int threads);
-
 // The two checks at s for f polynomial of degree k on the leaves
 // (polynomial_eigenfunction.hpp), to order k with a proven remainder, over
 // the discs of leafReaches.
@@ -192,11 +168,10 @@ std::vector<std::vector<TailExpansion>> chainTailExpansions(const GasketTree& tr
                                                             int threads);
 
 struct ProofRequest {
-    double epsilon = 0.03;  // the tree's cut
+    double epsilon = 0.1;  // the tree's cut
     int chainLength = 8;
-    int firstTail = 64;  // chain tails in closed form from this power on
-    bool affine = true;  // f affine on the pieces, else constant
-    int order = 1;       // the degree of a polynomial f (2 or more), with affine
+    int firstTail = 32;  // chain tails in closed form from this power on
+    int order = 2;  // the degree of f on each piece (polynomial_eigenfunction.hpp), 0: constant
     int threads = 0;
     std::size_t maxLeaves = 20000000;
 };
@@ -211,8 +186,9 @@ struct ProvenEnclosure {
 
 ProvenEnclosure proveGasketDimension(const ProofRequest& request);
 
-// The pieces and tails for an enclosure about 10^-digits wide (2 to 4;
-// measured widths 8.6e-3, 8.2e-4 and 9.3e-5).
+// The pieces and the degree of f for an enclosure that fixes about `digits`
+// significant digits (2 to 10; the widths measured are in
+// bench/RESULTS.md).
 ProofRequest proofRequestForDigits(int digits);
 
 }  // namespace corvane::dimension

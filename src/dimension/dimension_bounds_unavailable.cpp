@@ -13,11 +13,6 @@ std::vector<double> leafReaches(const GasketTree& tree, int) {
     return std::vector<double>(tree.leaves.size(), 0.0);
 }
 
-BoundsCheck checkAffineBounds(const GasketTree&, double, const AffineFunction&,
-                              const std::vector<double>&, int) {
-    return {};
-}
-
 BoundsCheck checkPolynomialBounds(const GasketTree&, double, const PolynomialFunction&,
                                   const std::vector<double>&, int) {
     return {};

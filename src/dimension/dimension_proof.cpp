@@ -1,7 +1,9 @@
 // The proof's driver (dimension_bounds.hpp): McMullen's value on the
-// pieces, then s moved to each side until the check in balls passes. Which s
-// are tried is no part of the claim; only the checks that passed are.
+// pieces, then the s at which the discretised operator's eigenvalue is 1,
+// then s moved to each side until the check in balls passes. Which s are
+// tried is no part of the claim; only the checks that passed are.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,17 +21,29 @@ constexpr std::size_t rowsPerThread = 2000000;
 }  // namespace
 
 ProofRequest proofRequestForDigits(int digits) {
+    // The cut and the degree by measurement (bench/dimension_proof_runs.sh):
+    // widths 2.6e-3, 3.8e-4, 2.2e-5, 1.7e-6, 2.0e-7 on 1.8 and 11 thousand
+    // pieces, and about 1e-10 from degree 4 on 11 thousand pieces.
+    struct Setting {
+        double epsilon;
+        int order;
+    };
+    static constexpr Setting settings[] = {
+        {0.1, 1},   // 2
+        {0.1, 2},   // 3
+        {0.1, 3},   // 4
+        {0.1, 4},   // 5
+        {0.03, 3},  // 6
+        {0.03, 4},  // 7
+        {0.03, 4},  // 8
+        {0.03, 5},  // 9
+        {0.03, 5},  // 10
+    };
+    const Setting& setting = settings[std::clamp(digits, 2, 10) - 2];
     ProofRequest request;
-    if (digits <= 2) {
-        request.epsilon = 0.1;
-        request.firstTail = 32;
-    } else if (digits == 3) {
-        request.epsilon = 0.03;
-        request.firstTail = 64;
-    } else {
-        request.epsilon = 0.01;
-        request.firstTail = 128;
-    }
+    request.epsilon = setting.epsilon;
+    request.order = setting.order;
+    request.firstTail = 32;
     return request;
 }
 
@@ -61,17 +75,38 @@ ProvenEnclosure proveGasketDimension(const ProofRequest& request) {
         return result;
     }
     const std::vector<double> reach =
-        request.affine ? leafReaches(tree, threads) : std::vector<double>{};
-    auto check = [&](double s, const std::vector<double>& v) {
-        if (!request.affine) return checkBounds(tree, s, v, threads);
-        if (request.order >= 2) {
-            const auto tails = chainTailExpansions(tree, s, request.order, reach, threads);
-            return checkPolynomialBounds(
-                tree, s, polynomialEigenfunction(tree, s, request.order, v, tails, threads), reach, threads);
-        }
-        return checkAffineBounds(tree, s, affineEigenfunction(tree, s, v, threads), reach, threads);
+        request.order >= 1 ? leafReaches(tree, threads) : std::vector<double>{};
+    // The constant eigenvector at s, the start of the polynomial one.
+    auto constant = [&](double s) {
+        std::vector<double> v = h;
+        spectralRadius(op, s, threads, v, rowsPerThread);
+        return v;
     };
-    const BoundsCheck first = check(estimate, h);
+    auto polynomial = [&](double s) {
+        return polynomialEigenfunction(tree, s, request.order, constant(s),
+                                       chainTailExpansions(tree, s, request.order, reach, threads),
+                                       threads);
+    };
+    auto check = [&](double s) {
+        if (request.order < 1) return checkBounds(tree, s, constant(s), threads);
+        return checkPolynomialBounds(tree, s, polynomial(s), reach, threads);
+    };
+    // The centre: where the discretised operator's eigenvalue is 1 (a
+    // secant on its logarithm from McMullen's value), far closer to delta
+    // than McMullen's value on the same pieces once f has degree 1 or more.
+    double centre = estimate;
+    if (request.order >= 1) {
+        double s0 = estimate, l0 = std::log(polynomial(s0).lambda);
+        double s1 = s0 - l0 / slope;
+        for (int round = 0; round < 4 && std::fabs(l0) > 1e-15; ++round) {
+            const double l1 = std::log(polynomial(s1).lambda);
+            if (!std::isfinite(l1) || l1 == l0) break;
+            const double s2 = s1 - l1 * (s1 - s0) / (l1 - l0);
+            s0 = s1, l0 = l1, s1 = s2;
+        }
+        centre = std::isfinite(s1) && s1 > 0.5 && s1 < 2.0 ? s1 : estimate;
+    }
+    const BoundsCheck first = check(centre);
     if (first.failed || !(first.upperRatio > 0.0 && first.lowerRatio > 0.0 && std::isfinite(first.upperRatio))) {
         result.why = "the sums could not be bounded on every piece";
         return result;
@@ -79,13 +114,11 @@ ProvenEnclosure proveGasketDimension(const ProofRequest& request) {
     // Each side: s moved by the ratio's logarithm over the slope, with a
     // margin, until the check passes (at most six tries).
     auto side = [&](bool upperSide, double ratio, double& s) {
-        s = estimate;
+        s = centre;
         for (int attempt = 0; attempt < 6; ++attempt) {
             s += (1.02 + 0.1 * attempt) * std::log(ratio) / slope;
             if (!(s > 0.5 && s < 2.0)) return false;
-            std::vector<double> f = h;
-            spectralRadius(op, s, threads, f, rowsPerThread);
-            const BoundsCheck result = check(s, f);
+            const BoundsCheck result = check(s);
             if (result.failed) return false;
             if (upperSide ? result.upperHolds : result.lowerHolds) return true;
             ratio = upperSide ? result.upperRatio : result.lowerRatio;

@@ -38,7 +38,6 @@ struct Fixture {
         spectralRadius(op, s, 2, h, 2000000);
         return h;
     }
-    AffineFunction affine(double s) { return affineEigenfunction(tree, s, eigenvector(s), 2); }
     PolynomialFunction polynomial(double s, int order, int threads = 2) {
         const std::vector<double> reach = leafReaches(tree, threads);
         return polynomialEigenfunction(tree, s, order, eigenvector(s),
@@ -66,22 +65,22 @@ TEST(GasketOperator, McMullensEstimateOnTheDiscsConvergesToTheGasket) {
 TEST(DimensionBounds, EnclosureHoldsThePublishedDimension) {
     if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
     struct Case {
-        bool affine;
+        int order;
         double epsilon;
         int firstTail;
         double width;  // at most
     };
-    for (const Case c : {Case{false, 0.03, 4, 0.06}, Case{true, 0.1, 32, 0.01}}) {
+    for (const Case c : {Case{0, 0.03, 4, 0.06}, Case{1, 0.1, 32, 0.01}}) {
         ProofRequest request;
-        request.affine = c.affine;
+        request.order = c.order;
         request.epsilon = c.epsilon;
         request.firstTail = c.firstTail;
         request.threads = 2;
         const ProvenEnclosure enclosure = proveGasketDimension(request);
         ASSERT_TRUE(enclosure.proven) << enclosure.why;
-        EXPECT_LE(enclosure.lower, gasketDimension) << c.affine;
-        EXPECT_GE(enclosure.upper, gasketDimension) << c.affine;
-        EXPECT_LT(enclosure.upper - enclosure.lower, c.width) << c.affine;
+        EXPECT_LE(enclosure.lower, gasketDimension) << c.order;
+        EXPECT_GE(enclosure.upper, gasketDimension) << c.order;
+        EXPECT_LT(enclosure.upper - enclosure.lower, c.width) << c.order;
         // McMullen's value on the same pieces lies inside too.
         EXPECT_LT(enclosure.lower, enclosure.estimate);
         EXPECT_GT(enclosure.upper, enclosure.estimate);
@@ -107,17 +106,18 @@ TEST(DimensionBounds, WrongSidesAreNotCertified) {
         EXPECT_FALSE(near.upperHolds);
         EXPECT_FALSE(near.lowerHolds);
     }
+    // f affine on the pieces: 0.01 from delta.
     Fixture fixture(0.1, 32);
     const std::vector<double> reach = leafReaches(fixture.tree, 2);
     const double below = gasketDimension - 0.01, above = gasketDimension + 0.01;
-    const BoundsCheck low = checkAffineBounds(fixture.tree, below, fixture.affine(below), reach, 2);
+    const BoundsCheck low = checkPolynomialBounds(fixture.tree, below, fixture.polynomial(below, 1), reach, 2);
     EXPECT_TRUE(low.lowerHolds);
     EXPECT_FALSE(low.upperHolds);
-    const BoundsCheck high = checkAffineBounds(fixture.tree, above, fixture.affine(above), reach, 2);
+    const BoundsCheck high = checkPolynomialBounds(fixture.tree, above, fixture.polynomial(above, 1), reach, 2);
     EXPECT_TRUE(high.upperHolds);
     EXPECT_FALSE(high.lowerHolds);
-    const BoundsCheck near = checkAffineBounds(fixture.tree, gasketDimension,
-                                               fixture.affine(gasketDimension), reach, 2);
+    const BoundsCheck near = checkPolynomialBounds(fixture.tree, gasketDimension,
+                                                   fixture.polynomial(gasketDimension, 1), reach, 2);
     EXPECT_FALSE(near.upperHolds);
     EXPECT_FALSE(near.lowerHolds);
     EXPECT_FALSE(near.failed);
@@ -139,32 +139,6 @@ TEST(DimensionBounds, TestFunctionThatIsNoEigenfunctionFails) {
     EXPECT_FALSE(checkBounds(fixture.tree, below, f, 2).lowerHolds);
 }
 
-TEST(DimensionBounds, AffineFunctionThatIsNoEigenfunctionFails) {
-    if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
-    Fixture fixture(0.1, 32);
-    const std::vector<double> reach = leafReaches(fixture.tree, 2);
-    const double above = gasketDimension + 0.01, below = gasketDimension - 0.01;
-    AffineFunction f = fixture.affine(above);
-    ASSERT_TRUE(checkAffineBounds(fixture.tree, above, f, reach, 2).upperHolds);
-    // A value lowered, or a gradient turned round, on one piece.
-    AffineFunction g = f;
-    g.a[g.a.size() / 2] *= 0.9;
-    EXPECT_FALSE(checkAffineBounds(fixture.tree, above, g, reach, 2).upperHolds);
-    g = f;
-    std::size_t steepest = 0;
-    for (std::size_t i = 0; i < g.b.size(); ++i) {
-        if (std::abs(g.b[i]) * reach[i] / g.a[i] > std::abs(g.b[steepest]) * reach[steepest] / g.a[steepest]) {
-            steepest = i;
-        }
-    }
-    g.b[steepest] = -g.b[steepest];
-    EXPECT_FALSE(checkAffineBounds(fixture.tree, above, g, reach, 2).upperHolds);
-    f = fixture.affine(below);
-    ASSERT_TRUE(checkAffineBounds(fixture.tree, below, f, reach, 2).lowerHolds);
-    f.a[f.a.size() / 3] *= 1.1;
-    EXPECT_FALSE(checkAffineBounds(fixture.tree, below, f, reach, 2).lowerHolds);
-}
-
 TEST(DimensionBounds, ResultDoesNotDependOnTheThreads) {
     if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
     Fixture fixture(0.1);
@@ -175,14 +149,6 @@ TEST(DimensionBounds, ResultDoesNotDependOnTheThreads) {
     EXPECT_EQ(one.lowerHolds, two.lowerHolds);
     EXPECT_EQ(one.upperRatio, two.upperRatio);
     EXPECT_EQ(one.lowerRatio, two.lowerRatio);
-    Fixture affine(0.1, 32);
-    const std::vector<double> reach = leafReaches(affine.tree, 1);
-    EXPECT_EQ(reach, leafReaches(affine.tree, 2));
-    const AffineFunction g = affine.affine(1.3);
-    const BoundsCheck first = checkAffineBounds(affine.tree, 1.3, g, reach, 1);
-    const BoundsCheck second = checkAffineBounds(affine.tree, 1.3, g, reach, 2);
-    EXPECT_EQ(first.upperRatio, second.upperRatio);
-    EXPECT_EQ(first.lowerRatio, second.lowerRatio);
 }
 
 TEST(ProofReport, UnprovenEnclosureIsNeverPrinted) {
@@ -230,7 +196,8 @@ TEST(DimensionProgram, ProveIsRefusedWhereItCannotBeMade) {
         {"-prove", "-cusp", "1/2"},
         {"-prove", "-mu", "1,2"},
         {"-prove"},
-        {"-prove", "-cusp", "0/1", "-digits", "5"},
+        {"-prove", "-cusp", "0/1", "-digits", "11"},
+        {"-prove", "-cusp", "0/1", "-digits", "1"},
         {"-prove", "-cusp", "0/1", "-data", "run.txt"},
         {"-prove", "-cusp", "0/1", "-method", "mcmullen"},
         {"-prove", "-cusp", "0/1", "-text", "delta.txt"},
@@ -450,6 +417,7 @@ TEST(DimensionBounds, PolynomialResultDoesNotDependOnTheThreads) {
     const PolynomialFunction three = fixture.polynomial(1.3, 2, 3);
     EXPECT_EQ(one.coefficients, three.coefficients);
     const std::vector<double> reach = leafReaches(fixture.tree, 1);
+    EXPECT_EQ(reach, leafReaches(fixture.tree, 3));
     const BoundsCheck first = checkPolynomialBounds(fixture.tree, 1.3, one, reach, 1);
     const BoundsCheck second = checkPolynomialBounds(fixture.tree, 1.3, one, reach, 3);
     EXPECT_EQ(first.upperRatio, second.upperRatio);

@@ -286,6 +286,7 @@ void runDocument(const std::vector<std::string>& commands, const std::vector<Cla
     for (const auto& command : commands) {
         SCOPED_TRACE(command);
         if (!CORVANE_CERTIFY_BUILT && command.find("corvane-certify") != std::string::npos) continue;
+        if (!CORVANE_CERTIFY_BUILT && command.find(" -prove") != std::string::npos) continue;
         if (command.find("gnuplot") != std::string::npos || command.find("corvane-plot") != std::string::npos) {
             if (!haveTool("gnuplot")) continue;
         }
@@ -515,6 +516,16 @@ std::map<std::string, std::vector<Claim>> documentClaims() {
                                   readFile(dir / "a.txt"));
          }},
     };
+
+    if (CORVANE_CERTIFY_BUILT) {
+        const std::string dimension = documentText("docs/corvane-dimension.md");
+        claims["docs/corvane-dimension.md"] = {
+            {"corvane-dimension -prove -cusp 0/1 -digits 4",
+             [dimension](const BinaryRun& run, const fs::path&) {
+                 EXPECT_EQ(run.out, outputShownAfter(dimension, "the power k + 1:"));
+             }},
+        };
+    }
 
     if (CORVANE_CERTIFY_BUILT) {
         const std::string certify = documentText("docs/corvane-certify.md");

@@ -48,16 +48,24 @@ TEST(DimensionLong, TheDefaultResolutionHoldsTheGasketsDimension) {
 
 }  // namespace
 
-// The proof as the program makes it by default (-digits 3): proven, and
-// the published dimension inside.
-TEST(DimensionBoundsLong, DefaultProofHoldsThePublishedDimension) {
+// The proof as the program makes it by default (-digits 3) and at 8
+// digits: proven, the published dimension inside, and no wider than asked
+// (8 digits: width at most 5e-8, so that the printed bounds share the
+// digits 1.3056867; measured 3.9e-4 and 3.6e-9).
+TEST(DimensionBoundsLong, ProofsHoldThePublishedDimensionToTheirDigits) {
     if (!corvane::dimension::proofAvailable()) GTEST_SKIP() << "built without Arb";
-    corvane::dimension::ProofRequest request = corvane::dimension::proofRequestForDigits(3);
-    request.threads = 4;
-    const corvane::dimension::ProvenEnclosure enclosure =
-        corvane::dimension::proveGasketDimension(request);
-    ASSERT_TRUE(enclosure.proven) << enclosure.why;
-    EXPECT_LE(enclosure.lower, gasketDimension);
-    EXPECT_GE(enclosure.upper, gasketDimension);
-    EXPECT_LT(enclosure.upper - enclosure.lower, 1e-3);
+    struct Case {
+        int digits;
+        double width;
+    };
+    for (const Case c : {Case{3, 1e-3}, Case{8, 5e-8}}) {
+        corvane::dimension::ProofRequest request = corvane::dimension::proofRequestForDigits(c.digits);
+        request.threads = 4;
+        const corvane::dimension::ProvenEnclosure enclosure =
+            corvane::dimension::proveGasketDimension(request);
+        ASSERT_TRUE(enclosure.proven) << enclosure.why;
+        EXPECT_LE(enclosure.lower, gasketDimension) << c.digits;
+        EXPECT_GE(enclosure.upper, gasketDimension) << c.digits;
+        EXPECT_LE(enclosure.upper - enclosure.lower, c.width) << c.digits;
+    }
 }

@@ -32,6 +32,13 @@ namespace {
 // (14 ms at 1/400).
 constexpr int minimumPartLevel = 4;
 constexpr double partSize = 0.01;
+// A part this far along a run of one turn holds the rest of a chain towards
+// a parabolic fixed point, which may run to tens of thousands of words: at
+// 1 + 1.9i, eps 1e-4 the ten such parts take 2 to 7 ms each, every other
+// part below 1.3 ms. They are searched first; the last of them, started in
+// its turn, ran alone for the last 6 ms of a 57 ms search on 13 threads.
+constexpr long long longChainRun = 16;
+constexpr std::size_t longPartsBytes = std::size_t{32} << 20;
 // The coarse cut-off of the extent measurement and the margin added to it.
 constexpr double extentEpsilon = 1e-2;
 constexpr double extentMargin = 10 * extentEpsilon;
@@ -800,8 +807,19 @@ LimitSummary searchLimitSet(const LimitSetRequest& request, CurveSink& sink) {
     // Any number of parts may wait to be taken, within the bytes the sink
     // lets wait: far ahead of a long part where the stretches are small, and
     // held back where the sink is slower than the search.
+    // The long parts first, up to two a thread, where the sink lets their
+    // stretches wait for their turn (each some 1.3 MB of vertices at 1 +
+    // 1.9i, eps 1e-4, and 4 MB of text): they are worked whatever waits. A
+    // sink slower than the search gains nothing from them, and its memory
+    // would hold them for most of the run.
+    std::vector<std::size_t> longParts;
+    const std::size_t mostLongParts =
+        sink.waitingBytes() >= longPartsBytes ? 2 * static_cast<std::size_t>(threads) : 0;
+    for (std::size_t i = 0; i < parts.size() && longParts.size() < mostLongParts; ++i) {
+        if (parts[i].subtree && parts[i].node.node.runLength >= longChainRun) longParts.push_back(i);
+    }
     forEachInOrderWithinBytes(threads, parts.size(), SIZE_MAX, sink.waitingBytes(), work,
-                              deliver);
+                              deliver, longParts);
     if (count.stopped()) out.stopped = true;
     return out;
 }

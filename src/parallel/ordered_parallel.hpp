@@ -53,16 +53,21 @@ namespace corvane {
 // one result a thread: where results are small the threads may run far
 // ahead of a slow item, and they stop where the delivery falls behind (each
 // woken to start as a delivery makes room). work(i) must
-// touch only what belongs to item i. When a work(i) or a deliver(i) throws,
-// the first exception is thrown once every thread is joined; items not yet
-// delivered then may or may not have been worked on, and are not delivered.
+// touch only what belongs to item i. The items in `first` (distinct, each
+// below count) are worked before all others, in that order, each at once
+// whatever the window and the bytes: the long items known beforehand, which
+// started last would leave the other threads idle at the end. When a
+// work(i) or a deliver(i) throws, the first exception is thrown once every
+// thread is joined; items not yet delivered then may or may not have been
+// worked on, and are not delivered.
 //
 // With one thread (or one item) no thread is started: work(0), deliver(0),
 // work(1), ... on the calling thread, exactly the sequential loop. Otherwise
 // the calling thread works too, and delivers whenever the next item is ready.
 template <typename Work, typename Deliver>
 void forEachInOrderWithinBytes(int threads, std::size_t count, std::size_t window,
-                               std::size_t budget, Work&& work, Deliver&& deliver) {
+                               std::size_t budget, Work&& work, Deliver&& deliver,
+                               const std::vector<std::size_t>& first = {}) {
     if (threads <= 1 || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             work(i);
@@ -75,7 +80,22 @@ void forEachInOrderWithinBytes(int threads, std::size_t count, std::size_t windo
     const bool bounded = window < count || budgeted;
     const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(threads), count) - 1;
 
+    // Items are claimed in this order: those in first, then the others in
+    // index order.
     std::atomic<std::size_t> nextClaim{0};
+    const std::unique_ptr<bool[]> early(first.empty() ? nullptr : new bool[count]());
+    const std::unique_ptr<std::size_t[]> order(first.empty() ? nullptr : new std::size_t[count]);
+    if (order) {
+        std::size_t k = 0;
+        for (const std::size_t i : first) {
+            early[i] = true;
+            order[k++] = i;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!early[i]) order[k++] = i;
+        }
+    }
+    auto itemAt = [&](std::size_t claim) { return order ? order[claim] : claim; };
     std::mutex mutex;
     std::condition_variable itemDone;
     const std::unique_ptr<bool[]> done(new bool[count]());  // guarded by mutex
@@ -133,11 +153,12 @@ void forEachInOrderWithinBytes(int threads, std::size_t count, std::size_t windo
         itemDone.notify_all();
     };
     auto helperLoop = [&](std::size_t self) {
-        for (std::size_t i; !failed.load() && (i = nextClaim.fetch_add(1)) < count;) {
+        for (std::size_t claim; !failed.load() && (claim = nextClaim.fetch_add(1)) < count;) {
+            const std::size_t i = itemAt(claim);
             if (bounded) {
                 // Claimed in order, so the claim nearest delivery goes first.
                 std::unique_lock<std::mutex> lock(mutex);
-                if (!inWindow(i)) {
+                if (!(early && early[i]) && !inWindow(i)) {
                     waiters[self].item = i;
                     waiters[self].mayStart.wait(lock, [&] { return inWindow(i) || failed.load(); });
                     waiters[self].item = SIZE_MAX;
@@ -188,9 +209,10 @@ void forEachInOrderWithinBytes(int threads, std::size_t count, std::size_t windo
             // every helper the window holds back, for as long as it runs (a
             // search whose items were uneven ran no faster on 8 threads than
             // on one so).
-            std::size_t i = nextClaim.load();
+            std::size_t claim = nextClaim.load();
+            const std::size_t i = claim < count ? itemAt(claim) : count;
             if (i < count && i - toDeliver < window && (!bounded || i == toDeliver) &&
-                nextClaim.compare_exchange_strong(i, i + 1)) {
+                nextClaim.compare_exchange_strong(claim, claim + 1)) {
                 if (budgeted) {
                     const std::lock_guard<std::mutex> lock(mutex);
                     ++running;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <random>
@@ -253,6 +254,54 @@ TEST(Threads, TheBytesWaitingStayWithinTheBudget) {
         EXPECT_EQ(waiting.load(), 0u) << name;
         if (c.budget != SIZE_MAX) {
             EXPECT_LE(mostWaiting.load(), c.budget + c.threads * largest) << name;
+        }
+    }
+}
+
+// Items named first are claimed before all others, in that order, and still
+// delivered in index order, each worked once. With one helper beside the
+// calling thread (which takes only the item it delivers next, here never one
+// named first) the helper starts them in that order before any other item
+// but the one the calling thread may take once they are all claimed.
+TEST(Threads, ItemsNamedFirstAreWorkedFirst) {
+    constexpr std::size_t count = 50;
+    const std::vector<std::size_t> first = {40, 7, 49};
+    for (const int threads : {2, 8}) {
+        for (const std::size_t budget : {std::size_t{1000}, SIZE_MAX}) {
+            std::vector<std::atomic<int>> worked(count);
+            std::mutex startsMutex;
+            std::vector<std::size_t> starts, order;
+            forEachInOrderWithinBytes(
+                threads, count, SIZE_MAX, budget,
+                [&](std::size_t i) {
+                    {
+                        const std::lock_guard<std::mutex> lock(startsMutex);
+                        starts.push_back(i);
+                    }
+                    ++worked[i];
+                    return std::size_t{100};
+                },
+                [&](std::size_t i) { order.push_back(i); }, first);
+            const std::string name =
+                std::to_string(threads) + " threads, budget " + std::to_string(budget);
+            ASSERT_EQ(order.size(), count) << name;
+            for (std::size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(order[i], i) << name;
+                EXPECT_EQ(worked[i].load(), 1) << name << " item " << i;
+            }
+            if (threads == 2 && budget != SIZE_MAX) {
+                std::vector<std::size_t> earlyStarts;
+                std::size_t othersBefore = 0;
+                for (const std::size_t i : starts) {
+                    if (std::find(first.begin(), first.end(), i) != first.end()) {
+                        earlyStarts.push_back(i);
+                    } else if (earlyStarts.size() < first.size()) {
+                        ++othersBefore;
+                    }
+                }
+                EXPECT_EQ(earlyStarts, first) << name;
+                EXPECT_LE(othersBefore, 1u) << name;
+            }
         }
     }
 }

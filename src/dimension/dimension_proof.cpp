@@ -82,10 +82,13 @@ ProvenEnclosure proveGasketDimension(const ProofRequest& request) {
         spectralRadius(op, s, threads, v, rowsPerThread);
         return v;
     };
+    // Each from the last one made (s moves little between them).
+    PolynomialFunction last;
     auto polynomial = [&](double s) {
-        return polynomialEigenfunction(tree, s, request.order, constant(s),
+        last = polynomialEigenfunction(tree, s, request.order, constant(s),
                                        chainTailExpansions(tree, s, request.order, reach, threads),
-                                       threads);
+                                       threads, last.coefficients.empty() ? nullptr : &last);
+        return last;
     };
     auto check = [&](double s) {
         if (request.order < 1) return checkBounds(tree, s, constant(s), threads);
@@ -98,7 +101,9 @@ ProvenEnclosure proveGasketDimension(const ProofRequest& request) {
     if (request.order >= 1) {
         double s0 = estimate, l0 = std::log(polynomial(s0).lambda);
         double s1 = s0 - l0 / slope;
-        for (int round = 0; round < 4 && std::fabs(l0) > 1e-15; ++round) {
+        // Until the step is below 1e-13 (the eigenvalue's own rounding is
+        // about 1e-15; the margins are 1e-11 and more).
+        for (int round = 0; round < 4 && std::fabs(s1 - s0) > 1e-13; ++round) {
             const double l1 = std::log(polynomial(s1).lambda);
             if (!std::isfinite(l1) || l1 == l0) break;
             const double s2 = s1 - l1 * (s1 - s0) / (l1 - l0);

@@ -42,7 +42,7 @@ void multiply(Point* out, const Point* a, const Point* b, int side) {
 PolynomialFunction polynomialEigenfunction(const GasketTree& tree, double s, int order,
                                            const std::vector<double>& start,
                                            const std::vector<std::vector<TailExpansion>>& tails,
-                                           int threads) {
+                                           int threads, const PolynomialFunction* warm) {
     const std::size_t leaves = tree.leaves.size();
     const int side = order + 1;
     std::vector<std::size_t> rowStart(1, 0);
@@ -103,7 +103,11 @@ PolynomialFunction polynomialEigenfunction(const GasketTree& tree, double s, int
     PolynomialFunction f;
     f.order = order;
     f.coefficients.assign(leaves * side * side, Point{0.0, 0.0});
-    for (std::size_t i = 0; i < leaves; ++i) f.coefficient(i, 0, 0) = start[i];
+    if (warm != nullptr && warm->order == order && warm->coefficients.size() == f.coefficients.size()) {
+        f.coefficients = warm->coefficients;
+    } else {
+        for (std::size_t i = 0; i < leaves; ++i) f.coefficient(i, 0, 0) = start[i];
+    }
     std::vector<Point> next(f.coefficients.size());
     threads = std::max(1, std::min<int>(threads, static_cast<int>(leaves / 256) + 1));
     // Starting from the converged constant eigenvector, the values move

@@ -55,10 +55,12 @@ struct TailExpansion {
 };
 
 // From the piecewise-constant eigenvector `start` (the higher coefficients
-// zero), with each leaf's tails in the order of its row's tail terms.
+// zero), or from `warm` (the eigenfunction at a nearby s, of this order on
+// this tree) where given, with each leaf's tails in the order of its row's
+// tail terms.
 PolynomialFunction polynomialEigenfunction(const GasketTree& tree, double s, int order,
                                            const std::vector<double>& start,
                                            const std::vector<std::vector<TailExpansion>>& tails,
-                                           int threads);
+                                           int threads, const PolynomialFunction* warm = nullptr);
 
 }  // namespace corvane::dimension

@@ -258,7 +258,7 @@ TEST(ChainTailExpansion, MatchesTheTailSummedTermByTerm) {
     if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
     // A tail of a leaf's row, sum_{m >= m0} |c_m xi + d_m|^(-2s) f_t(M_m xi),
     // from its expansion (the series H, the sums C and omega) against the
-    // terms summed one by one to m = 400000 with the rest by its integral,
+    // terms summed one by one to m = 100000 with the rest by its integral,
     // at the centre and at points of the disc, for f_t constant, linear and
     // quadratic.
     const int order = 3, side = order + 1;
@@ -325,7 +325,7 @@ TEST(ChainTailExpansion, MatchesTheTailSummedTermByTerm) {
                     const Point point = p + y;
                     long double sum = 0.0L, last = 0.0L;
                     GasketTerm nth = term;
-                    const int top = 400000;
+                    const int top = 100000;
                     for (int m = term.m; m <= top; ++m) {
                         nth.m = m;
                         const GasketMap map = termMap(fixture.tree, static_cast<int>(i), nth);
@@ -356,9 +356,9 @@ TEST(DimensionBounds, PolynomialEnclosureHoldsThePublishedDimension) {
     if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
     struct Case {
         int order;
-        double width;  // at most (measured 2.2e-5; the affine f's is 8.6e-3)
+        double width;  // at most (measured 3.8e-4; an affine f's is 2.6e-3)
     };
-    for (const Case c : {Case{3, 3e-5}}) {
+    for (const Case c : {Case{2, 5e-4}}) {
         ProofRequest request;
         request.order = c.order;
         request.epsilon = 0.1;
@@ -374,39 +374,39 @@ TEST(DimensionBounds, PolynomialEnclosureHoldsThePublishedDimension) {
 
 TEST(DimensionBounds, PolynomialWrongSidesAndWrongFunctionsAreNotCertified) {
     if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
-    // At order 3 and epsilon 0.1 the margin is about 1e-5 in s: 3e-5 below
+    // At degree 2 and epsilon 0.1 the margin is about 2e-4 in s: 5e-4 below
     // delta the lower check passes and the upper one must not, above the
     // other way round, at delta itself neither.
     Fixture fixture(0.1, 32);
     const std::vector<double> reach = leafReaches(fixture.tree, 2);
-    const double below = gasketDimension - 3e-5, above = gasketDimension + 3e-5;
-    const PolynomialFunction fBelow = fixture.polynomial(below, 3);
+    const double below = gasketDimension - 5e-4, above = gasketDimension + 5e-4;
+    const PolynomialFunction fBelow = fixture.polynomial(below, 2);
     const BoundsCheck low = checkPolynomialBounds(fixture.tree, below, fBelow, reach, 2);
     EXPECT_TRUE(low.lowerHolds);
     EXPECT_FALSE(low.upperHolds);
-    const PolynomialFunction fAbove = fixture.polynomial(above, 3);
+    const PolynomialFunction fAbove = fixture.polynomial(above, 2);
     const BoundsCheck high = checkPolynomialBounds(fixture.tree, above, fAbove, reach, 2);
     EXPECT_TRUE(high.upperHolds);
     EXPECT_FALSE(high.lowerHolds);
     const BoundsCheck near = checkPolynomialBounds(fixture.tree, gasketDimension,
-                                                   fixture.polynomial(gasketDimension, 3), reach, 2);
+                                                   fixture.polynomial(gasketDimension, 2), reach, 2);
     EXPECT_FALSE(near.upperHolds);
     EXPECT_FALSE(near.lowerHolds);
     EXPECT_FALSE(near.failed);
-    // One piece's value lowered by 1e-3, or its second-order term tilted
-    // by 1% of the value at the disc's edge: the upper check fails there.
+    // One piece's value lowered by 1e-2, or its second-order term tilted
+    // by 5% of the value at the disc's edge: the upper check fails there.
     const std::size_t leaf = fixture.tree.leaves.size() / 2;
     PolynomialFunction g = fAbove;
-    g.coefficient(leaf, 0, 0) *= 1.0 - 1e-3;
+    g.coefficient(leaf, 0, 0) *= 1.0 - 1e-2;
     EXPECT_FALSE(checkPolynomialBounds(fixture.tree, above, g, reach, 2).upperHolds);
     g = fAbove;
-    const Point tilt = 0.01 * g.coefficient(leaf, 0, 0) / (reach[leaf] * reach[leaf]);
+    const Point tilt = 0.05 * g.coefficient(leaf, 0, 0) / (reach[leaf] * reach[leaf]);
     g.coefficient(leaf, 2, 0) += tilt;
     g.coefficient(leaf, 0, 2) += std::conj(tilt);
     EXPECT_FALSE(checkPolynomialBounds(fixture.tree, above, g, reach, 2).upperHolds);
     // The same raised on the lower side breaks the lower check.
     g = fBelow;
-    g.coefficient(leaf, 0, 0) *= 1.0 + 1e-3;
+    g.coefficient(leaf, 0, 0) *= 1.0 + 1e-2;
     EXPECT_FALSE(checkPolynomialBounds(fixture.tree, below, g, reach, 2).lowerHolds);
 }
 

@@ -85,8 +85,9 @@
 // j)| r^j, P_alpha its part j <= k, r = sup|delta| / (m0 + X) < 1 (|Phi_{A,
 // A'}| <= zeta(2s + alpha + alpha', m0 + X) (m0 + X)^(-j-j')). The margin is
 // then about epsilon^(k+1) on the explicit terms and on the tails alike:
-// measured widths 1.7e-6 at epsilon = 0.1 with k = 4 and 7.5e-9 at epsilon =
-// 0.03 with k = 4 (the latter 11 thousand pieces).
+// printed widths 3e-5 and 2e-6 at epsilon = 0.1 (1.8 thousand pieces) with
+// k = 3 and 4, 4e-9 and 8e-11 at epsilon = 0.03 (11 thousand) with k = 4
+// and 5 (bench/RESULTS.md).
 // The sums in balls. Every disc is computed in Arb from the exact
 // configuration (sqrt 3 as a ball) as the image of D_last under the word's
 // matrix (the precision doubled, up to 4096 bits, until the disc is known to

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 #include <utility>
@@ -13,6 +16,7 @@
 #include "graphics/postscript_device.hpp"
 #include "graphics/svg_device.hpp"
 #include "files/output_target.hpp"
+#include "resources/available_cpus.hpp"
 
 namespace corvane::limit {
 
@@ -99,6 +103,87 @@ void StreamedPicture<Device>::draw(Complex v) {
     lastDrawn_ = v;
 }
 
+template <typename Device>
+std::size_t StreamedPicture<Device>::Ahead::bytes() const {
+    std::size_t held = runs.capacity() * sizeof(Run);
+    for (const Run& run : runs) held += run.drawn.capacity() * sizeof(std::uint32_t);
+    return held;
+}
+
+template <typename Device>
+typename StreamedPicture<Device>::Ahead StreamedPicture<Device>::thinAhead(
+    const std::vector<Complex>& vertices, const std::vector<std::size_t>& breaks) const {
+    Ahead ahead;
+    std::size_t nextBreak = 0;
+    for (std::size_t first = 0; first < vertices.size();) {
+        while (nextBreak < breaks.size() && breaks[nextBreak] <= first) ++nextBreak;
+        const std::size_t end = nextBreak < breaks.size() ? breaks[nextBreak] : vertices.size();
+        typename Ahead::Run run{{}, PolylineThinning(tolerance_)};
+        run.after.start(device.pageX(vertices[first].re), device.pageY(vertices[first].im));
+        for (std::size_t i = first + 1; i < end; ++i) {
+            if (run.after.next(device.pageX(vertices[i].re), device.pageY(vertices[i].im))) {
+                run.drawn.push_back(static_cast<std::uint32_t>(i - 1));
+            }
+        }
+        ahead.runs.push_back(std::move(run));
+        first = end;
+    }
+    return ahead;
+}
+
+// Draws the vertices the run made ahead draws from its drawnFrom-th on, and
+// leaves the picture as add would after the run's last vertex.
+template <typename Device>
+void StreamedPicture<Device>::takeRun(const std::vector<Complex>& vertices, std::size_t from,
+                                      std::size_t end, const typename Ahead::Run& run,
+                                      std::size_t drawnFrom) {
+    for (std::size_t k = drawnFrom; k < run.drawn.size(); ++k) draw(vertices[run.drawn[k]]);
+    thinning_ = run.after;
+    previous_ = vertices[end - 1];
+    if (end > from + 1) more_ = true;
+}
+
+template <typename Device>
+void StreamedPicture<Device>::addAll(const std::vector<Complex>& vertices,
+                                     const std::vector<std::size_t>& breaks, const Ahead* ahead) {
+    std::size_t nextBreak = 0, runIndex = 0;
+    for (std::size_t first = 0; first < vertices.size(); ++runIndex) {
+        const bool atBreak = nextBreak < breaks.size() && breaks[nextBreak] == first;
+        while (nextBreak < breaks.size() && breaks[nextBreak] <= first) ++nextBreak;
+        const std::size_t end = nextBreak < breaks.size() ? breaks[nextBreak] : vertices.size();
+        if (atBreak) {
+            startPiece(vertices[first]);
+            if (ahead) {
+                takeRun(vertices, first, end, ahead->runs[runIndex], 0);
+            } else {
+                for (std::size_t i = first + 1; i < end; ++i) add(vertices[i]);
+            }
+        } else if (!ahead) {
+            for (std::size_t i = first; i < end; ++i) add(vertices[i]);
+        } else {
+            // Once both draw vertex i - 1 on reaching vertex i, each restarts
+            // there: the same state from then on.
+            const typename Ahead::Run& run = ahead->runs[runIndex];
+            add(vertices[first]);
+            std::size_t k = 0;
+            for (std::size_t i = first + 1; i < end; ++i) {
+                const bool drawn =
+                    thinning_.next(device.pageX(vertices[i].re), device.pageY(vertices[i].im));
+                if (drawn) draw(previous_);
+                previous_ = vertices[i];
+                more_ = true;
+                if (!drawn) continue;
+                while (k < run.drawn.size() && run.drawn[k] < i - 1) ++k;
+                if (k < run.drawn.size() && run.drawn[k] == i - 1) {
+                    takeRun(vertices, i, end, run, k + 1);
+                    break;
+                }
+            }
+        }
+        first = end;
+    }
+}
+
 template class StreamedPicture<PostScriptDevice>;
 template class StreamedPicture<SvgDevice>;
 
@@ -158,7 +243,7 @@ LimitWriters::LimitWriters(const RunDescription& run, const LimitOutputs& names,
     : run_(run) {
     psPicture_.emplace(postScriptTolerance);
     svgPicture_.emplace(svgTolerance);
-    (void)threads;
+    threads_ = effectiveThreads(threads);
     text_.role = "-text";
     text_.name = names.text;
     postScript_.role = "-ps";
@@ -200,7 +285,30 @@ LimitWriters::LimitWriters(const RunDescription& run, const LimitOutputs& names,
     openPicture(svg_, svgPicture_->device);
 }
 
+namespace {
+
+// The pictures' thinning made ahead of a stretch.
+struct PicturesAhead final : CurveStretch::Prepared {
+    std::optional<StreamedPicture<PostScriptDevice>::Ahead> postScript;
+    std::optional<StreamedPicture<SvgDevice>::Ahead> svg;
+    std::size_t bytes() const override {
+        return (postScript ? postScript->bytes() : 0) + (svg ? svg->bytes() : 0);
+    }
+};
+
+}  // namespace
+
 void LimitWriters::prepare(CurveStretch& s) {
+    // On many threads the pictures' thinning is made here, where it runs
+    // beside the search, and take, on the one thread that writes, only
+    // joins it to the stretch before (at 1 + 1.9i, eps 1e-4, 13 million
+    // vertices a fifth of a second of that thread's, 30 thousand drawn).
+    if (threads_ > 1 && (postScript_.open || svg_.open)) {
+        auto ahead = std::make_unique<PicturesAhead>();
+        if (postScript_.open) ahead->postScript = psPicture_->thinAhead(s.vertices, s.breaks);
+        if (svg_.open) ahead->svg = svgPicture_->thinAhead(s.vertices, s.breaks);
+        s.prepared = std::move(ahead);
+    }
     if (!text_.open) return;
     // A blank line before every piece but the first: take drops the first
     // one where no piece came before.
@@ -244,21 +352,17 @@ bool LimitWriters::take(CurveStretch& s, bool headShown) {
         textPieces_ += s.breaks.size();
         if (!fits(text_, static_cast<std::uint64_t>(textFile_.bodySize()) + headerBytes)) return false;
     }
-    auto draw = [&](auto& picture, Output& output) {
+    const auto* ahead = dynamic_cast<const PicturesAhead*>(s.prepared.get());
+    auto draw = [&](auto& picture, Output& output, const auto* made) {
         if (!output.open) return true;
         if (headShown) picture.startPiece(s.head);
-        std::size_t nextBreak = 0;
-        for (std::size_t i = 0; i < s.vertices.size(); ++i) {
-            if (nextBreak < s.breaks.size() && s.breaks[nextBreak] == i) {
-                picture.startPiece(s.vertices[i]);
-                ++nextBreak;
-            } else {
-                picture.add(s.vertices[i]);
-            }
-        }
+        picture.addAll(s.vertices, s.breaks, made);
         return fits(output, static_cast<std::uint64_t>(picture.device.size()) + pictureEndBytes);
     };
-    if (!draw(*psPicture_, postScript_) || !draw(*svgPicture_, svg_)) return false;
+    if (!draw(*psPicture_, postScript_, ahead && ahead->postScript ? &*ahead->postScript : nullptr) ||
+        !draw(*svgPicture_, svg_, ahead && ahead->svg ? &*ahead->svg : nullptr)) {
+        return false;
+    }
     taken_ += s.vertexCount + (headShown ? 1 : 0);
     return true;
 }

@@ -4,9 +4,10 @@
 // PostScript picture (corvane's device: its prologue, its 0.002-inch lines,
 // the window on a 7 x 11 inch page) or an SVG picture with axes, written as
 // the search streams its curve (limit_search.hpp): the text's lines are
-// formatted on the threads that searched them, and every file is written in
-// circular order on the calling thread, so nothing of the curve is held
-// beyond the parts in flight. The text file's header counts the whole curve,
+// formatted, and on many threads the pictures' thinning made, on the threads
+// that searched them, and every file is written in circular order on the
+// calling thread, so nothing of the curve is held beyond the parts in
+// flight. The text file's header counts the whole curve,
 // so its body waits on disk (late_header_file.hpp) until the header is known.
 
 #include <cstdint>
@@ -54,15 +55,40 @@ struct LimitOutputs {
 template <typename Device>
 class StreamedPicture {
 public:
-    explicit StreamedPicture(double tolerance) : thinning_(tolerance) {}
+    explicit StreamedPicture(double tolerance) : tolerance_(tolerance), thinning_(tolerance) {}
     Device device;
     // Starts a piece at v, ending the one before.
     void startPiece(Complex v);
     void add(Complex v);
     void endPiece();
 
+    // The thinning of a stretch's vertices made ahead, on any thread: for
+    // each run of them up to a break or the end, the vertices the thinning
+    // draws when started at the run's first one, and its state after the
+    // run's last.
+    struct Ahead {
+        struct Run {
+            std::vector<std::uint32_t> drawn;
+            PolylineThinning after;
+        };
+        std::vector<Run> runs;
+        std::size_t bytes() const;
+    };
+    Ahead thinAhead(const std::vector<Complex>& vertices, const std::vector<std::size_t>& breaks) const;
+    // The stretch's vertices added, a piece started at each break: the same
+    // calls of the device as add and startPiece one vertex at a time. With
+    // the thinning made ahead, a run after a break takes it whole; the first
+    // run, which goes on from the stretch before, is thinned here until this
+    // thinning and the one made ahead draw the same vertex, from which on
+    // they are the same.
+    void addAll(const std::vector<Complex>& vertices, const std::vector<std::size_t>& breaks,
+                const Ahead* ahead);
+
 private:
     void draw(Complex v);
+    void takeRun(const std::vector<Complex>& vertices, std::size_t from, std::size_t end,
+                 const typename Ahead::Run& run, std::size_t drawnFrom);
+    double tolerance_;
     PolylineThinning thinning_;
     bool inPiece_ = false;
     bool more_ = false;   // the piece has a vertex after its first
@@ -116,6 +142,7 @@ private:
     // Reset by abandon: a device abandons a file it has not closed.
     std::optional<StreamedPicture<PostScriptDevice>> psPicture_;
     std::optional<StreamedPicture<SvgDevice>> svgPicture_;
+    int threads_ = 1;
     std::size_t textPieces_ = 0;
     std::uint64_t taken_ = 0;
     std::optional<Outgrown> outgrown_;

@@ -608,7 +608,8 @@ struct Slot {
 // The bytes a prepared stretch holds until it is taken.
 std::size_t bytesHeld(const CurveStretch& s) {
     return s.vertices.capacity() * sizeof(Complex) + s.breaks.capacity() * sizeof(std::size_t) +
-           s.words.capacity() * sizeof(std::string) + s.text.capacity();
+           s.words.capacity() * sizeof(std::string) + s.text.capacity() +
+           (s.prepared ? s.prepared->bytes() : 0);
 }
 
 // The sink of computeLimitSet: every stretch kept as it is taken, the

@@ -77,6 +77,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,8 +153,14 @@ struct CurveStretch {
     std::size_t vertexCount = 0;
     std::vector<std::size_t> breaks;
     std::vector<std::string> words;  // with recordWords, one a vertex
-    // The sink's own, made by prepare (a text of the vertices).
+    // The sink's own, made by prepare (a text of the vertices, what else it
+    // may make of them ahead), with the bytes it holds.
     std::string text;
+    struct Prepared {
+        virtual ~Prepared() = default;
+        virtual std::size_t bytes() const = 0;
+    };
+    std::unique_ptr<Prepared> prepared;
 };
 
 // Where a search's curve goes (see Streaming above).

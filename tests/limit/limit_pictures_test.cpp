@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "curve_distance.hpp"
 #include "graphics/postscript_device.hpp"
+#include "group/cusp_parameter.hpp"
 #include "graphics/svg_device.hpp"
 #include "limit/limit_files.hpp"
 #include "limit/limit_options.hpp"
@@ -253,6 +255,57 @@ TEST(LimitPictures, EveryVertexWithinHalfADotOfTheLineDrawn) {
     const std::string text = readFile(dir.file("c.txt"));
     EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
               1 + set.vertices.size() + set.pieceStarts.size() - 1);
+}
+
+// On many threads the thinning is made ahead, on the threads that search,
+// each stretch from its own first vertex, and joined to the one before on
+// the writing thread; on one thread it runs vertex by vertex as the curve
+// comes. Both give the very same files, where the curve runs on from
+// stretch to stretch and where a pruned branch starts a new piece inside one.
+TEST(LimitPictures, ThinningMadeAheadGivesTheSameFiles) {
+    struct Case {
+        const char* name;
+        Complex mu;
+        std::optional<Fraction> cusp;
+        double epsilon;
+        double cut;  // the share of the default window's width kept
+    };
+    const Case cases[] = {{"1 + 1.9i", {1.0, 1.9}, std::nullopt, 4e-4, 0.55},
+                          {"the cusp of 2/5", limit::cuspByFareyWalk({2, 5}), Fraction{2, 5}, 2e-3, 1.0}};
+    for (const Case& c : cases) {
+        limit::LimitSetRequest r;
+        r.mu = c.mu;
+        r.cusp = c.cusp;
+        r.epsilon = c.epsilon;
+        r.window = limit::defaultWindow(c.mu);
+        r.window.right = r.window.left + c.cut * (r.window.right - r.window.left);
+        r.levmax = limit::defaultLevmax(c.epsilon, c.cusp ? c.cusp->p + c.cusp->q : 0);
+        const limit::RunDescription run{r.mu, c.cusp, r.epsilon, r.window, r.levmax};
+        std::string ps[3], svg[3];
+        std::size_t pieces = 0;
+        const int threadCounts[3] = {1, 2, 8};
+        for (int k = 0; k < 3; ++k) {
+            ScratchDirectory dir;
+            r.threads = threadCounts[k];
+            limit::LimitWriters writers(run, {"", dir.file("c.ps"), dir.file("c.svg")}, r.threads);
+            const limit::LimitSummary streamed = limit::searchLimitSet(r, writers);
+            ASSERT_FALSE(streamed.stopped) << c.name;
+            for (const auto& [name, written] : writers.finish(streamed)) {
+                ASSERT_TRUE(written.ok) << name << ": " << written.error;
+            }
+            pieces = streamed.pieceCount;
+            ps[k] = readFile(dir.file("c.ps"));
+            svg[k] = readFile(dir.file("c.svg"));
+        }
+        if (c.cut < 1.0) {
+            EXPECT_GT(pieces, 1u) << c.name;
+        }
+        ASSERT_GT(ps[0].size(), 10000u) << c.name;
+        for (int k = 1; k < 3; ++k) {
+            EXPECT_TRUE(ps[k] == ps[0]) << c.name << ": PostScript on " << threadCounts[k] << " threads";
+            EXPECT_TRUE(svg[k] == svg[0]) << c.name << ": SVG on " << threadCounts[k] << " threads";
+        }
+    }
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ namespace corvane {
 // woken to start as a delivery makes room). work(i) must
 // touch only what belongs to item i. The items in `first` (distinct, each
 // below count) are worked before all others, in that order, each at once
-// whatever the window and the bytes: the long items known beforehand, which
-// started last would leave the other threads idle at the end. When a
+// whatever the window and the bytes, their results not counted in either:
+// the long items known beforehand, which started last would leave the other
+// threads idle at the end. When a
 // work(i) or a deliver(i) throws, the first exception is thrown once every
 // thread is joined; items not yet delivered then may or may not have been
 // worked on, and are not delivered.
@@ -144,11 +145,15 @@ void forEachInOrderWithinBytes(int threads, std::size_t count, std::size_t windo
         {
             const std::lock_guard<std::mutex> lock(mutex);
             done[i] = true;
-            bytes[i] = held;
-            waiting += held;
             if (budgeted) --running;
-            ++finished;
-            finishedBytes += held;
+            // The items worked first wait outside the budget, and their
+            // size says nothing of the others'.
+            if (!(early && early[i])) {
+                bytes[i] = held;
+                waiting += held;
+                ++finished;
+                finishedBytes += held;
+            }
         }
         itemDone.notify_all();
     };

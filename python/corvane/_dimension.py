@@ -102,7 +102,7 @@ def dimension(mu: Optional[complex] = None, *, cusp=None,
     that could not be applied with method="collocation") a RuntimeError.
 
     prove=True, at cusp="0/1" alone (the Apollonian gasket), proves an
-    enclosure as corvane-dimension -prove does (digits 2 to 10, default 3;
+    enclosure as corvane-dimension -prove does (digits 2 to 13, default 3;
     its width) and returns kind "proven"; a build without Arb, or a check
     that did not pass, is a RuntimeError.
     """

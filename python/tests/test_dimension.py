@@ -97,7 +97,7 @@ def test_the_gaskets_proven_enclosure():
 
 @pytest.mark.parametrize("keywords", [dict(cusp="1/2"), dict(mu=2j), dict(),
                                       dict(cusp="0/1", method="mcmullen"),
-                                      dict(cusp="0/1", digits=11), dict(cusp="0/1", digits=1)])
+                                      dict(cusp="0/1", digits=14), dict(cusp="0/1", digits=1)])
 def test_proofs_are_refused_where_they_cannot_be_made(keywords):
     with pytest.raises(ValueError):
         corvane.dimension(prove=True, **keywords)

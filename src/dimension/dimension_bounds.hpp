@@ -85,9 +85,9 @@
 // j)| r^j, P_alpha its part j <= k, r = sup|delta| / (m0 + X) < 1 (|Phi_{A,
 // A'}| <= zeta(2s + alpha + alpha', m0 + X) (m0 + X)^(-j-j')). The margin is
 // then about epsilon^(k+1) on the explicit terms and on the tails alike:
-// printed widths 3e-5 and 2e-6 at epsilon = 0.1 (1.8 thousand pieces) with
-// k = 3 and 4, 4e-9 and 8e-11 at epsilon = 0.03 (11 thousand) with k = 4
-// and 5 (bench/RESULTS.md).
+// widths 2e-5, 4e-9 and 5e-14 at epsilon = 0.1 (1.8 thousand pieces) with
+// k = 3, 6 and 10, 3.5e-9 at epsilon = 0.03 (11 thousand) with k = 4
+// (bench/RESULTS.md).
 // The sums in balls. Every disc is computed in Arb from the exact
 // configuration (sqrt 3 as a ball) as the image of D_last under the word's
 // matrix (the precision doubled, up to 4096 bits, until the disc is known to
@@ -117,12 +117,14 @@
 // Where it stops working: only at the cusp of 0/1 (the reflection system
 // is the gasket's; another cusp's limit set is no Apollonian packing and
 // would need its own Markov pieces with proven enclosures); the width is
-// about epsilon^2 for an affine f (8.6e-3, 8.2e-4 and 9.3e-5 for epsilon =
-// 0.1, 0.03 and 0.01; 1.8, 11 and 52 thousand pieces) and about
-// epsilon^(k+1) for a polynomial of degree k, until the double-precision
-// test function's own rounding (about 1e-15 of f) or the balls' 64 bits
-// are reached; a tail's expansion is refused where sup|delta| or |Y|
-// reaches m0 + X.
+// about epsilon for a constant f and epsilon^(k+1) for a polynomial of
+// degree k (7e-3 for k = 1 and 5e-14 for k = 10 at epsilon = 0.1), until
+// the double-precision test function's own rounding and the bounds being
+// doubles are reached (k = 12 gave 2.3e-14, no better); the memory grows
+// with the pieces times (k + 1)^2 and the tails times (k + 1)^4 (600 MB at
+// k = 10 on 1.8 thousand pieces, 1.5 GB at k = 4 on 52 thousand); a tail's
+// expansion is refused where sup|delta| or |Y| reaches m0 + X, and the
+// check then fails.
 
 #include <cstddef>
 #include <string>
@@ -188,7 +190,7 @@ struct ProvenEnclosure {
 ProvenEnclosure proveGasketDimension(const ProofRequest& request);
 
 // The pieces and the degree of f for an enclosure that fixes about `digits`
-// significant digits (2 to 10; the widths measured are in
+// significant digits (2 to 13; the widths measured are in
 // bench/RESULTS.md).
 ProofRequest proofRequestForDigits(int digits);
 

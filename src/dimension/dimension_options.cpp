@@ -54,7 +54,7 @@ void printDimensionUsage(std::ostream& out) {
            "                     mcmullen\n"
            "  -prove             with -cusp 0/1: a proven enclosure of delta, checked in\n"
            "                     ball arithmetic (builds with the Arb library only);\n"
-           "                     -digits 2 to 10 (default 3) sets its width\n"
+           "                     -digits 2 to 13 (default 3) sets its width\n"
            "  -map               delta on a grid of parameters, points outside the slice\n"
            "                     left out; with -window, -grid and -text, -ps or -svg\n"
            "  -window L,B,R,T    the region of the map in the mu-plane\n"

@@ -34,7 +34,7 @@ inline constexpr int largestCuspDenominator = 50;
 inline constexpr int fewestDigits = 2;
 inline constexpr int mostDigits = 14;
 inline constexpr int defaultProofDigits = 3;
-inline constexpr int mostProofDigits = 10;
+inline constexpr int mostProofDigits = 13;
 
 // False, after one "corvane-dimension: ..." line on err, when the command
 // line is not usable.

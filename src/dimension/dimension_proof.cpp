@@ -21,28 +21,15 @@ constexpr std::size_t rowsPerThread = 2000000;
 }  // namespace
 
 ProofRequest proofRequestForDigits(int digits) {
-    // The cut and the degree by measurement (bench/dimension_proof_runs.sh):
-    // widths 2.6e-3, 3.8e-4, 2.2e-5, 1.7e-6, 2.0e-7 on 1.8 and 11 thousand
-    // pieces, and about 1e-10 from degree 4 on 11 thousand pieces.
-    struct Setting {
-        double epsilon;
-        int order;
-    };
-    static constexpr Setting settings[] = {
-        {0.1, 1},   // 2
-        {0.1, 2},   // 3
-        {0.1, 3},   // 4
-        {0.1, 4},   // 5
-        {0.03, 3},  // 6
-        {0.03, 4},  // 7
-        {0.03, 4},  // 8
-        {0.03, 5},  // 9
-        {0.03, 5},  // 10
-    };
-    const Setting& setting = settings[std::clamp(digits, 2, 10) - 2];
+    // The degree by measurement on 1.8 thousand pieces (epsilon 0.1;
+    // bench/dimension_proof_runs.sh): widths 7e-3, 4e-4, 2e-5, 2e-6, 7e-8,
+    // 4e-9, 2e-10, 1.4e-11, 9e-13 and 5e-14 for degree 1 to 10. Finer pieces
+    // cost more than a higher degree for the same width (11 thousand pieces
+    // at degree 4 gave 3.5e-9 in twice the time and memory of degree 6 here).
+    static constexpr int degree[] = {1, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 10};  // digits 2 .. 13
     ProofRequest request;
-    request.epsilon = setting.epsilon;
-    request.order = setting.order;
+    request.epsilon = 0.1;
+    request.order = degree[std::clamp(digits, 2, 13) - 2];
     request.firstTail = 32;
     return request;
 }

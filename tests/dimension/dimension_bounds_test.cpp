@@ -196,7 +196,7 @@ TEST(DimensionProgram, ProveIsRefusedWhereItCannotBeMade) {
         {"-prove", "-cusp", "1/2"},
         {"-prove", "-mu", "1,2"},
         {"-prove"},
-        {"-prove", "-cusp", "0/1", "-digits", "11"},
+        {"-prove", "-cusp", "0/1", "-digits", "14"},
         {"-prove", "-cusp", "0/1", "-digits", "1"},
         {"-prove", "-cusp", "0/1", "-data", "run.txt"},
         {"-prove", "-cusp", "0/1", "-method", "mcmullen"},

@@ -216,7 +216,10 @@ void forEachInOrderWithinBytes(int threads, std::size_t count, std::size_t windo
             // on one so).
             std::size_t claim = nextClaim.load();
             const std::size_t i = claim < count ? itemAt(claim) : count;
-            if (i < count && i - toDeliver < window && (!bounded || i == toDeliver) &&
+            // Alone (no helper could be started) it takes the items to work
+            // first too, which no one else would.
+            if (i < count && i - toDeliver < window &&
+                (!bounded || i == toDeliver || pool.empty()) &&
                 nextClaim.compare_exchange_strong(claim, claim + 1)) {
                 if (budgeted) {
                     const std::lock_guard<std::mutex> lock(mutex);

@@ -8,15 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "group/cusp_parameter.hpp"
 #include "limit/limit_options.hpp"
 #include "limit/limit_search.hpp"
+#include "run_binary.hpp"
+#include "test_support.hpp"
 
 using namespace corvane;
 
@@ -219,4 +225,42 @@ TEST(LimitStream, TheStretchesWaitingStayWithinTheBytesTheSinkLetsWait) {
             << threads;
         EXPECT_GT(slow.mostWaiting.load(), 0u) << threads;
     }
+}
+
+// The whole search on four threads gives the curve of one; run alone by the
+// test below, where no thread can be started.
+TEST(LimitStream, FourThreadsGiveTheCurveOfOne) {
+    limit::LimitSetRequest r = requestAt({1.0, 1.9}, 1e-3);
+    r.window = {-1.0, -0.5, 3.0, 2.5};
+    r.threads = 1;
+    const limit::LimitSet one = limit::computeLimitSet(r);
+    r.threads = 4;
+    const limit::LimitSet four = limit::computeLimitSet(r);
+    EXPECT_EQ(four.pieceStarts, one.pieceStarts);
+    ASSERT_EQ(four.vertices.size(), one.vertices.size());
+    for (std::size_t i = 0; i < one.vertices.size(); ++i) {
+        ASSERT_TRUE(sameBits(four.vertices[i], one.vertices[i])) << i;
+    }
+}
+
+// Where the system refuses every thread (the user nobody allowed one
+// process), the calling thread alone searches every part, those it would
+// have handed out first among them, and the curve is the same.
+TEST(LimitStream, TheCurveIsWholeWhereNoThreadCanBeStarted) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the test as another user";
+    ScratchDirectory dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // (The leak checker of a sanitizer build needs a thread of its own at exit.)
+    const std::string limited =
+        "setpriv --reuid=65534 --regid=65534 --clear-groups prlimit --nproc=1:1";
+    if (runCommand(limited + " test -x " + shellQuote(self), dir).status != 0) {
+        GTEST_SKIP() << "setpriv or prlimit missing, or the test not readable by nobody";
+    }
+    const BinaryRun run = runCommand("ASAN_OPTIONS=detect_leaks=0 timeout 120 " + limited + " " +
+                                         shellQuote(self) +
+                                         " --gtest_filter=LimitStream.FourThreadsGiveTheCurveOfOne",
+                                     dir);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }

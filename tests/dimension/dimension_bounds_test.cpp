@@ -354,22 +354,16 @@ TEST(ChainTailExpansion, MatchesTheTailSummedTermByTerm) {
 
 TEST(DimensionBounds, PolynomialEnclosureHoldsThePublishedDimension) {
     if (!proofAvailable()) GTEST_SKIP() << "built without Arb";
-    struct Case {
-        int order;
-        double width;  // at most (measured 3.8e-4; an affine f's is 2.6e-3)
-    };
-    for (const Case c : {Case{2, 5e-4}}) {
-        ProofRequest request;
-        request.order = c.order;
-        request.epsilon = 0.1;
-        request.firstTail = 32;
-        request.threads = 2;
-        const ProvenEnclosure enclosure = proveGasketDimension(request);
-        ASSERT_TRUE(enclosure.proven) << enclosure.why;
-        EXPECT_LE(enclosure.lower, gasketDimension) << c.order;
-        EXPECT_GE(enclosure.upper, gasketDimension) << c.order;
-        EXPECT_LT(enclosure.upper - enclosure.lower, c.width) << c.order;
-    }
+    // The default proof (-digits 3: degree 2 on 1.8 thousand pieces),
+    // measured 3.8e-4 wide; the affine f's on 11 thousand pieces was 8.2e-4.
+    ProofRequest request = proofRequestForDigits(3);
+    ASSERT_EQ(request.order, 2);
+    request.threads = 2;
+    const ProvenEnclosure enclosure = proveGasketDimension(request);
+    ASSERT_TRUE(enclosure.proven) << enclosure.why;
+    EXPECT_LE(enclosure.lower, gasketDimension);
+    EXPECT_GE(enclosure.upper, gasketDimension);
+    EXPECT_LT(enclosure.upper - enclosure.lower, 5e-4);
 }
 
 TEST(DimensionBounds, PolynomialWrongSidesAndWrongFunctionsAreNotCertified) {

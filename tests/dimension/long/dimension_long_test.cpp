@@ -48,17 +48,17 @@ TEST(DimensionLong, TheDefaultResolutionHoldsTheGasketsDimension) {
 
 }  // namespace
 
-// The proof as the program makes it by default (-digits 3), at 8 and at
-// 13 digits: proven, the published dimension inside, and no wider than
-// asked (N digits: width at most 5 10^-N, so that the printed bounds share
-// the first N digits; measured 3.9e-4, 4.1e-9 and 5.4e-14).
+// The proof as the program makes it at 8 and at 13 digits (the default's,
+// -digits 3, is a quick test): proven, the published dimension inside, and
+// no wider than asked (N digits: width at most 5 10^-N, so that the printed
+// bounds share the first N digits; measured 4.1e-9 and 5.4e-14).
 TEST(DimensionBoundsLong, ProofsHoldThePublishedDimensionToTheirDigits) {
     if (!corvane::dimension::proofAvailable()) GTEST_SKIP() << "built without Arb";
     struct Case {
         int digits;
         double width;
     };
-    for (const Case c : {Case{3, 1e-3}, Case{8, 5e-8}, Case{13, 5e-13}}) {
+    for (const Case c : {Case{8, 5e-8}, Case{13, 5e-13}}) {
         corvane::dimension::ProofRequest request = corvane::dimension::proofRequestForDigits(c.digits);
         request.threads = 4;
         const corvane::dimension::ProvenEnclosure enclosure =

@@ -52,15 +52,14 @@ namespace corvane {
 // bytes. So at most `window` results wait, and at most `budget` bytes plus
 // one result a thread: where results are small the threads may run far
 // ahead of a slow item, and they stop where the delivery falls behind (each
-// woken to start as a delivery makes room). work(i) must
-// touch only what belongs to item i. The items in `first` (distinct, each
-// below count) are worked before all others, in that order, each at once
-// whatever the window and the bytes, their results not counted in either:
-// the long items known beforehand, which started last would leave the other
-// threads idle at the end. When a
-// work(i) or a deliver(i) throws, the first exception is thrown once every
-// thread is joined; items not yet delivered then may or may not have been
-// worked on, and are not delivered.
+// woken to start as a delivery makes room). work(i) must touch only what
+// belongs to item i. The items in `first` (distinct, each below count) are
+// worked before all others, in that order, each at once whatever the window
+// and the bytes, their results not counted in either: the long items known
+// beforehand, which started last would leave the other threads idle at the
+// end. When a work(i) or a deliver(i) throws, the first exception is thrown
+// once every thread is joined; items not yet delivered then may or may not
+// have been worked on, and are not delivered.
 //
 // With one thread (or one item) no thread is started: work(0), deliver(0),
 // work(1), ... on the calling thread, exactly the sequential loop. Otherwise
@@ -218,9 +217,10 @@ void forEachInOrderWithinBytes(int threads, std::size_t count, std::size_t windo
             const std::size_t i = claim < count ? itemAt(claim) : count;
             // Alone (no helper could be started) it takes the items to work
             // first too, which no one else would.
-            if (i < count && i - toDeliver < window &&
-                (!bounded || i == toDeliver || pool.empty()) &&
-                nextClaim.compare_exchange_strong(claim, claim + 1)) {
+            const bool mine =
+                i < count && ((early && early[i] && pool.empty()) ||
+                              (i - toDeliver < window && (!bounded || i == toDeliver)));
+            if (mine && nextClaim.compare_exchange_strong(claim, claim + 1)) {
                 if (budgeted) {
                     const std::lock_guard<std::mutex> lock(mutex);
                     ++running;

@@ -217,9 +217,18 @@ void forEachInOrderWithinBytes(int threads, std::size_t count, std::size_t windo
             const std::size_t i = claim < count ? itemAt(claim) : count;
             // Alone (no helper could be started) it takes the items to work
             // first too, which no one else would.
+            // Or any item while the bytes waiting are far below the budget
+            // (a quick delivery, which only the search holds up): two
+            // threads searched no faster than one when it only delivered.
+            bool roomy = false;
+            if (budgeted && i < count && i != toDeliver) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                const std::size_t mean = finished > 0 ? finishedBytes / finished : 0;
+                roomy = waiting < budget / 4 && (running + 1) * mean < budget / 4 - waiting;
+            }
             const bool mine =
-                i < count && ((early && early[i] && pool.empty()) ||
-                              (i - toDeliver < window && (!bounded || i == toDeliver)));
+                i < count && ((early && early[i] && (pool.empty() || roomy)) ||
+                              (i - toDeliver < window && (!bounded || i == toDeliver || roomy)));
             if (mine && nextClaim.compare_exchange_strong(claim, claim + 1)) {
                 if (budgeted) {
                     const std::lock_guard<std::mutex> lock(mutex);

@@ -260,14 +260,15 @@ TEST(Threads, TheBytesWaitingStayWithinTheBudget) {
 
 // Items named first are claimed before all others, in that order, and still
 // delivered in index order, each worked once. With one helper beside the
-// calling thread (which takes only the item it delivers next, here never one
-// named first) the helper starts them in that order before any other item
-// but the one the calling thread may take once they are all claimed.
+// calling thread and no bytes to spare (the calling thread then takes only
+// the item it delivers next, here never one named first) the helper starts
+// them in that order before any other item but the one the calling thread
+// may take once they are all claimed.
 TEST(Threads, ItemsNamedFirstAreWorkedFirst) {
     constexpr std::size_t count = 50;
     const std::vector<std::size_t> first = {40, 7, 49};
     for (const int threads : {2, 8}) {
-        for (const std::size_t budget : {std::size_t{1000}, SIZE_MAX}) {
+        for (const std::size_t budget : {std::size_t{0}, std::size_t{1000}, SIZE_MAX}) {
             std::vector<std::atomic<int>> worked(count);
             std::mutex startsMutex;
             std::vector<std::size_t> starts, order;
@@ -289,7 +290,7 @@ TEST(Threads, ItemsNamedFirstAreWorkedFirst) {
                 EXPECT_EQ(order[i], i) << name;
                 EXPECT_EQ(worked[i].load(), 1) << name << " item " << i;
             }
-            if (threads == 2 && budget != SIZE_MAX) {
+            if (threads == 2 && budget == 0) {
                 std::vector<std::size_t> earlyStarts;
                 std::size_t othersBefore = 0;
                 for (const std::size_t i : starts) {

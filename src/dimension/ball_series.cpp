@@ -13,14 +13,6 @@ bool finite(const BallSeries& a) {
     return mag_is_finite(a.rest());
 }
 
-struct MagValue {
-    mag_t v;
-    MagValue() { mag_init(v); }
-    ~MagValue() { mag_clear(v); }
-    MagValue(const MagValue&) = delete;
-    MagValue& operator=(const MagValue&) = delete;
-};
-
 // sum_{n <= k} |a_n| rho^n, above.
 void polynomialBound(mag_t out, const BallSeries& a, mag_srcptr rho) {
     MagValue term, power;

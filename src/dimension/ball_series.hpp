@@ -40,6 +40,15 @@
 
 namespace corvane::dimension {
 
+// An owner of an Arb magnitude, cleared on every path out.
+struct MagValue {
+    mag_t v;
+    MagValue() { mag_init(v); }
+    ~MagValue() { mag_clear(v); }
+    MagValue(const MagValue&) = delete;
+    MagValue& operator=(const MagValue&) = delete;
+};
+
 class BallSeries {
 public:
     explicit BallSeries(int order);

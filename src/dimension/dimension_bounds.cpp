@@ -218,14 +218,6 @@ bool negativePower(Ball& out, const Ball& base, const Ball& twoS) {
     return true;
 }
 
-struct Mag {
-    mag_t v;
-    Mag() { mag_init(v); }
-    ~Mag() { mag_clear(v); }
-    Mag(const Mag&) = delete;
-    Mag& operator=(const Mag&) = delete;
-};
-
 ulong binomial(int n, int k) {
     ulong b = 1;
     for (int i = 0; i < k; ++i) b = b * static_cast<ulong>(n - i) / static_cast<ulong>(i + 1);
@@ -242,7 +234,7 @@ struct TailData {
     int order;
     std::vector<BallSeries> h;   // H_{alpha j} at alpha * side + j
     std::vector<CBall> c;        // C at ((alpha * side + j) * side + alpha') * side + j'
-    std::vector<Mag> omitted;    // at alpha * side + alpha'
+    std::vector<MagValue> omitted;    // at alpha * side + alpha'
     CBall omega;
     bool anti = false;
     explicit TailData(int k) : order(k), c(static_cast<std::size_t>((k + 1) * (k + 1) * (k + 1) * (k + 1))),
@@ -391,7 +383,7 @@ public:
         }
         CBall base, xp, target, q, z0, h, coefficient;
         Ball x, y, fHigh, fLow, crudeHigh, crudeLow;
-        Mag rho;
+        MagValue rho;
         mag_set_d(rho.v, reach[i]);  // rounded up
         acb_set_d_d(base, p.real(), p.imag());
         acb_set(centre_, base);
@@ -658,7 +650,7 @@ public:
         arb_get_lbound_arf(low.v, a, precision);
         Ball aLow;
         arb_set_arf(aLow, low.v);
-        Mag vMax, nuMax, deltaMax;
+        MagValue vMax, nuMax, deltaMax;
         seriesBound(vMax.v, v, rho);
         seriesBound(nuMax.v, nu, rho);
         seriesBound(deltaMax.v, delta, rho);
@@ -745,7 +737,7 @@ public:
                 }
                 arb_sub(x, full, partial, precision);
                 arb_mul(x, x, zeta[A + B], precision);
-                Mag error;
+                MagValue error;
                 arb_get_mag(error.v, x);
                 acb_add_error_mag(out2, error.v);
             }
@@ -805,7 +797,7 @@ public:
         tailWeights(K, t, F);
         BallSeries wsum(t.order);
         CBall weight;
-        Mag m;
+        MagValue m;
         for (int beta = 0; beta < side; ++beta) {
             for (int jj = 0; jj < side; ++jj) {
                 wsum.zero();
@@ -835,7 +827,7 @@ public:
         const std::vector<Letter> w = gasketWord(tree_, tree_.leaves[i].node);
         const Point p = tree_.leaves[i].disk.centre;
         if (!std::isfinite(reach[i])) return false;
-        Mag rho;
+        MagValue rho;
         mag_set_d(rho.v, reach[i]);
         acb_set_d_d(centre_, p.real(), p.imag());
         arb_set_d(radius_, reach[i]);
@@ -900,7 +892,7 @@ private:
         acb_set(box, xi_);
         Arf rho;
         arb_get_ubound_arf(rho.v, radius_, precision);
-        Mag error;
+        MagValue error;
         arf_get_mag(error.v, rho.v);
         arb_add_error_mag(acb_realref(box.v), error.v);
         arb_add_error_mag(acb_imagref(box.v), error.v);
